@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// The program's one module of shared state. Every value starts empty, zero or false; start-up code
+// sets the rest. Subsystems declare their procedures in their own headers inside `namespace Globals`.
+namespace Globals {
+
+struct State {
+    // Settings mirrored from the preferences file.
+    QString CurrentProxyServer;
+    QString CurrentUserEmail;
+    QString CurrentAiModel;
+    QString UseEnterAsSend;
+    QString UserPersonality;
+    QString EnableSpeakResponse;
+    qint32 MaxTokens = 0;
+    QString CurrentTheme;
+    QString TrimConversation;
+    QString Temperature;
+    QString ConversationFont;
+    QString FontSize;
+    QString APIKey;
+    QString Language;
+    QString UserHTTPSEndpoint;
+    QString UserAIModel;
+    QString UserDalleEndpoint;
+    QString OverridePOST;
+    QString UserCharset;
+    QString CustomPrompt;
+    qint32 ContextMaxTokens = 0;
+
+    // Settings derived at run time.
+    QString CurrentHiddenProxyServer;
+    QString CurrentHiddenUserEmail;
+    QString ProxyImageGeneration;
+    QString InitialPrompt;
+    QString AIResponder;
+    bool TrimRefresh = false;
+    bool TrimSave = false;
+    bool LoadingPreferences = false;
+
+    // Network state and start-up flags.
+    QString RequestType;
+    bool HttpsEnabled = false;
+    qint32 HTTPSCheckRetries = 0;
+    bool InitialNetworkRequestsDone = false;
+    bool StartupUsageCheckDone = false;
+    bool AppValidationDone = false;
+    qint32 RequestRetries = 0;
+    bool TestingInProgress = false;
+    QString UpdateInfo;
+    QString ServerDate;
+    QString ServerMessage;
+    QString ChangeLogData;
+    QString AppUpdateURL;
+    QString LastResponseHeaders;
+    bool GotServerUsage = false;
+    QString RemoteTokenPW;
+
+    // Conversation state.
+    QString ConversationHistory;
+    QStringList ConversationArray;
+    QString ChatPrompt;
+    QString PostContent;
+    QString CurrentPrompt;
+    QString CurrentConversation;
+    QString LoadedConversationFilename;
+    QString LoadedConversationText;
+    QString ConversationListBeforeKey;
+    QString ConversationNextBeforeKey;
+    bool ChatPromptInputPastePending = false;
+
+    // Usage state.
+    QString UsageLevelPublic;
+    QString PendingUsageAlertLevel;
+    double PendingUsageAlertCost = 0;
+    double PendingUsageAlertTokens = 0;
+    double PendingUsageAlertImages = 0;
+
+    // Image state. A QImage, not a QPixmap: a QPixmap in static state aborts before QApplication exists.
+    qint32 ImageGenMaxTokens = 0;
+    QImage GeneratedImage;
+    bool LatestImageDisplayed = false;
+
+    // Window flags and caches.
+    bool DebugWindowOpen = false;
+    bool FontCacheReady = false;
+    QStringList CachedFontNames;
+};
+
+inline State g;
+
+// Line ends: constants, so nothing can read them before they are set.
+inline const QString CR = QStringLiteral("\r");
+inline const QString LF = QStringLiteral("\n");
+inline const QString CRLF = QStringLiteral("\r\n");
+
+inline QString& CurrentProxyServer = g.CurrentProxyServer;
+inline QString& CurrentUserEmail = g.CurrentUserEmail;
+inline QString& CurrentAiModel = g.CurrentAiModel;
+inline QString& UseEnterAsSend = g.UseEnterAsSend;
+inline QString& UserPersonality = g.UserPersonality;
+inline QString& EnableSpeakResponse = g.EnableSpeakResponse;
+inline qint32& MaxTokens = g.MaxTokens;
+inline QString& CurrentTheme = g.CurrentTheme;
+inline QString& TrimConversation = g.TrimConversation;
+inline QString& Temperature = g.Temperature;
+inline QString& ConversationFont = g.ConversationFont;
+inline QString& FontSize = g.FontSize;
+inline QString& APIKey = g.APIKey;
+inline QString& Language = g.Language;
+inline QString& UserHTTPSEndpoint = g.UserHTTPSEndpoint;
+inline QString& UserAIModel = g.UserAIModel;
+inline QString& UserDalleEndpoint = g.UserDalleEndpoint;
+inline QString& OverridePOST = g.OverridePOST;
+inline QString& UserCharset = g.UserCharset;
+inline QString& CustomPrompt = g.CustomPrompt;
+inline qint32& ContextMaxTokens = g.ContextMaxTokens;
+
+inline QString& CurrentHiddenProxyServer = g.CurrentHiddenProxyServer;
+inline QString& CurrentHiddenUserEmail = g.CurrentHiddenUserEmail;
+inline QString& ProxyImageGeneration = g.ProxyImageGeneration;
+inline QString& InitialPrompt = g.InitialPrompt;
+inline QString& AIResponder = g.AIResponder;
+inline bool& TrimRefresh = g.TrimRefresh;
+inline bool& TrimSave = g.TrimSave;
+inline bool& LoadingPreferences = g.LoadingPreferences;
+
+inline QString& RequestType = g.RequestType;
+inline bool& HttpsEnabled = g.HttpsEnabled;
+inline qint32& HTTPSCheckRetries = g.HTTPSCheckRetries;
+inline bool& InitialNetworkRequestsDone = g.InitialNetworkRequestsDone;
+inline bool& StartupUsageCheckDone = g.StartupUsageCheckDone;
+inline bool& AppValidationDone = g.AppValidationDone;
+inline qint32& RequestRetries = g.RequestRetries;
+inline bool& TestingInProgress = g.TestingInProgress;
+inline QString& UpdateInfo = g.UpdateInfo;
+inline QString& ServerDate = g.ServerDate;
+inline QString& ServerMessage = g.ServerMessage;
+inline QString& ChangeLogData = g.ChangeLogData;
+inline QString& AppUpdateURL = g.AppUpdateURL;
+inline QString& LastResponseHeaders = g.LastResponseHeaders;
+inline bool& GotServerUsage = g.GotServerUsage;
+inline QString& RemoteTokenPW = g.RemoteTokenPW;
+
+inline QString& ConversationHistory = g.ConversationHistory;
+inline QStringList& ConversationArray = g.ConversationArray;
+inline QString& ChatPrompt = g.ChatPrompt;
+inline QString& PostContent = g.PostContent;
+inline QString& CurrentPrompt = g.CurrentPrompt;
+inline QString& CurrentConversation = g.CurrentConversation;
+inline QString& LoadedConversationFilename = g.LoadedConversationFilename;
+inline QString& LoadedConversationText = g.LoadedConversationText;
+inline QString& ConversationListBeforeKey = g.ConversationListBeforeKey;
+inline QString& ConversationNextBeforeKey = g.ConversationNextBeforeKey;
+inline bool& ChatPromptInputPastePending = g.ChatPromptInputPastePending;
+
+inline QString& UsageLevelPublic = g.UsageLevelPublic;
+inline QString& PendingUsageAlertLevel = g.PendingUsageAlertLevel;
+inline double& PendingUsageAlertCost = g.PendingUsageAlertCost;
+inline double& PendingUsageAlertTokens = g.PendingUsageAlertTokens;
+inline double& PendingUsageAlertImages = g.PendingUsageAlertImages;
+
+inline qint32& ImageGenMaxTokens = g.ImageGenMaxTokens;
+inline QImage& GeneratedImage = g.GeneratedImage;
+inline bool& LatestImageDisplayed = g.LatestImageDisplayed;
+
+inline bool& DebugWindowOpen = g.DebugWindowOpen;
+inline bool& FontCacheReady = g.FontCacheReady;
+inline QStringList& CachedFontNames = g.CachedFontNames;
+
+// Back to the values at load; tests call this before each case.
+inline void ResetForTests() { g = State{}; }
+
+} // namespace Globals

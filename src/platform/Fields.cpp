@@ -1,0 +1,75 @@
+#include "platform/Fields.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace Ui {
+
+QString toFieldText(QString crText)
+{
+    crText.replace(QChar(u'\r'), QChar(u'\n'));
+    return crText;
+}
+
+QString fromFieldText(QString lfText)
+{
+    // QTextDocument hands out paragraph separators for line breaks in some paths.
+    lfText.replace(QChar::ParagraphSeparator, QChar(u'\r'));
+    lfText.replace(QChar::LineSeparator, QChar(u'\r'));
+    lfText.replace(QChar(u'\n'), QChar(u'\r'));
+    return lfText;
+}
+
+void SetText(QWidget* field, const QString& crText)
+{
+    const QString text = toFieldText(crText);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        plain->setPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(field))
+        rich->setPlainText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(field))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(field))
+        button->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->isEditable())
+        combo->setEditText(text);
+}
+
+QString Text(const QWidget* field)
+{
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(field))
+        return fromFieldText(plain->toPlainText());
+    if (auto* rich = qobject_cast<const QTextEdit*>(field))
+        return fromFieldText(rich->toPlainText());
+    if (auto* line = qobject_cast<const QLineEdit*>(field))
+        return fromFieldText(line->text());
+    if (auto* label = qobject_cast<const QLabel*>(field))
+        return fromFieldText(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(field))
+        return fromFieldText(button->text());
+    if (auto* combo = qobject_cast<const QComboBox*>(field))
+        return fromFieldText(combo->currentText());
+    return {};
+}
+
+void SetCaret(QWidget* field, qsizetype position)
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        QTextCursor cursor = plain->textCursor();
+        const int end = plain->document()->characterCount() - 1;
+        cursor.setPosition(int(std::clamp<qsizetype>(position, 0, end)));
+        plain->setTextCursor(cursor);
+    } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->setCursorPosition(int(std::clamp<qsizetype>(position, 0, line->text().size())));
+    }
+}
+
+} // namespace Ui

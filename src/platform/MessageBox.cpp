@@ -1,0 +1,49 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace Ui {
+namespace {
+MessageSink& messageSink()
+{
+    static MessageSink sink;
+    return sink;
+}
+BeepSink& beepSink()
+{
+    static BeepSink sink;
+    return sink;
+}
+} // namespace
+
+void MsgBox(const QString& text)
+{
+    if (messageSink()) {
+        messageSink()(text);
+        return;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QChar(u'\r'), QChar(u'\n'));
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText); // server text must never render as rich text
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Beep()
+{
+    if (beepSink()) {
+        beepSink()();
+        return;
+    }
+    QApplication::beep();
+}
+
+MessageSink setMessageSink(MessageSink sink) { return std::exchange(messageSink(), std::move(sink)); }
+
+BeepSink setBeepSink(BeepSink sink) { return std::exchange(beepSink(), std::move(sink)); }
+
+} // namespace Ui

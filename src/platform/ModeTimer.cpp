@@ -1,0 +1,34 @@
+#include "platform/ModeTimer.h"
+
+ModeTimer::ModeTimer(QObject* parent, int periodMs, Mode mode, std::function<void()> action)
+    : QObject(parent), m_action(std::move(action))
+{
+    m_timer.setInterval(periodMs);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ModeTimer::fire);
+    setMode(mode);
+}
+
+void ModeTimer::setMode(Mode mode)
+{
+    if (mode == Repeating && m_mode == Repeating && m_timer.isActive())
+        return;
+    m_mode = mode;
+    m_timer.stop();
+    if (mode == Off)
+        return;
+    m_timer.setSingleShot(mode == Once);
+    m_timer.start();
+}
+
+void ModeTimer::setPeriod(int ms) { m_timer.setInterval(ms); }
+
+void ModeTimer::fire()
+{
+    if (m_mode == Once) {
+        m_mode = Off;
+        m_timer.stop();
+    }
+    if (m_action)
+        m_action();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Comparisons of settings, labels, keys, header names, kinds and extensions ignore case everywhere in
+// the program: use these, never a plain ==.
+namespace Text {
+
+bool equals(const QString& a, const QString& b);
+bool startsWith(const QString& text, const QString& prefix);
+bool endsWith(const QString& text, const QString& suffix);
+bool contains(const QString& text, const QString& needle);
+// Position of needle at or after `from`, or -1.
+qsizetype indexOf(const QString& text, const QString& needle, qsizetype from = 0);
+// Every occurrence of `from` replaced by `to`, ignoring case.
+QString replaceAll(QString text, const QString& from, const QString& to);
+// A switch setting is on when it reads "True" in any case.
+bool isTrue(const QString& value);
+
+} // namespace Text

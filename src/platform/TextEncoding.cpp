@@ -1,0 +1,117 @@
+#include "platform/TextEncoding.h"
+
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace TextEncoding {
+namespace {
+
+const char* iconvName(Encoding e)
+{
+    switch (e) {
+    case Encoding::MacRoman: return "MACINTOSH";
+    case Encoding::ShiftJis: return "SHIFT_JIS";
+    case Encoding::MacCyrillic: return "MAC-CYRILLIC";
+    case Encoding::MacCentralEurope: return "MAC-CENTRALEUROPE";
+    case Encoding::Utf8: break;
+    }
+    return "UTF-8";
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (ok())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts `in`; on a sequence it can't take, writes `replacement` and skips `skip(in, pos)` bytes.
+    template <class Skip>
+    QByteArray run(const QByteArray& in, const QByteArray& replacement, Skip skip)
+    {
+        QByteArray out;
+        out.reserve(in.size() * 2 + 16);
+        char* inPtr = const_cast<char*>(in.constData());
+        size_t inLeft = size_t(in.size());
+        char buffer[4096];
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            char* outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            const size_t r = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, qsizetype(outPtr - buffer));
+            if (r != size_t(-1))
+                break;
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL: one unreadable or unwritable character.
+            out.append(replacement);
+            const size_t n = std::min(inLeft, skip(inPtr, inLeft));
+            inPtr += n;
+            inLeft -= n;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, qsizetype(outPtr - buffer));
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// The length of the UTF-8 sequence at p (at least 1).
+size_t utf8Length(const char* p, size_t left)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return std::min(n, left);
+}
+
+} // namespace
+
+Encoding forCharset(const QString& charset)
+{
+    if (Text::equals(charset, QStringLiteral("Japanese")))
+        return Encoding::ShiftJis;
+    if (Text::equals(charset, QStringLiteral("Cyrillic")))
+        return Encoding::MacCyrillic;
+    if (Text::equals(charset, QStringLiteral("Central European")))
+        return Encoding::MacCentralEurope;
+    return Encoding::MacRoman;
+}
+
+bool isScriptCharset(const QString& charset) { return forCharset(charset) != Encoding::MacRoman; }
+
+QByteArray encode(const QString& text, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return text.toUtf8();
+    Converter c(iconvName(encoding), "UTF-8");
+    if (!c.ok())
+        return text.toUtf8();
+    return c.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length);
+}
+
+QString decode(const QByteArray& bytes, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return QString::fromUtf8(bytes);
+    Converter c("UTF-8", iconvName(encoding));
+    if (!c.ok())
+        return QString::fromLatin1(bytes);
+    return QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), [](const char*, size_t) {
+        return size_t(1);
+    }));
+}
+
+} // namespace TextEncoding

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The Mac script encodings, applied only at the edges (proxy bodies and headers, proxy replies, stored
+// conversations). Text in memory is always a QString. A character the target can't hold becomes "?".
+namespace TextEncoding {
+
+enum class Encoding { Utf8, MacRoman, ShiftJis, MacCyrillic, MacCentralEurope };
+
+// "Japanese" -> Shift JIS, "Cyrillic" -> Mac Cyrillic, "Central European" -> Mac Central European,
+// anything else (Western, empty, unknown) -> Mac Roman.
+Encoding forCharset(const QString& charset);
+// Whether the charset is one of the three script charsets.
+bool isScriptCharset(const QString& charset);
+
+QByteArray encode(const QString& text, Encoding encoding);
+// Bytes the encoding can't read become U+FFFD.
+QString decode(const QByteArray& bytes, Encoding encoding);
+
+inline QByteArray encodeForCharset(const QString& text, const QString& charset)
+{
+    return encode(text, forCharset(charset));
+}
+inline QString decodeForCharset(const QByteArray& bytes, const QString& charset)
+{
+    return decode(bytes, forCharset(charset));
+}
+
+} // namespace TextEncoding

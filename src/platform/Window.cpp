@@ -1,0 +1,147 @@
+#include "platform/Window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+OrvaneWindow::MenuBarInstaller& menuBarInstaller()
+{
+    static OrvaneWindow::MenuBarInstaller installer;
+    return installer;
+}
+QList<QPointer<OrvaneWindow>>& registry()
+{
+    static QList<QPointer<OrvaneWindow>> windows;
+    return windows;
+}
+} // namespace
+
+OrvaneWindow::OrvaneWindow(QSize designSize) : m_content(new QWidget(this)), m_form(designSize)
+{
+    setCentralWidget(m_content);
+    m_content->installEventFilter(this);
+    m_content->resize(designSize);
+    setContentSize(designSize);
+}
+
+OrvaneWindow::~OrvaneWindow()
+{
+    forget();
+    WindowRegistry::remove(this);
+}
+
+void OrvaneWindow::setContentSize(QSize size)
+{
+    const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(size.width(), size.height() + bar);
+}
+
+QSize OrvaneWindow::contentSize() const { return m_content->size(); }
+
+void OrvaneWindow::setContentMinimumSize(QSize size)
+{
+    const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    setMinimumSize(size.width(), size.height() + bar);
+}
+
+void OrvaneWindow::setContentMaximumSize(QSize size)
+{
+    const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX), std::min(size.height() + bar, QWIDGETSIZE_MAX));
+}
+
+void OrvaneWindow::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool OrvaneWindow::Event_KeyDown(QKeyEvent*) { return false; }
+
+void OrvaneWindow::addMenuHandler(const QString& item, MenuHandler handler)
+{
+    m_menuHandlers.insert(item, std::move(handler));
+}
+
+bool OrvaneWindow::hasMenuHandler(const QString& item) const { return m_menuHandlers.contains(item); }
+
+bool OrvaneWindow::runMenuHandler(const QString& item)
+{
+    const auto it = m_menuHandlers.constFind(item);
+    return it != m_menuHandlers.constEnd() && (*it)();
+}
+
+void OrvaneWindow::setMenuBarInstaller(MenuBarInstaller installer) { menuBarInstaller() = std::move(installer); }
+
+void OrvaneWindow::installMenuBar()
+{
+    if (m_menuBarInstalled || !menuBarInstaller())
+        return;
+    m_menuBarInstalled = true;
+    const QSize size = m_content->size();
+    menuBarInstaller()(*this);
+    if (m_carriesMenuBar)
+        setContentSize(size);
+}
+
+void OrvaneWindow::forget()
+{
+    if (auto f = std::exchange(m_forget, {}))
+        f();
+}
+
+void OrvaneWindow::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    event->accept();
+    // Closing ends the instance: the next naming creates a fresh one from the form.
+    forget();
+    deleteLater();
+}
+
+void OrvaneWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!Event_KeyDown(event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool OrvaneWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        m_form.apply(m_content->size());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace WindowRegistry {
+
+void add(OrvaneWindow* window) { registry().append(window); }
+
+void remove(OrvaneWindow* window) { registry().removeAll(window); }
+
+QList<OrvaneWindow*> all()
+{
+    QList<OrvaneWindow*> result;
+    for (const auto& w : registry())
+        if (w)
+            result.append(w);
+    return result;
+}
+
+void destroyAll()
+{
+    const auto windows = registry();
+    registry().clear();
+    for (const auto& w : windows) {
+        if (w) {
+            w->forget();
+            delete w.data();
+        }
+    }
+}
+
+} // namespace WindowRegistry

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/AnchoredForm.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class QKeyEvent;
+
+// The base of every window: a content area of the form's design size (frames are content coordinates;
+// the menu bar sits above it on Linux), the anchored form, the menu handlers and the window events.
+class OrvaneWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit OrvaneWindow(QSize designSize);
+    ~OrvaneWindow() override;
+
+    QWidget* content() const { return m_content; }
+    AnchoredForm& form() { return m_form; }
+
+    // Sizes apply to the content area.
+    void setContentSize(QSize size);
+    QSize contentSize() const;
+    void setContentMinimumSize(QSize size);
+    void setContentMaximumSize(QSize size);
+
+    // Application-modal, shown, returns at once.
+    void ShowModal();
+
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+    // True when the key was handled.
+    virtual bool Event_KeyDown(QKeyEvent* event);
+    virtual void AddMenuHandlers() {}
+
+    // Whether naming the window shows it once its open step has run.
+    bool visibleWhenCreated() const { return m_visibleWhenCreated; }
+    void setVisibleWhenCreated(bool visible) { m_visibleWhenCreated = visible; }
+
+    // Menu commands: the handler bound to an item name, if this window has one.
+    using MenuHandler = std::function<bool()>;
+    void addMenuHandler(const QString& item, MenuHandler handler);
+    bool hasMenuHandler(const QString& item) const;
+    // Runs the handler; false when there is none (or it returned false, as every handler does).
+    bool runMenuHandler(const QString& item);
+
+    // The shared menu bar is installed by the application through this hook.
+    bool carriesMenuBar() const { return m_carriesMenuBar; }
+    void setCarriesMenuBar(bool carries) { m_carriesMenuBar = carries; }
+    using MenuBarInstaller = std::function<void(OrvaneWindow&)>;
+    static void setMenuBarInstaller(MenuBarInstaller installer);
+    void installMenuBar();
+
+    // Set by the accessor: called once when the window closes, so the next naming builds a fresh one.
+    void setForget(std::function<void()> forget) { m_forget = std::move(forget); }
+    void forget();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_content;
+    AnchoredForm m_form;
+    QHash<QString, MenuHandler> m_menuHandlers;
+    std::function<void()> m_forget;
+    bool m_visibleWhenCreated{false};
+    bool m_carriesMenuBar{false};
+    bool m_menuBarInstalled{false};
+};
+
+// Every live window, so tests can start each case with none.
+namespace WindowRegistry {
+void add(OrvaneWindow* window);
+void remove(OrvaneWindow* window);
+QList<OrvaneWindow*> all();
+// Forgets and deletes every window (test use).
+void destroyAll();
+} // namespace WindowRegistry
+
+// "Naming a window creates it": W::instance() builds the form, registers the window, runs its open step
+// and shows it when its layout is visible. While the open step runs, instance() returns that same window.
+template <class W>
+class Window : public OrvaneWindow {
+public:
+    using OrvaneWindow::OrvaneWindow;
+
+    static W& instance()
+    {
+        if (s_instance)
+            return *s_instance;
+        auto* w = new W;
+        s_instance = w;
+        w->setForget([w] {
+            if (s_instance == w)
+                s_instance = nullptr;
+        });
+        WindowRegistry::add(w);
+        w->AddMenuHandlers();
+        w->installMenuBar();
+        w->Event_Open();
+        if (s_instance == w && w->visibleWhenCreated())
+            w->show();
+        return *w;
+    }
+
+    // The window if it exists, without creating it.
+    static W* existing() { return s_instance; }
+
+private:
+    static inline W* s_instance = nullptr;
+};

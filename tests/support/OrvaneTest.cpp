@@ -1,0 +1,78 @@
+#include "OrvaneTest.h"
+
+#include "app/Globals.h"
+#include "platform/Keyboard.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Window.h"
+
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QFile>
+#include <QThread>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
+    *os << ']';
+}
+QT_END_NAMESPACE
+
+void OrvaneTest::SetUp()
+{
+    ASSERT_TRUE(m_prefs.isValid());
+    ASSERT_TRUE(m_temp.isValid());
+    WindowRegistry::destroyAll();
+    drainEvents();
+    Globals::ResetForTests();
+    Paths::setPreferencesFolderForTests(m_prefs.path());
+    Paths::setTemporaryFolderForTests(m_temp.path());
+    Keyboard::setNowForTests(Qt::NoModifier);
+    Ui::setMessageSink([this](const QString& text) { messages.append(text); });
+    Ui::setBeepSink([this] { ++beeps; });
+}
+
+void OrvaneTest::TearDown()
+{
+    WindowRegistry::destroyAll();
+    drainEvents();
+    Ui::setMessageSink({});
+    Ui::setBeepSink({});
+    Keyboard::setNowForTests(std::nullopt);
+    Paths::setPreferencesFolderForTests({});
+    Paths::setTemporaryFolderForTests({});
+    Globals::ResetForTests();
+}
+
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << "condition not met within " << timeoutMs << " ms";
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void drainEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

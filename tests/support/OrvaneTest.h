@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+// gtest prints Qt text as text.
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QByteArray& b, std::ostream* os);
+void PrintTo(const QStringList& l, std::ostream* os);
+QT_END_NAMESPACE
+
+// The base of every test: a fresh temporary preferences folder, Globals at their values at load, no
+// windows left from the test before, message boxes and beeps captured instead of shown.
+class OrvaneTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString prefsFolder() const { return m_prefs.path(); }
+    QString tempFolder() const { return m_temp.path(); }
+
+    QStringList messages;  // every box shown, in order
+    int beeps = 0;
+
+private:
+    QTemporaryDir m_prefs;
+    QTemporaryDir m_temp;
+};
+
+// Pumps events until the predicate holds; false (and a failure) when `timeoutMs` passes first.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Drains deferred deletes and pending events.
+void drainEvents();
+
+// The named control of a window, or a test failure that names it.
+template <class T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        ADD_FAILURE() << "no control " << name << " in " << (window ? qPrintable(window->objectName()) : "null");
+    return found;
+}
+
+// Reads a whole file, or an empty array when it is missing.
+QByteArray readFile(const QString& path);
