@@ -1,0 +1,44 @@
+// The cost of appending one entry to a conversation, by the number of entries it already holds: an append
+// writes only the new entry, so the times should stay flat from 10 to 5,000 entries.
+#include "app/Globals.h"
+#include "conversations/ConversationsGlobals.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString ENTRY = QStringLiteral("You:    \rA question of ordinary length, asked again and again.\r\r");
+
+void BM_AppendEntry(benchmark::State& state)
+{
+    QTemporaryDir prefs;
+    Paths::setPreferencesFolderForTests(prefs.path());
+    ScopedClock clock{QDateTime(QDate(2026, 12, 15), QTime(15, 30, 0))};
+    Globals::ResetForTests();
+    Globals::UserCharset = QStringLiteral("Western");
+    for (int64_t i = 0; i < state.range(0); ++i)
+        Globals::UpdateConversation(ENTRY);
+
+    for (auto _ : state)
+        Globals::UpdateConversation(ENTRY);
+
+    Paths::setPreferencesFolderForTests({});
+}
+BENCHMARK(BM_AppendEntry)->Arg(10)->Arg(1000)->Arg(5000);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

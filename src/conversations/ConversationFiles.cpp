@@ -1,0 +1,175 @@
+#include "conversations/ConversationFiles.h"
+
+#include "app/Globals.h"
+#include "conversations/ConversationsGlobals.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/TextEncoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace conversations {
+namespace {
+
+// A conversation bigger than this is refused rather than read into memory and shown.
+constexpr qint64 READ_LIMIT = 8'388'608;
+constexpr qint64 READ_PIECE = 4096;
+
+// A transcript this short is not a conversation worth carrying into the new file.
+constexpr qsizetype CARRY_MINIMUM = 5;
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace
+
+QString appDataFolder() { return Paths::preferencesFolder() + QStringLiteral("/OVX Data"); }
+
+QString conversationsFolder() { return appDataFolder() + QStringLiteral("/Conversations"); }
+
+QString previewsFolder() { return appDataFolder() + QStringLiteral("/Conversation Index"); }
+
+bool isUsableName(const QString& name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
+}
+
+QString makePrivateFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return {};
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !QFileInfo(parent).isDir()) {
+        if (QString reason = makePrivateFolder(parent); !reason.isEmpty())
+            return reason;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0) {
+        const int error = errno;
+        if (!(error == EEXIST && QFileInfo(path).isDir()))
+            return errnoText(error);
+    }
+    return {};
+}
+
+QString appendToFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, Files::PrivateFile))
+        return file.errorString();
+    // write() only fills Qt's buffer: a full disk shows at the flush.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    file.close();
+    return {};
+}
+
+void reportWriteFailure(const QString& path, const QString& reason)
+{
+    static QSet<QString> reported;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    Ui::MsgBox(QStringLiteral("The conversation could not be saved.") + Globals::CR + Globals::CR +
+               QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
+}
+
+} // namespace conversations
+
+namespace Globals {
+
+QString GetShortDateTime() { return QLocale::c().toString(Clock::now(), QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+QString SlugifyDateTime(const QString& text)
+{
+    QString slug = text;
+    slug.replace(QChar(u'/'), QChar(u'-'));
+    slug.replace(QChar(u':'), QChar(u'+'));
+    slug.replace(QChar(u' '), QChar(u'_'));
+    return slug;
+}
+
+QString SlugifyReverseDateTime(const QString& text)
+{
+    QString title = text;
+    title.replace(QChar(u'-'), QChar(u'/'));
+    title.replace(QChar(u'+'), QChar(u':'));
+    title.replace(QChar(u'_'), QChar(u' '));
+    return title;
+}
+
+void UpdateConversation(const QString& text)
+{
+    const QString entry = Text::replaceAll(text, QStringLiteral("<br>"), CR);
+    const QString folder = conversations::conversationsFolder();
+
+    QString name = CurrentConversation;
+    QByteArray carried;
+    if (name.isEmpty()) {
+        name = SlugifyDateTime(GetShortDateTime());
+        CurrentConversation = name;
+        // A chat loaded before this first entry belongs at the head of the new file.
+        const QByteArray transcript = TextEncoding::encodeForCharset(ConversationHistory, UserCharset);
+        const qsizetype length =
+            TextEncoding::isScriptCharset(UserCharset) ? transcript.size() : ConversationHistory.size();
+        if (length > conversations::CARRY_MINIMUM)
+            carried = transcript;
+    }
+
+    const QString path = folder + QChar(u'/') + name;
+    if (!conversations::isUsableName(name)) {
+        conversations::reportWriteFailure(path, QStringLiteral("The name can't be used for a file."));
+        return;
+    }
+    if (QString reason = conversations::makePrivateFolder(folder); !reason.isEmpty()) {
+        conversations::reportWriteFailure(path, reason);
+        return;
+    }
+    if (QString reason = conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+        !reason.isEmpty()) {
+        conversations::reportWriteFailure(path, reason);
+        return;
+    }
+    Files::setTypeAndCreator(path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
+    GetConversationPreview(name);
+}
+
+QString ReadConversationFile(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes;
+    qint64 total = 0;
+    for (;;) {
+        const QByteArray piece = file.read(conversations::READ_PIECE);
+        if (piece.isEmpty())
+            break;
+        total += piece.size();
+        if (total > conversations::READ_LIMIT) {
+            file.close();
+            Ui::MsgBox(QStringLiteral("This conversation is too large to open safely."));
+            return {};
+        }
+        bytes.append(piece);
+    }
+    file.close();
+    bytes.replace('\n', QByteArray());
+    return TextEncoding::decodeForCharset(bytes, UserCharset);
+}
+
+} // namespace Globals

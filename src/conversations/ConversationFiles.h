@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Where conversations and their previews live, and the file steps they share.
+namespace conversations {
+
+// "OVX Data" in the preferences folder, and the two folders of this subsystem inside it.
+QString appDataFolder();
+QString conversationsFolder();
+QString previewsFolder();
+
+// Whether `name` can name a file directly inside a folder: not empty, no "/", no NUL, not "." or "..".
+bool isUsableName(const QString& name);
+
+// Creates the folder and any missing parent, each private to the user (0700). Returns "" or the reason.
+QString makePrivateFolder(const QString& path);
+
+// Appends the bytes in one write, creating the file private to the user (0600). Returns "" or the reason.
+QString appendToFile(const QString& path, const QByteArray& bytes);
+
+// Tells the user that a conversation file can't be written: once per file, on the status line and in one
+// message box, so a chat that goes on doesn't raise a box per entry.
+void reportWriteFailure(const QString& path, const QString& reason);
+
+} // namespace conversations

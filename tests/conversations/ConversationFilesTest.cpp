@@ -1,0 +1,313 @@
+#include "ConversationTestSupport.h"
+#include "Golden.h"
+
+#include "platform/Files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+struct Exchange {
+    const char* label;
+    QString text;
+};
+
+const QList<Exchange> WESTERN_CHAT = {
+    {"You:", QStringLiteral("Caf\u00e9? Ceci est un essai\u2026 \u2192 ok \U0001F600")},
+    {"Assistant:", QStringLiteral("Bonjour !<br>Tr\u00e8s bien, merci.")},
+    {"You:", QStringLiteral("Deux lignes\rpour finir")},
+    {"Assistant:", QStringLiteral("\u00c0 bient\u00f4t.<br><br>Fin")},
+};
+
+const QList<Exchange> JAPANESE_CHAT = {
+    {"You:", QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
+                            "\u4e16\u754c")},
+    {"Assistant:", QStringLiteral("\u306f\u3044\u3002<br>\u5143\u6c17\u3067\u3059")},
+    {"You:", QStringLiteral("\u3042\u308a\u304c\u3068\u3046 \u00e9")},
+    {"Assistant:", QStringLiteral("\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066")},
+};
+
+class ConversationFilesTest : public ConversationTest {
+protected:
+    static void chat(const QList<Exchange>& exchanges)
+    {
+        for (const auto& e : exchanges)
+            addEntry(QLatin1String(e.label), e.text);
+    }
+};
+
+} // namespace
+
+// Two exchanges make one file named from the clock, holding exactly the entries in the charset's Mac
+// encoding, with one preview of the first words; reading the file back gives the transcript.
+TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
+{
+    struct Case {
+        const char* name;
+        const char* charset;
+        QList<Exchange> chat;
+        const char* golden;
+        QString preview;
+        QString readBack;  // the transcript, with what the encoding can't hold as "?"
+    };
+    const Case cases[] = {
+        {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden",
+         QStringLiteral("Caf\u00e9? Ceci est un"),
+         QStringLiteral("You:    \rCaf\u00e9? Ceci est un essai\u2026 ? ok ?\r\r"
+                        "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
+                        "You:    \rDeux lignes\rpour finir\r\r"
+                        "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r")},
+        {"japanese", "Japanese", JAPANESE_CHAT, "two-exchanges-japanese.golden",
+         QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
+                        "\u4e16\u754c"),
+         QStringLiteral("You:    \r\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
+                        "\u4e16\u754c\r\r"
+                        "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
+                        "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
+                        "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        Globals::UserCharset = QLatin1String(c.charset);
+
+        chat(c.chat);
+
+        EXPECT_EQ(Globals::CurrentConversation, startName());
+        EXPECT_EQ(conversationNames(), QStringList{startName()});
+        const QByteArray bytes = readFile(conversationPath(startName()));
+        expectMatchesGolden(bytes, QLatin1String(c.golden));
+        EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{startName()});
+        EXPECT_EQ(Globals::GetConversationPreview(startName()), c.preview);
+        EXPECT_EQ(Globals::ReadConversationFile(conversationPath(startName())), c.readBack);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+// Every charset's file holds what Python's codec for that Mac encoding makes of the same text.
+TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
+{
+    struct Case {
+        const char* charset;
+        const char* codec;
+        QString text;
+    };
+    const Case cases[] = {
+        {"", "mac_roman", QStringLiteral("\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00")},
+        {"Japanese", "shift_jis", QStringLiteral("\u65e5\u672c\u8a9e \uff76\uff85 \u00e9")},
+        {"cyrillic", "mac_cyrillic", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9")},
+        {"Central European", "mac_latin2", QStringLiteral("\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        startRow();
+        Globals::UserCharset = QLatin1String(c.charset);
+        const QString entry = QStringLiteral("You:    \r") + c.text + QStringLiteral("\r\r");
+        const auto expected = pythonEncode(entry, c.codec);
+        if (!expected)
+            GTEST_SKIP() << "python3 is not available";
+
+        Globals::UpdateConversation(entry);
+
+        EXPECT_EQ(readFile(conversationPath(startName())), *expected);
+    }
+}
+
+// A transcript longer than five characters (bytes, for a script charset) is written ahead of the new file's
+// first entry, and only there.
+TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
+{
+    struct Case {
+        const char* name;
+        const char* charset;
+        QString transcript;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"five characters", "Western", QStringLiteral("ab\u00e9de"), false},
+        {"six characters", "Western", QStringLiteral("ab\u00e9def"), true},
+        {"three characters, six Shift JIS bytes", "Japanese", QStringLiteral("\u65e5\u672c\u8a9e"), true},
+        {"two characters, four Shift JIS bytes", "Japanese", QStringLiteral("\u65e5\u672c"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        Globals::UserCharset = QLatin1String(c.charset);
+        Globals::ConversationHistory = c.transcript;
+
+        addEntry(QStringLiteral("You:"), QStringLiteral("first"));
+        addEntry(QStringLiteral("Assistant:"), QStringLiteral("second"));
+
+        const QString entries = QStringLiteral("You:    \rfirst\r\rAssistant:    \rsecond\r\r");
+        const QString expected = c.carried ? c.transcript + entries : entries;
+        EXPECT_EQ(readFile(conversationPath(startName())),
+                  TextEncoding::encodeForCharset(expected, Globals::UserCharset));
+    }
+}
+
+// A conversation is named from the clock at its first entry; one started within the same second appends
+// to the same file, one started later gets a file of its own.
+TEST_F(ConversationFilesTest, NewConversationsAreNamedFromTheClock)
+{
+    addEntry(QStringLiteral("You:"), QStringLiteral("one"));
+    Globals::CurrentConversation.clear();
+    Globals::ConversationHistory.clear();
+    addEntry(QStringLiteral("You:"), QStringLiteral("two"));
+    EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rone\r\rYou:    \rtwo\r\r"));
+
+    clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
+    Globals::CurrentConversation.clear();
+    Globals::ConversationHistory.clear();
+    addEntry(QStringLiteral("You:"), QStringLiteral("three"));
+    EXPECT_EQ(Globals::CurrentConversation, QStringLiteral("05-01-2027_09+05+07"));
+    EXPECT_EQ(readFile(conversationPath(QStringLiteral("05-01-2027_09+05+07"))), QByteArray("You:    \rthree\r\r"));
+    EXPECT_EQ(conversationNames().size(), 2);
+}
+
+// Names use one fixed day-first 24-hour form whatever the user's locale, and the slugs undo each other.
+TEST_F(ConversationFilesTest, DateTimeTextAndSlugs)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    EXPECT_EQ(Globals::GetShortDateTime(), QStringLiteral("15/12/2026 15:30:00"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
+    EXPECT_EQ(Globals::GetShortDateTime(), QStringLiteral("05/01/2027 09:05:07"));
+    QLocale::setDefault(before);
+
+    const struct {
+        QString text;
+        QString slug;
+    } cases[] = {
+        {QStringLiteral("15/12/2026 15:30:00"), QStringLiteral("15-12-2026_15+30+00")},
+        {QStringLiteral("12/15/26 3:15:42 PM"), QStringLiteral("12-15-26_3+15+42_PM")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Globals::SlugifyDateTime(c.text), c.slug);
+        EXPECT_EQ(Globals::SlugifyReverseDateTime(c.slug), c.text);
+    }
+}
+
+// Conversations are private: their folders are created 0700 (the data folder too when it is missing) and
+// their files 0600.
+TEST_F(ConversationFilesTest, ConversationsArePrivate)
+{
+    addEntry(QStringLiteral("You:"), QStringLiteral("hello there"));
+    const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto owner = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    for (const QString& path : {conversations::appDataFolder(), conversations::conversationsFolder(),
+                                conversations::previewsFolder()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QFileInfo(path).permissions() & ~owner, folder);
+    }
+    for (const QString& path : {conversationPath(startName()), previewPath(startName())}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QFileInfo(path).permissions() & ~owner, Files::PrivateFile);
+    }
+}
+
+// A file over 8 MiB is refused with a message before it is held whole; one of exactly 8 MiB is read. LFs
+// are dropped, CRs kept, Mac Roman decoded; a missing file reads as "".
+TEST_F(ConversationFilesTest, ReadingAConversationFile)
+{
+    const QString path = prefsFolder() + QStringLiteral("/conversation");
+    const QByteArray head("You:    \r\nCaf\x8e\r\n\r\n");
+    const struct {
+        const char* name;
+        qint64 size;
+        bool refused;
+    } cases[] = {
+        {"at the limit", 8'388'608, false},
+        {"one byte over", 8'388'609, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(head + QByteArray(c.size - head.size(), 'a'));
+        file.close();
+
+        const QString text = Globals::ReadConversationFile(path);
+
+        if (c.refused) {
+            EXPECT_EQ(text, QString());
+            EXPECT_EQ(messages, QStringList{QStringLiteral("This conversation is too large to open safely.")});
+        } else {
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(text.size(), c.size - 3);
+            EXPECT_EQ(text.left(13), QStringLiteral("You:    \rCaf\u00e9"));
+            EXPECT_EQ(text.mid(13, 3), QStringLiteral("\r\ra"));
+        }
+    }
+    EXPECT_EQ(Globals::ReadConversationFile(prefsFolder() + QStringLiteral("/missing")), QString());
+    EXPECT_EQ(Globals::ReadConversationFile(QString()), QString());
+    EXPECT_EQ(Globals::ReadConversationFile(prefsFolder()), QString());
+}
+
+// A conversation that can't be written is reported once, on the first entry that fails; the chat goes on
+// and later entries land once the file can be written again.
+TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
+{
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<void()> break_;
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"read-only folder", "Permission denied",
+         [] {
+             QDir().mkpath(conversations::conversationsFolder());
+             QFile::setPermissions(conversations::conversationsFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         [] {
+             QFile::setPermissions(conversations::conversationsFolder(),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+         }},
+        {"a file where the folder goes", "File exists",
+         [] {
+             QDir().mkpath(conversations::appDataFolder());
+             QFile f(conversations::conversationsFolder());
+             f.open(QIODevice::WriteOnly);
+         },
+         [] { QFile::remove(conversations::conversationsFolder()); }},
+        {"a full disk", "No space left on device",
+         [] {
+             QDir().mkpath(conversations::conversationsFolder());
+             QFile::link(QStringLiteral("/dev/full"), conversationPath(startName()));
+         },
+         [] { QFile::remove(conversationPath(startName())); }},
+        {"a name that is no file name", "The name can't be used for a file.",
+         [] { Globals::CurrentConversation = QStringLiteral("../outside"); }, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        FileModesBind modes;
+        if (!modes.binds() && QByteArray(c.name) == "read-only folder") {
+            ADD_FAILURE() << "can't make file modes bind";
+            continue;
+        }
+        c.break_();
+
+        addEntry(QStringLiteral("You:"), QStringLiteral("first"));
+        addEntry(QStringLiteral("Assistant:"), QStringLiteral("second"));
+
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The conversation could not be saved.\r\r"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].endsWith(QLatin1String(c.reason))) << messages[0].toStdString();
+        EXPECT_FALSE(Globals::CurrentConversation.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + QStringLiteral("/outside")));
+
+        c.mend();
+        if (Globals::CurrentConversation != startName())
+            continue;
+        addEntry(QStringLiteral("You:"), QStringLiteral("third"));
+        EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rthird\r\r"));
+        EXPECT_EQ(messages.size(), 1);
+    }
+}

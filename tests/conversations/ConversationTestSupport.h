@@ -1,0 +1,107 @@
+#pragma once
+
+#include "OrvaneTest.h"
+
+#include "app/Globals.h"
+#include "conversations/ConversationFiles.h"
+#include "conversations/ConversationsGlobals.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/TextEncoding.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <linux/capability.h>
+#include <optional>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// A temporary preferences folder and the clock fixed at 15 December 2026, 15:30:00.
+class ConversationTest : public OrvaneTest {
+protected:
+    static QDateTime start() { return QDateTime(QDate(2026, 12, 15), QTime(15, 30, 0)); }
+    static QString startName() { return QStringLiteral("15-12-2026_15+30+00"); }
+
+    static QString conversationPath(const QString& name)
+    {
+        return conversations::conversationsFolder() + QChar(u'/') + name;
+    }
+    static QString previewPath(const QString& name) { return conversations::previewsFolder() + QChar(u'/') + name; }
+    static QStringList conversationNames()
+    {
+        return QDir(conversations::conversationsFolder()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
+
+    // A data folder of its own and fresh Globals, for one row of a table.
+    void startRow()
+    {
+        Paths::setPreferencesFolderForTests(prefsFolder() + QStringLiteral("/row%1").arg(++m_row));
+        Globals::ResetForTests();
+        messages.clear();
+    }
+
+    // What the chat does with one message: the entry goes to the file first, then onto the transcript.
+    static void addEntry(const QString& label, const QString& text)
+    {
+        const QString entry = label + QStringLiteral("    \r") + text + QStringLiteral("\r\r");
+        Globals::UpdateConversation(entry);
+        Globals::ConversationHistory += QString(entry).replace(QStringLiteral("<br>"), QStringLiteral("\r"));
+    }
+
+    ScopedClock clock{start()};
+
+private:
+    int m_row = 0;
+};
+
+// The bytes Python's own codec gives for the text, or nothing when Python can't be run.
+inline std::optional<QByteArray> pythonEncode(const QString& text, const char* codec)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8')"
+                                 ".encode('%1', errors='replace'))")
+                      .arg(QLatin1String(codec))});
+    if (!python.waitForStarted())
+        return std::nullopt;
+    python.write(text.toUtf8());
+    python.closeWriteChannel();
+    if (!python.waitForFinished() || python.exitCode() != 0)
+        return std::nullopt;
+    return python.readAllStandardOutput();
+}
+
+// While it lives, file modes bind this thread even when it runs as root (which normally writes anywhere).
+class FileModesBind {
+public:
+    FileModesBind()
+    {
+        if (::geteuid() != 0) {
+            m_binds = true;
+            return;
+        }
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
+        m_binds = m_dropped;
+    }
+    ~FileModesBind()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    FileModesBind(const FileModesBind&) = delete;
+    FileModesBind& operator=(const FileModesBind&) = delete;
+
+    bool binds() const { return m_binds; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped{false};
+    bool m_binds{false};
+};

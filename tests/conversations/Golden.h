@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// Compares bytes with the golden file data/<name>. On a mismatch the actual bytes go to <name>.actual beside
+// it and the diff is printed; ORVANE_UPDATE_GOLDEN=1 rewrites the golden file instead, for review.
+inline void expectMatchesGolden(const QByteArray& actual, const QString& name)
+{
+    const QString golden = QStringLiteral(ORVANE_TEST_DATA "/") + name;
+    if (qEnvironmentVariableIntValue("ORVANE_UPDATE_GOLDEN") == 1) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(actual);
+        return;
+    }
+    QFile in(golden);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "no golden file " << golden.toStdString();
+    const QByteArray expected = in.readAll();
+    if (actual == expected)
+        return;
+    const QString actualPath = golden + QStringLiteral(".actual");
+    QFile out(actualPath);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(actual);
+    out.close();
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), QStringLiteral("-a"), golden, actualPath});
+    diff.waitForFinished();
+    ADD_FAILURE() << name.toStdString() << " differs from its golden file:\n" << diff.readAllStandardOutput().toStdString();
+}
