@@ -28,4 +28,12 @@ QString ReadConversationFile(const QString& path);
 QString GetConversationPreview(const QString& fileName);
 void DeleteConversationPreview(const QString& fileName);
 
+// The chat's own commands: load, start anew, list, print, export, and keep the transcript in view.
+void LoadSavedChat();
+void NewChat();
+void PopulateConversationList();
+void PrintConversation();
+void SaveChat(const QString& text);
+void UpdateScrollPosition();
+
 } // namespace Globals

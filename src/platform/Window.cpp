@@ -33,24 +33,29 @@ OrvaneWindow::~OrvaneWindow()
     WindowRegistry::remove(this);
 }
 
-void OrvaneWindow::setContentSize(QSize size)
-{
-    const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    resize(size.width(), size.height() + bar);
-}
+int OrvaneWindow::menuBarHeight() const { return menuWidget() ? menuWidget()->sizeHint().height() : 0; }
+
+void OrvaneWindow::setContentSize(QSize size) { resize(size.width(), size.height() + menuBarHeight()); }
 
 QSize OrvaneWindow::contentSize() const { return m_content->size(); }
 
 void OrvaneWindow::setContentMinimumSize(QSize size)
 {
-    const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    setMinimumSize(size.width(), size.height() + bar);
+    m_contentMinimum = size;
+    setMinimumSize(size.width(), size.height() + menuBarHeight());
 }
 
 void OrvaneWindow::setContentMaximumSize(QSize size)
 {
-    const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX), std::min(size.height() + bar, QWIDGETSIZE_MAX));
+    m_contentMaximum = size;
+    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX),
+                   std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
+}
+
+void OrvaneWindow::setCloseButtonOnly()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 }
 
 void OrvaneWindow::ShowModal()
@@ -85,8 +90,14 @@ void OrvaneWindow::installMenuBar()
     m_menuBarInstalled = true;
     const QSize size = m_content->size();
     menuBarInstaller()(*this);
-    if (m_carriesMenuBar)
-        setContentSize(size);
+    if (!menuWidget())
+        return;
+    // Sizes set before the bar existed were meant for the content area.
+    if (m_contentMinimum.isValid())
+        setContentMinimumSize(m_contentMinimum);
+    if (m_contentMaximum.isValid())
+        setContentMaximumSize(m_contentMaximum);
+    setContentSize(size);
 }
 
 void OrvaneWindow::forget()

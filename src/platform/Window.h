@@ -28,6 +28,8 @@ public:
 
     // Application-modal, shown, returns at once.
     void ShowModal();
+    // A close box only: no minimise or maximise buttons (window managers may ignore this).
+    void setCloseButtonOnly();
 
     virtual void Event_Open() {}
     virtual void Event_Close() {}
@@ -63,8 +65,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int menuBarHeight() const;
+
     QWidget* m_content;
     AnchoredForm m_form;
+    QSize m_contentMinimum;
+    QSize m_contentMaximum;
     QHash<QString, MenuHandler> m_menuHandlers;
     std::function<void()> m_forget;
     bool m_visibleWhenCreated{false};

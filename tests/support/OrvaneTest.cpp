@@ -1,5 +1,6 @@
 #include "OrvaneTest.h"
 
+#include "app/App.h"
 #include "app/Globals.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
@@ -30,6 +31,7 @@ void OrvaneTest::SetUp()
     WindowRegistry::destroyAll();
     drainEvents();
     Globals::ResetForTests();
+    App::instance().AppInitialised = false;
     Paths::setPreferencesFolderForTests(m_prefs.path());
     Paths::setTemporaryFolderForTests(m_temp.path());
     Keyboard::setNowForTests(Qt::NoModifier);

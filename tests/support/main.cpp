@@ -1,3 +1,5 @@
+#include "app/App.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -10,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QLocale::setDefault(QLocale::c());
+    App orvane; // the application object, as the program's entry creates it
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,93 @@
+#include "app/App.h"
+
+#include "app/Globals.h"
+#include "app/MainGlobals.h"
+#include "app/MainWin.h"
+#include "app/Menu.h"
+#include "conversations/NewConversationDialog.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "platform/Window.h"
+#include "service/AboutWindow.h"
+#include "service/DebugTools.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SecretSettings.h"
+#include "settings/SettingsGlobals.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+using namespace Qt::Literals::StringLiterals;
+
+App::App()
+{
+    Q_ASSERT(!s_instance);
+    s_instance = this;
+    m_menu = std::make_unique<Menu>();
+    OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
+        m_menu->installOn(window);
+        for (QMenu* menu : window.findChildren<QMenu*>())
+            connect(menu, &QMenu::aboutToShow, this, &App::Event_EnableMenuItems, Qt::UniqueConnection);
+    });
+}
+
+App::~App()
+{
+    OrvaneWindow::setMenuBarInstaller({});
+    s_instance = nullptr;
+}
+
+App& App::instance()
+{
+    Q_ASSERT(s_instance);
+    return *s_instance;
+}
+
+void App::Event_Open()
+{
+    Globals::CreateAppDataDirectories();
+    Globals::CreateConfigFile();
+    Globals::CacheFontNames();
+
+    Globals::InitialNetworkRequestsDone = false;
+    Globals::StartupUsageCheckDone = false;
+    Globals::HttpsEnabled = false;
+    Globals::HTTPSCheckRetries = 0;
+    Globals::AppValidationDone = false;
+
+    // Naming the About window creates it, hidden; its open step names most other windows.
+    AboutWindow::instance().AboutVersionLabel->setText(u"UB v2.8.0"_s);
+    MainWin::instance().VersionLabel->setText(u"UB 2.8.0"_s);
+
+    Globals::WindowsRefresh();
+
+    // Globals.CR, LF and CRLF are constants: nothing to set.
+
+    Globals::TrimRefresh = false;
+    Globals::DebugWindowOpen = false;
+}
+
+void App::Event_EnableMenuItems()
+{
+    for (const char* name : {"AboutMenu", "NewChatMenu", "PreferencesMenu", "SaveChatMenu", "CheckUpdatesMenu",
+                             "LoadChat", "ViewDebugTools", "ViewConversations", "PrintMenu"}) {
+        if (QAction* item = m_menu->item(QString::fromLatin1(name)))
+            item->setEnabled(true);
+    }
+}
+
+namespace Globals {
+
+void WindowsRefresh()
+{
+    const QList<OrvaneWindow*> windows{&AboutWindow::instance(),  &PreferencesWindow::instance(),
+                                       &NewConversationDialog::instance(), &SecretSettings::instance(),
+                                       &DebugTools::instance(),   &ImageGenerateWin::instance()};
+    // update() and repaint() do nothing for a hidden window, so this never shows one.
+    for (OrvaneWindow* w : windows)
+        w->update();
+    for (OrvaneWindow* w : windows)
+        w->repaint();
+}
+
+} // namespace Globals

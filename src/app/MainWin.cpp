@@ -1,0 +1,309 @@
+#include "app/MainWin.h"
+
+#include "app/Globals.h"
+#include "app/MenuCommands.h"
+#include "app/Pictures.h"
+#include "conversations/ConversationsGlobals.h"
+#include "platform/Controls.h"
+#include "platform/Fonts.h"
+#include "platform/ModeTimer.h"
+#include "usage/UsageGlobals.h"
+#include "webclient/BasicHTTP.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+void ChatPromptField::insertFromMimeData(const QMimeData* source)
+{
+    if (onPaste)
+        onPaste();
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void ChatPromptField::keyPressEvent(QKeyEvent* event)
+{
+    if (onKeyDown && onKeyDown(event))
+        return;
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+namespace {
+
+constexpr QSize DESIGN_SIZE{276, 295};
+
+template <class T>
+T* named(T* control, const QString& name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
+void setTextColour(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    control->setPalette(palette);
+}
+
+void setBlackOnWhite(QPlainTextEdit* field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QToolButton* bevelButton(QWidget* parent, const QString& name, const QPixmap& icon)
+{
+    auto* button = named(new QToolButton(parent), name);
+    button->setIcon(icon);
+    button->setIconSize({18, 18});
+    button->setAutoRaise(false);
+    button->setFont(Fonts::font(u"System"_s, 12));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QPushButton* pushButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = named(new QPushButton(caption, parent), name);
+    button->setFont(Fonts::font(u"Chicago"_s, 12));
+    return button;
+}
+
+QLabel* staticText(QLabel* label, const QString& name, const QString& text, const QFont& font)
+{
+    named(label, name);
+    label->setText(text);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
+{
+    setObjectName(u"MainWin"_s);
+    setWindowTitle(u"Orvane"_s);
+    setVisibleWhenCreated(true);
+    setCarriesMenuBar(true);
+    setCloseButtonOnly();
+    setContentMinimumSize({276, 200});
+    setContentMaximumSize({32000, 32000});
+
+    QWidget* c = content();
+    AnchoredForm& f = form();
+    const QColor grey(0x8C, 0x8C, 0x8C);
+
+    ConversationField = named(new QPlainTextEdit(c), u"ConversationField"_s);
+    ConversationField->setReadOnly(true);
+    ConversationField->setTabChangesFocus(true);
+    ConversationField->setFont(Fonts::font(u"System"_s, 10));
+    setBlackOnWhite(ConversationField);
+    f.add(ConversationField, {15, 87, 246, 73}, anchorsFrom("LTRB"));
+
+    ChatPromptInput = named(new ChatPromptField(c), u"ChatPromptInput"_s);
+    ChatPromptInput->setTabChangesFocus(false);
+    ChatPromptInput->setFont(Fonts::font(u"System"_s, 10));
+    setBlackOnWhite(ChatPromptInput);
+    f.add(ChatPromptInput, {15, 187, 246, 52}, anchorsFrom("LRB"));
+
+    SendButton = pushButton(c, u"SendButton"_s, u"Send"_s);
+    SendButton->setDefault(true);
+    f.add(SendButton, {197, 249, 64, 20}, anchorsFrom("RB"));
+
+    PreferencesButton = pushButton(c, u"PreferencesButton"_s, u"Settings"_s);
+    f.add(PreferencesButton, {191, 30, 69, 20}, anchorsFrom("R"));
+
+    // Lies over the prompt field; clicks go through to it.
+    Status = staticText(new QLabel(c), u"Status"_s, {}, Fonts::font(u"System"_s, 10));
+    Status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextColour(Status, Qt::black);
+    f.add(Status, {20, 218, 222, 21}, anchorsFrom("B"));
+
+    HTTPSock = new BasicHTTP(this);
+    HTTPSock->setObjectName(u"HTTPSock"_s);
+
+    OrvaneTitle = staticText(new QLabel(c), u"OrvaneTitle"_s, u"Orvane"_s, Fonts::font(u"Chicago"_s, 16));
+    setTextColour(OrvaneTitle, Qt::black);
+    f.add(OrvaneTitle, {53, 13, 100, 20}, anchorsFrom(""));
+
+    WindowLogo = named(new QLabel(c), u"WindowLogo"_s);
+    WindowLogo->setPixmap(Pictures::OrvaneLogo());
+    WindowLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    WindowLogo->setFocusPolicy(Qt::NoFocus);
+    f.add(WindowLogo, {14, 14, 32, 32}, anchorsFrom(""));
+
+    QFont linkFont = Fonts::font(u"Chicago"_s, 9);
+    linkFont.setUnderline(true);
+    BrackwellLink = static_cast<EventLabel*>(
+        staticText(new EventLabel(c), u"BrackwellLink"_s, u"BrackwellSoftware"_s, linkFont));
+    setTextColour(BrackwellLink, QColor(0x07, 0x0F, 0xFF));
+    f.add(BrackwellLink, {53, 30, 100, 20}, anchorsFrom(""));
+
+    VersionLabel = staticText(new QLabel(c), u"VersionLabel"_s, {}, Fonts::font(u"Chicago"_s, 9));
+    setTextColour(VersionLabel, grey);
+    f.add(VersionLabel, {4, 277, 63, 18}, anchorsFrom("LB"));
+
+    ConversationLabel =
+        staticText(new QLabel(c), u"ConversationLabel"_s, u"Conversation:"_s, Fonts::font(u"System"_s, 12));
+    setTextColour(ConversationLabel, Qt::black);
+    f.add(ConversationLabel, {15, 64, 100, 20}, anchorsFrom(""));
+
+    SendMessageLabel =
+        staticText(new QLabel(c), u"SendMessageLabel"_s, u"Send a Message:"_s, Fonts::font(u"System"_s, 12));
+    setTextColour(SendMessageLabel, Qt::black);
+    f.add(SendMessageLabel, {15, 164, 112, 22}, anchorsFrom("B"));
+
+    UpdateCheckTimer = new ModeTimer(this, 100, ModeTimer::Once, [this] { UpdateCheckTimer_Action(); });
+    UpdateCheckTimer->setObjectName(u"UpdateCheckTimer"_s);
+    UpdateCheckThread = new CoopThread(this, [this](CoopThread::Done done) { UpdateCheckThread_Run(done); });
+    UpdateCheckThread->setObjectName(u"UpdateCheckThread"_s);
+
+    NewChatButton = pushButton(c, u"NewChatButton"_s, u"New Chat"_s);
+    f.add(NewChatButton, {15, 249, 82, 20}, anchorsFrom("LB"));
+
+    Save = pushButton(c, u"Save"_s, u"Save Chat"_s);
+    f.add(Save, {104, 249, 82, 20}, anchorsFrom("LB"));
+
+    LowerCopyright = static_cast<EventLabel*>(staticText(new EventLabel(c), u"LowerCopyright"_s,
+                                                         u"\u00a9 2026 BrackwellSoftware"_s,
+                                                         Fonts::font(u"Chicago"_s, 9)));
+    LowerCopyright->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setTextColour(LowerCopyright, grey);
+    f.add(LowerCopyright, {78, 273, 120, 26}, anchorsFrom("LRB"));
+
+    RequestThread = new CoopThread(this, [this](CoopThread::Done done) { RequestThread_Run(done); });
+    RequestThread->setObjectName(u"RequestThread"_s);
+    StartupTimer = new ModeTimer(this, 1000, ModeTimer::Once, [this] { StartupTimer_Action(); });
+    StartupTimer->setObjectName(u"StartupTimer"_s);
+
+    Separator1 = named(new QFrame(c), u"Separator1"_s);
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    f.add(Separator1, {15, 58, 246, 2}, anchorsFrom("LTR"));
+
+    ImageGenerateButton = bevelButton(c, u"ImageGenerateButton"_s, Pictures::imageIcon());
+    ImageGenerateButton->setToolTip(u"Image Generation"_s);
+    ImageGenerateButton->setCheckable(true);
+    ImageGenerateButton->setChecked(false);
+    f.add(ImageGenerateButton, {238, 5, 22, 22}, anchorsFrom("TR"));
+
+    ConversationsButton = bevelButton(c, u"ConversationsButton"_s, Pictures::messagesIcon());
+    f.add(ConversationsButton, {212, 5, 22, 22}, anchorsFrom("TR"));
+
+    HttpsStatusIndicator = named(new EventLabel(c), u"HttpsStatusIndicator"_s);
+    HttpsStatusIndicator->setPixmap(Pictures::lock());
+    HttpsStatusIndicator->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    HttpsStatusIndicator->setFocusPolicy(Qt::NoFocus);
+    HttpsStatusIndicator->hide();
+    f.add(HttpsStatusIndicator, {2, 277, 16, 16}, anchorsFrom("LB"));
+
+    SecureTooltip = named(new QFrame(c), u"SecureTooltip"_s);
+    SecureTooltip->setStyleSheet(u"QFrame#SecureTooltip { background: #FFFDDD; border: 1px solid black; }"_s);
+    SecureTooltip->hide();
+    f.add(SecureTooltip, {17, 274, 95, 18}, anchorsFrom("LB"));
+
+    SecureTooltipText =
+        staticText(new QLabel(c), u"SecureTooltipText"_s, u"Secure Connection"_s, Fonts::font(u"System"_s, 9));
+    SecureTooltipText->setWordWrap(true);
+    setTextColour(SecureTooltipText, Qt::black);
+    SecureTooltipText->hide();
+    f.add(SecureTooltipText, {21, 277, 90, 13}, anchorsFrom("LB"));
+
+    HTTPSTimer = new ModeTimer(this, 50, ModeTimer::Off, [this] { HTTPSTimer_Action(); });
+    HTTPSTimer->setObjectName(u"HTTPSTimer"_s);
+    DateCheckTimer = new ModeTimer(this, 50, ModeTimer::Off, [this] { DateCheckTimer_Action(); });
+    DateCheckTimer->setObjectName(u"DateCheckTimer"_s);
+    RequestCheck = new ModeTimer(this, 200, ModeTimer::Off, [this] { RequestCheck_Action(); });
+    RequestCheck->setObjectName(u"RequestCheck"_s);
+    HTTPSSecureSocket = new QObject(this);
+    HTTPSSecureSocket->setObjectName(u"HTTPSSecureSocket"_s);
+    HTTPSThread = new CoopThread(this, [this](CoopThread::Done done) { HTTPSThread_Run(done); });
+    HTTPSThread->setObjectName(u"HTTPSThread"_s);
+
+    UsageButton = bevelButton(c, u"UsageButton"_s, Pictures::GraphLow());
+    f.add(UsageButton, {186, 5, 22, 22}, anchorsFrom("TR"));
+
+    // Event bindings.
+    ChatPromptInput->onKeyDown = [this](QKeyEvent* event) { return ChatPromptInput_KeyDown(event); };
+    ChatPromptInput->onPaste = [this] { _EditPaste_Action(); };
+    connect(ChatPromptInput, &QPlainTextEdit::textChanged, this, &MainWin::ChatPromptInput_TextChange);
+    connect(SendButton, &QPushButton::clicked, this, &MainWin::SendButton_Action);
+    connect(PreferencesButton, &QPushButton::pressed, this, [this] { PreferencesButton_MouseDown(); });
+    connect(PreferencesButton, &QPushButton::clicked, this, &MainWin::PreferencesButton_Action);
+    BrackwellLink->onMouseDown = [this] { return BrackwellLink_MouseDown(); };
+    connect(NewChatButton, &QPushButton::clicked, this, &MainWin::NewChatButton_Action);
+    connect(Save, &QPushButton::clicked, this, &MainWin::Save_Action);
+    LowerCopyright->onMouseDown = [this] { return LowerCopyright_MouseDown(); };
+    connect(ImageGenerateButton, &QToolButton::pressed, this, [this] { ImageGenerateButton_MouseDown(); });
+    connect(ImageGenerateButton, &QToolButton::clicked, this, &MainWin::ImageGenerateButton_Action);
+    connect(ConversationsButton, &QToolButton::clicked, this, &MainWin::ConversationsButton_Action);
+    connect(UsageButton, &QToolButton::clicked, this, &MainWin::UsageButton_Action);
+    HttpsStatusIndicator->onMouseEnter = [this] { HttpsStatusIndicator_MouseEnter(); };
+    HttpsStatusIndicator->onMouseExit = [this] { HttpsStatusIndicator_MouseExit(); };
+
+    connect(HTTPSock, &BasicHTTP::Cancelled, this, &MainWin::HTTPSock_Cancelled);
+    connect(HTTPSock, &BasicHTTP::HandleRedirection, this, &MainWin::HTTPSock_HandleRedirection);
+    connect(HTTPSock, &BasicHTTP::GotHeaders, this, &MainWin::HTTPSock_GotHeaders);
+    connect(HTTPSock, &BasicHTTP::FileReceived, this, &MainWin::HTTPSock_FileReceived);
+    connect(HTTPSock, &BasicHTTP::ProtocolError, this, &MainWin::HTTPSock_ProtocolError);
+    connect(HTTPSock, &BasicHTTP::OperationError, this, &MainWin::HTTPSock_OperationError);
+    connect(HTTPSock, &BasicHTTP::ProgressChange, this, &MainWin::HTTPSock_ProgressChange);
+    connect(HTTPSock, &BasicHTTP::PageReceived, this, &MainWin::HTTPSock_PageReceived);
+    connect(HTTPSock, &BasicHTTP::TCPError, this, &MainWin::HTTPSock_TCPError);
+}
+
+MainWin::~MainWin() = default;
+
+void MainWin::Ready()
+{
+    SendButton->setText(u"Send"_s);
+    Globals::FlushPendingUsageAlert();
+}
+
+void MainWin::AddMenuHandlers()
+{
+    addMenuHandler(u"AboutMenu"_s, [this] { return _AboutMenu_Action(); });
+    addMenuHandler(u"NewChatMenu"_s, [this] { return _NewChatMenu_Action(); });
+    addMenuHandler(u"SaveChatMenu"_s, [this] { return _SaveChatMenu_Action(); });
+    addMenuHandler(u"PreferencesMenu"_s, [this] { return _PreferencesMenu_Action(); });
+    addMenuHandler(u"CheckUpdatesMenu"_s, [this] { return _CheckUpdatesMenu_Action(); });
+    addMenuHandler(u"LoadChat"_s, [this] { return _LoadChat_Action(); });
+    addMenuHandler(u"ViewConversations"_s, [this] { return _ViewConversations_Action(); });
+    addMenuHandler(u"ViewDebugTools"_s, [this] { return _ViewDebugTools_Action(); });
+    addMenuHandler(u"EditPaste"_s, [this] { return _EditPaste_Action(); });
+    addMenuHandler(u"PrintMenu"_s, [this] { return _PrintMenu_Action(); });
+}
+
+bool MainWin::_AboutMenu_Action() { return MenuCommands::About(); }
+bool MainWin::_NewChatMenu_Action() { return MenuCommands::NewChat(); }
+bool MainWin::_SaveChatMenu_Action() { return MenuCommands::SaveChat(); }
+bool MainWin::_PreferencesMenu_Action() { return MenuCommands::Preferences(); }
+bool MainWin::_CheckUpdatesMenu_Action() { return MenuCommands::CheckUpdates(); }
+bool MainWin::_LoadChat_Action() { return MenuCommands::LoadChat(); }
+bool MainWin::_ViewConversations_Action() { return MenuCommands::ViewConversations(); }
+bool MainWin::_ViewDebugTools_Action() { return MenuCommands::ViewDebugTools(); }
+
+// The prompt field's text-change handler applies the charset to what was pasted.
+bool MainWin::_EditPaste_Action()
+{
+    Globals::ChatPromptInputPastePending = true;
+    return false;
+}
+
+bool MainWin::_PrintMenu_Action()
+{
+    Globals::PrintConversation();
+    return false;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/CoopThread.h"
+#include "platform/Window.h"
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+class BasicHTTP;
+class EventLabel;
+class ModeTimer;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// The prompt field. Qt text fields take Ctrl+V (and drops, and the middle-button paste) themselves,
+// so every paste is noticed here, before the text changes, as well as by the menu's Paste.
+class ChatPromptField : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    // Called before a paste lands in the field.
+    std::function<void()> onPaste;
+    // True when the key was handled and the field must not process it.
+    std::function<bool(QKeyEvent*)> onKeyDown;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The chat window: transcript, prompt, Send, and the buttons that open every other window.
+class MainWin : public Window<MainWin> {
+    Q_OBJECT
+public:
+    MainWin();
+    ~MainWin() override;
+
+    // Visual controls, in creation (stacking) order.
+    QPlainTextEdit* ConversationField{};
+    ChatPromptField* ChatPromptInput{};
+    QPushButton* SendButton{};
+    QPushButton* PreferencesButton{};
+    QLabel* Status{};
+    QLabel* OrvaneTitle{};
+    QLabel* WindowLogo{};
+    EventLabel* BrackwellLink{};
+    QLabel* VersionLabel{};
+    QLabel* ConversationLabel{};
+    QLabel* SendMessageLabel{};
+    QPushButton* NewChatButton{};
+    QPushButton* Save{};
+    EventLabel* LowerCopyright{};
+    QFrame* Separator1{};
+    QToolButton* ImageGenerateButton{};
+    QToolButton* ConversationsButton{};
+    EventLabel* HttpsStatusIndicator{};
+    QFrame* SecureTooltip{};
+    QLabel* SecureTooltipText{};
+    QToolButton* UsageButton{};
+
+    // Non-visual controls.
+    BasicHTTP* HTTPSock{};
+    ModeTimer* UpdateCheckTimer{};
+    CoopThread* UpdateCheckThread{};
+    CoopThread* RequestThread{};
+    ModeTimer* StartupTimer{};
+    ModeTimer* HTTPSTimer{};
+    ModeTimer* DateCheckTimer{};
+    ModeTimer* RequestCheck{};
+    QObject* HTTPSSecureSocket{}; // the HTTPS probe's socket
+    CoopThread* HTTPSThread{};
+
+    // End of a plain-HTTP client request: Send's caption back, a held-back usage alert sent.
+    void Ready();
+    // Reads or creates the preferences file at the first open.
+    void CreatePreferencesFile();
+    // Applies the Slovenian captions.
+    void HandleLanguage();
+
+    void Event_Open() override;
+    void Event_Close() override;
+    bool Event_KeyDown(QKeyEvent* event) override;
+    void AddMenuHandlers() override;
+
+    // Menu commands (every one returns false, so the default handling follows).
+    bool _AboutMenu_Action();
+    bool _NewChatMenu_Action();
+    bool _SaveChatMenu_Action();
+    bool _PreferencesMenu_Action();
+    bool _CheckUpdatesMenu_Action();
+    bool _LoadChat_Action();
+    bool _ViewConversations_Action();
+    bool _ViewDebugTools_Action();
+    bool _EditPaste_Action();
+    bool _PrintMenu_Action();
+
+    // Control events.
+    bool ChatPromptInput_KeyDown(QKeyEvent* event);
+    void ChatPromptInput_TextChange();
+    void SendButton_Action();
+    bool PreferencesButton_MouseDown();
+    void PreferencesButton_Action();
+    bool BrackwellLink_MouseDown();
+    void NewChatButton_Action();
+    void Save_Action();
+    bool LowerCopyright_MouseDown();
+    bool ImageGenerateButton_MouseDown();
+    void ImageGenerateButton_Action();
+    void ConversationsButton_Action();
+    void UsageButton_Action();
+    void HttpsStatusIndicator_MouseEnter();
+    void HttpsStatusIndicator_MouseExit();
+
+    // Plain-HTTP client events.
+    void HTTPSock_Cancelled();
+    void HTTPSock_HandleRedirection();
+    void HTTPSock_GotHeaders();
+    void HTTPSock_FileReceived();
+    void HTTPSock_ProtocolError();
+    void HTTPSock_OperationError();
+    void HTTPSock_ProgressChange();
+    void HTTPSock_PageReceived();
+    void HTTPSock_TCPError();
+
+    // Timers and threads of the start-up chain and the chat request.
+    void UpdateCheckTimer_Action();
+    void UpdateCheckThread_Run(CoopThread::Done done);
+    void RequestThread_Run(CoopThread::Done done);
+    void StartupTimer_Action();
+    void HTTPSTimer_Action();
+    void DateCheckTimer_Action();
+    void RequestCheck_Action();
+    void HTTPSThread_Run(CoopThread::Done done);
+};

@@ -1,0 +1,88 @@
+#include "app/MenuCommands.h"
+
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "conversations/Conversations.h"
+#include "conversations/ConversationsGlobals.h"
+#include "service/AboutWindow.h"
+#include "service/DebugTools.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SettingsGlobals.h"
+
+namespace MenuCommands {
+namespace {
+void showInFront(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+} // namespace
+
+bool About()
+{
+    showInFront(AboutWindow::instance());
+    return false;
+}
+
+bool NewChat()
+{
+    Globals::NewChat();
+    return false;
+}
+
+bool SaveChat()
+{
+    Globals::SaveChat(Globals::ConversationHistory);
+    return false;
+}
+
+bool Preferences()
+{
+    if (App::instance().AppInitialised)
+        Globals::InitialisePrefsWin();
+    PreferencesWindow::instance().ShowModal();
+    return false;
+}
+
+bool CheckUpdates()
+{
+    MainWin::instance().UpdateCheckThread->Run();
+    return false;
+}
+
+bool LoadChat()
+{
+    Globals::LoadSavedChat();
+    return false;
+}
+
+bool ViewConversations()
+{
+    Globals::PopulateConversationList();
+    showInFront(Conversations::instance());
+    return false;
+}
+
+bool ViewDebugTools()
+{
+    AboutWindow::instance().RemoteTokenRequestThread->Run();
+    showInFront(DebugTools::instance());
+    Globals::DebugWindowOpen = true;
+    return false;
+}
+
+void bindShared(OrvaneWindow& window)
+{
+    window.addMenuHandler(QStringLiteral("AboutMenu"), About);
+    window.addMenuHandler(QStringLiteral("NewChatMenu"), NewChat);
+    window.addMenuHandler(QStringLiteral("SaveChatMenu"), SaveChat);
+    window.addMenuHandler(QStringLiteral("PreferencesMenu"), Preferences);
+    window.addMenuHandler(QStringLiteral("CheckUpdatesMenu"), CheckUpdates);
+    window.addMenuHandler(QStringLiteral("LoadChat"), LoadChat);
+    window.addMenuHandler(QStringLiteral("ViewConversations"), ViewConversations);
+    window.addMenuHandler(QStringLiteral("ViewDebugTools"), ViewDebugTools);
+}
+
+} // namespace MenuCommands

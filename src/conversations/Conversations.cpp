@@ -1,0 +1,29 @@
+#include "conversations/Conversations.h"
+
+#include "app/Globals.h"
+#include "app/MenuCommands.h"
+#include "chat/ChatGlobals.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+Conversations::Conversations() : Window<Conversations>({300, 188})
+{
+    setObjectName(u"Conversations"_s);
+    setWindowTitle(u"Conversations"_s);
+    setCarriesMenuBar(true);
+    setCloseButtonOnly();
+
+    FileList = new QTreeWidget(content());
+    FileList->setObjectName(u"FileList"_s);
+    FileList->setColumnCount(2);
+    FileList->header()->hide();
+    FileList->setRootIsDecorated(false);
+    form().add(FileList, {-1, -1, 302, 165});
+}
+
+void Conversations::Event_Open() { Globals::ApplyConversationFieldCharset(Globals::UserCharset); }
+
+void Conversations::AddMenuHandlers() { MenuCommands::bindShared(*this); }

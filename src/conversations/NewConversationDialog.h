@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Window.h"
+
+class QPushButton;
+
+// "Start a New Conversation?": asks whether to save the chat before a new one starts.
+class NewConversationDialog : public Window<NewConversationDialog> {
+    Q_OBJECT
+public:
+    NewConversationDialog();
+
+    QPushButton* SaveButton{};
+    QPushButton* DontSaveButton{};
+    QPushButton* CancelButton{};
+};

@@ -1,0 +1,66 @@
+#include "imagegen/ImageGenerateWin.h"
+
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "app/MenuCommands.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
+{
+    setObjectName(u"ImageGenerateWin"_s);
+    setWindowTitle(u"Image Generation"_s);
+    setCarriesMenuBar(true);
+
+    auto label = [this](const QString& name, QRect frame, const char* anchors) {
+        auto* l = new QLabel(content());
+        l->setObjectName(name);
+        form().add(l, frame, anchorsFrom(anchors));
+        return l;
+    };
+    ImageGenTokens = label(u"ImageGenTokens"_s, {13, 9, 89, 15}, "LT");
+    DummyCanvas = label(u"DummyCanvas"_s, {13, 30, 271, 240}, "LTRB");
+    ImageCanvas = label(u"ImageCanvas"_s, {13, 30, 271, 240}, "LTRB");
+    ImageCanvas->setAlignment(Qt::AlignCenter);
+    ImageGenerationStatus = label(u"ImageGenerationStatus"_s, {13, 280, 271, 15}, "LRB");
+    GenerateImageButton = new QPushButton(u"Generate"_s, content());
+    GenerateImageButton->setObjectName(u"GenerateImageButton"_s);
+    form().add(GenerateImageButton, {194, 305, 90, 22}, anchorsFrom("RB"));
+    TestImage = new QPushButton(u"Test"_s, content());
+    TestImage->setObjectName(u"TestImage"_s);
+    TestImage->hide();
+    form().add(TestImage, {13, 305, 60, 22}, anchorsFrom("LB"));
+}
+
+// Shows the stored image, when there is one.
+void ImageGenerateWin::Event_Open()
+{
+    const QDir temp(Paths::preferencesFolder() + u"/OVX Data/Temp Data"_s);
+    QImage image(temp.filePath(u"TemporaryImage.png"_s));
+    if (image.isNull())
+        return;
+    Globals::GeneratedImage = image;
+    ImageCanvas->setPixmap(QPixmap::fromImage(image).scaled(ImageCanvas->size(), Qt::KeepAspectRatio,
+                                                            Qt::SmoothTransformation));
+}
+
+void ImageGenerateWin::Event_Close() { MainWin::instance().ImageGenerateButton->setChecked(false); }
+
+bool ImageGenerateWin::Event_KeyDown(QKeyEvent* event)
+{
+    MainWin::instance().ImageGenerateButton->setChecked(false);
+    if (event->matches(QKeySequence::Close)) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void ImageGenerateWin::AddMenuHandlers() { MenuCommands::bindShared(*this); }

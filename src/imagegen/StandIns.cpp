@@ -1,0 +1,30 @@
+// Image procedures the rest of the program calls, in their least form until the real ones come.
+#include "app/CallLog.h"
+#include "app/Globals.h"
+#include "imagegen/ImageGlobals.h"
+
+namespace Globals {
+
+int GetImageGenTokens()
+{
+    CallLog::record(QStringLiteral("GetImageGenTokens"));
+    return ImageGenMaxTokens;
+}
+
+void GetServerDate() { CallLog::record(QStringLiteral("GetServerDate")); }
+
+void InitialiseImageGenWin() { CallLog::record(QStringLiteral("InitialiseImageGenWin")); }
+
+void ParseImage(const QByteArray&) { CallLog::record(QStringLiteral("ParseImage")); }
+
+void RenderGeneratedImage(QLabel*, QLabel*, const QImage&) { CallLog::record(QStringLiteral("RenderGeneratedImage")); }
+
+bool SetImageGenTokenCount(int)
+{
+    CallLog::record(QStringLiteral("SetImageGenTokenCount"));
+    return false;
+}
+
+void UpdateRecordedDate() { CallLog::record(QStringLiteral("UpdateRecordedDate")); }
+
+} // namespace Globals

@@ -1,0 +1,58 @@
+#include "service/AboutWindow.h"
+
+#include "app/CallLog.h"
+#include "app/Globals.h"
+#include "app/MenuCommands.h"
+#include "app/Pictures.h"
+#include "appearance/AppearanceGlobals.h"
+#include "platform/Fonts.h"
+
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+AboutWindow::AboutWindow() : Window<AboutWindow>({365, 155})
+{
+    setObjectName(u"AboutWindow"_s);
+    setWindowTitle(u"About"_s);
+    setCarriesMenuBar(true);
+    setCloseButtonOnly();
+    setContentMinimumSize({365, 155});
+    setContentMaximumSize({365, 155});
+
+    AppIconAboutMenu = new QLabel(content());
+    AppIconAboutMenu->setObjectName(u"AppIconAboutMenu"_s);
+    AppIconAboutMenu->setPixmap(Pictures::Brackwell2026128());
+    AppIconAboutMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form().add(AppIconAboutMenu, {14, 14, 128, 128});
+
+    AppTitle = new QLabel(u"Orvane"_s, content());
+    AppTitle->setObjectName(u"AppTitle"_s);
+    AppTitle->setFont(Fonts::font(u"Chicago"_s, 16));
+    form().add(AppTitle, {160, 40, 190, 24});
+
+    AboutVersionLabel = new QLabel(content());
+    AboutVersionLabel->setObjectName(u"AboutVersionLabel"_s);
+    AboutVersionLabel->setFont(Fonts::font(u"System"_s, 12));
+    form().add(AboutVersionLabel, {160, 70, 190, 20});
+
+    RemoteTokenRequestThread =
+        new CoopThread(this, [this](CoopThread::Done done) { RemoteTokenRequestThread_Run(done); });
+    RemoteTokenRequestThread->setObjectName(u"RemoteTokenRequestThread"_s);
+}
+
+void AboutWindow::Event_Open()
+{
+    Globals::SetDefaultFonts();
+    Globals::RefreshTheme(Globals::CurrentTheme);
+    AboutVersionLabel->setText(u"UB v2.8.0"_s);
+}
+
+void AboutWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
+
+// The remote token fetch comes with the service notices.
+void AboutWindow::RemoteTokenRequestThread_Run(CoopThread::Done done)
+{
+    CallLog::record(u"RemoteTokenRequestThread"_s);
+    done();
+}

@@ -1,0 +1,82 @@
+#include "settings/DataFolders.h"
+
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "settings/LineFile.h"
+#include "settings/SettingsGlobals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace DataFolders {
+
+QString appDataFolder() { return Paths::preferencesFolder() + u"/OVX Data"_s; }
+
+QString tempDataFolder() { return appDataFolder() + u"/Temp Data"_s; }
+
+QString configFile() { return appDataFolder() + u"/config"_s; }
+
+QByteArray newConfigContents()
+{
+    QStringList lines{u"_p:"_s, u"_p:"_s, u"#201012"_s, u"#20"_s + QString::number(24) + u"01"_s, u"#101011"_s};
+    while (lines.size() < 81)
+        lines.append(u"_p:"_s);
+    return LineFile::join(lines);
+}
+
+} // namespace DataFolders
+
+namespace Globals {
+namespace {
+// The folders hold the user's conversations: only the user may read them.
+constexpr QFile::Permissions PRIVATE_FOLDER = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+bool makeFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir() || QDir().mkdir(path, PRIVATE_FOLDER))
+        return true;
+    Ui::MsgBox(u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(path)) + u"\r\r"_s +
+               u"Conversations, usage figures and images can't be kept until it can be created."_s);
+    return false;
+}
+} // namespace
+
+bool CreateAppDataDirectories()
+{
+    const QString prefs = Paths::preferencesFolder();
+    if (!QDir().mkpath(prefs)) {
+        Ui::MsgBox(u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(prefs)));
+        return false;
+    }
+    const QString data = DataFolders::appDataFolder();
+    if (!makeFolder(data) || !makeFolder(DataFolders::tempDataFolder()))
+        return false;
+    // Hidden again at every start, should the user have made it visible.
+    if (!Files::isInvisible(data))
+        Files::setInvisible(data, true);
+    return true;
+}
+
+bool CreateConfigFile()
+{
+    const QString path = DataFolders::configFile();
+    // An existing file is never checked or repaired, however short it is.
+    if (QFileInfo::exists(path))
+        return true;
+    // Without the folder there is nothing to write into; creating it has already been reported.
+    if (!QFileInfo(DataFolders::appDataFolder()).isDir())
+        return false;
+    const QString error = Files::writeAtomically(path, DataFolders::newConfigContents());
+    if (!error.isEmpty()) {
+        Ui::MsgBox(u"Orvane could not write \"%1\":"_s.arg(QDir::toNativeSeparators(path)) + u"\r"_s + error);
+        return false;
+    }
+    Files::setTypeAndCreator(path, "pref", "BRWK");
+    return true;
+}
+
+} // namespace Globals
