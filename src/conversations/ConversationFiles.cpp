@@ -1,17 +1,20 @@
 #include "conversations/ConversationFiles.h"
 
 #include "app/Globals.h"
+#include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"
+#include "platform/Fields.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/TextEncoding.h"
+#include "settings/DataFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QSet>
 
@@ -33,7 +36,7 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 
 } // namespace
 
-QString appDataFolder() { return Paths::preferencesFolder() + QStringLiteral("/OVX Data"); }
+QString appDataFolder() { return DataFolders::appDataFolder(); }
 
 QString conversationsFolder() { return appDataFolder() + QStringLiteral("/Conversations"); }
 
@@ -82,6 +85,7 @@ void reportWriteFailure(const QString& path, const QString& reason)
     if (reported.contains(key))
         return;
     reported.insert(key);
+    Ui::SetText(MainWin::instance().Status, QStringLiteral("The conversation could not be saved."));
     Ui::MsgBox(QStringLiteral("The conversation could not be saved.") + Globals::CR + Globals::CR +
                QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
 }

@@ -6,7 +6,7 @@
 // Where conversations and their previews live, and the file steps they share.
 namespace conversations {
 
-// "OVX Data" in the preferences folder, and the two folders of this subsystem inside it.
+// The data folder, and the two folders of this subsystem inside it.
 QString appDataFolder();
 QString conversationsFolder();
 QString previewsFolder();

@@ -1,10 +1,13 @@
 #include "ConversationTestSupport.h"
 #include "Golden.h"
 
+#include "app/MainWin.h"
+#include "platform/Fields.h"
 #include "platform/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 
 namespace {
@@ -300,6 +303,7 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The conversation could not be saved.\r\r"))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].endsWith(QLatin1String(c.reason))) << messages[0].toStdString();
+        EXPECT_EQ(Ui::Text(MainWin::instance().Status), QStringLiteral("The conversation could not be saved."));
         EXPECT_FALSE(Globals::CurrentConversation.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + QStringLiteral("/outside")));
 
