@@ -19,6 +19,8 @@ public:
     // Restarts the countdown when the timer is on.
     void setPeriod(int ms);
     int period() const { return m_timer.interval(); }
+    // Milliseconds until the next firing, or -1 when off.
+    int remainingTime() const { return m_timer.remainingTime(); }
     void setAction(std::function<void()> action) { m_action = std::move(action); }
 
 private:

@@ -1,0 +1,208 @@
+#include "OrvaneTest.h"
+
+#include "app/App.h"
+#include "app/CallLog.h"
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "app/Menu.h"
+#include "conversations/ConversationWindow.h"
+#include "conversations/Conversations.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "service/AboutWindow.h"
+#include "service/DebugTools.h"
+#include "service/ServerMessageWindow.h"
+#include "service/UpdateWindow.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SecretSettings.h"
+#include "usage/UsageWin.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class MenuTest : public OrvaneTest {
+protected:
+    CallLog::Listener log;
+};
+
+// Each menu as "Title: item item ...", with the item names.
+QStringList barOf(QMainWindow& window)
+{
+    QStringList menus;
+    auto* bar = qobject_cast<QMenuBar*>(window.menuWidget());
+    if (!bar)
+        return menus;
+    for (QAction* title : bar->actions()) {
+        QStringList items;
+        for (QAction* item : title->menu()->actions())
+            items.append(item->objectName());
+        menus.append(title->text() + u": "_s + items.join(u' '));
+    }
+    return menus;
+}
+
+template <class W>
+OrvaneWindow* make()
+{
+    return &W::instance();
+}
+
+} // namespace
+
+// Every window that carries the bar shows File, Edit and View with the items in order; the items have
+// their captions and Ctrl shortcuts.
+TEST_F(MenuTest, WindowsWithTheBarShowTheSameMenus)
+{
+    const QStringList expected{
+        "File: NewChatMenu LoadChat SaveChatMenu UntitledMenu5 PrintMenu UntitledMenu4 CheckUpdatesMenu FileQuit",
+        "Edit: EditUndo UntitledMenu2 EditCut EditCopy EditPaste EditClear UntitledMenu1 PreferencesMenu",
+        "View: ViewConversations ViewDebugTools AboutMenu",
+    };
+    const std::pair<const char*, OrvaneWindow* (*)()> windows[] = {
+        {"MainWin", make<MainWin>},
+        {"PreferencesWindow", make<PreferencesWindow>},
+        {"AboutWindow", make<AboutWindow>},
+        {"SecretSettings", make<SecretSettings>},
+        {"ImageGenerateWin", make<ImageGenerateWin>},
+        {"Conversations", make<Conversations>},
+        {"ConversationWindow", make<ConversationWindow>},
+        {"DebugTools", make<DebugTools>},
+        {"UpdateWindow", make<UpdateWindow>},
+    };
+    for (const auto& [name, window] : windows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(barOf(*window()), expected);
+    }
+    EXPECT_EQ(ServerMessageWindow::instance().menuWidget(), nullptr);
+    EXPECT_EQ(UsageWin::instance().menuWidget(), nullptr);
+
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Item items[] = {
+        {"NewChatMenu", "New Chat", "Ctrl+N"},
+        {"LoadChat", "Load Chat", "Ctrl+O"},
+        {"SaveChatMenu", "Save Chat", "Ctrl+S"},
+        {"PrintMenu", "Print Conversation", "Ctrl+P"},
+        {"CheckUpdatesMenu", "Check For Updates", "Ctrl+U"},
+        {"FileQuit", "Quit", "Ctrl+Q"},
+        {"EditUndo", "Undo", "Ctrl+Z"},
+        {"EditCut", "Cut", "Ctrl+X"},
+        {"EditCopy", "Copy", "Ctrl+C"},
+        {"EditPaste", "Paste", "Ctrl+V"},
+        {"EditClear", "Clear", ""},
+        {"PreferencesMenu", "Orvane Settings", ""},
+        {"ViewConversations", "View Conversations", "Ctrl+M"},
+        {"ViewDebugTools", "Debug Tools", ""},
+        {"AboutMenu", "About Orvane", ""},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.name);
+        QAction* action = Menu::instance().item(QString::fromLatin1(item.name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromLatin1(item.caption));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
+    }
+    EXPECT_TRUE(Menu::instance().item(u"UntitledMenu5"_s)->isSeparator());
+}
+
+// A command reaches the front window's handler only: Print only from the main window, and nothing from a
+// window that carries no commands.
+TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
+{
+    struct Case {
+        const char* item;
+        OrvaneWindow* (*front)();
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"PrintMenu", make<MainWin>, {"PrintConversation"}},
+        {"PrintMenu", make<ConversationWindow>, {}},
+        {"NewChatMenu", make<UsageWin>, {}},
+        {"NewChatMenu", make<UpdateWindow>, {}},
+        {"NewChatMenu", make<MainWin>, {"NewChat"}},
+        {"SaveChatMenu", make<Conversations>, {"SaveChat"}},
+        {"LoadChat", make<AboutWindow>, {"LoadSavedChat"}},
+        {"ViewConversations", make<ServerMessageWindow>, {"PopulateConversationList"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        OrvaneWindow* front = c.front();
+        SCOPED_TRACE(qPrintable(front->objectName()));
+        log.calls.clear();
+        Menu::Dispatch(QString::fromLatin1(c.item), front);
+        log.calls.removeAll(u"ApplyConversationFieldCharset "_s);
+        EXPECT_EQ(log.calls, c.calls);
+    }
+    EXPECT_TRUE(Conversations::instance().isVisible());
+}
+
+// Settings prepares the window only once the main window has read the settings, and shows it either way.
+TEST_F(MenuTest, SettingsPreparesTheWindowOnlyAfterStartup)
+{
+    MainWin& w = MainWin::instance();
+    App::instance().AppInitialised = false;
+    Menu::Dispatch(u"PreferencesMenu"_s, &w);
+    EXPECT_TRUE(PreferencesWindow::instance().isVisible());
+    EXPECT_EQ(PreferencesWindow::instance().windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(log.calls.contains(u"InitialisePrefsWin"_s));
+
+    App::instance().AppInitialised = true;
+    Menu::Dispatch(u"PreferencesMenu"_s, &w);
+    EXPECT_EQ(log.calls.count(u"InitialisePrefsWin"_s), 1);
+}
+
+// Debug Tools starts the token fetch and shows the window, also when it is already open.
+TEST_F(MenuTest, DebugToolsFetchesTheTokenAndShowsTheWindow)
+{
+    MainWin& w = MainWin::instance();
+    for (int i = 1; i <= 2; ++i) {
+        Menu::Dispatch(u"ViewDebugTools"_s, &w);
+        EXPECT_TRUE(DebugTools::instance().isVisible());
+        EXPECT_TRUE(Globals::DebugWindowOpen);
+        EXPECT_TRUE(waitUntil([&] { return log.calls.count(u"RemoteTokenRequestThread"_s) == i; }));
+    }
+}
+
+// Paste in the main window sets the paste flag before the text arrives, by the menu and by Ctrl+V alike.
+TEST_F(MenuTest, PasteSetsTheFlagByMenuAndByKey)
+{
+    MainWin& w = MainWin::instance();
+    w.ChatPromptInput->setFocus();
+    QGuiApplication::clipboard()->setText(u"pasted"_s);
+    bool flagWhenChanged = false;
+    QObject::connect(w.ChatPromptInput, &QPlainTextEdit::textChanged, &w,
+                     [&] { flagWhenChanged = Globals::ChatPromptInputPastePending; });
+
+    Menu::Dispatch(u"EditPaste"_s, &w);
+    EXPECT_EQ(w.ChatPromptInput->toPlainText(), u"pasted"_s);
+    EXPECT_TRUE(flagWhenChanged);
+
+    w.ChatPromptInput->clear();
+    Globals::ChatPromptInputPastePending = false;
+    flagWhenChanged = false;
+    QTest::keyClick(w.ChatPromptInput, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.ChatPromptInput->toPlainText(), u"pasted"_s);
+    EXPECT_TRUE(flagWhenChanged);
+}
+
+// The command items are enabled whenever a menu opens, whatever window is in front.
+TEST_F(MenuTest, CommandItemsAreEnabledWhenAMenuOpens)
+{
+    Conversations& front = Conversations::instance();
+    QAction* print = Menu::instance().item(u"PrintMenu"_s);
+    print->setEnabled(false);
+    auto* file = front.findChild<QMenu*>(u"UntitledMenu3"_s);
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    EXPECT_TRUE(print->isEnabled());
+}

@@ -1,0 +1,153 @@
+#include "OrvaneTest.h"
+
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/MainGlobals.h"
+#include "app/MainWin.h"
+#include "app/Pictures.h"
+#include "service/AboutWindow.h"
+#include "platform/ModeTimer.h"
+#include "platform/Window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+QStringList windowNames()
+{
+    QStringList names;
+    for (OrvaneWindow* w : WindowRegistry::all())
+        names.append(w->objectName());
+    return names;
+}
+
+void startUp()
+{
+    MainWin::instance();
+    App::instance().Event_Open();
+}
+
+class StartupTest : public OrvaneTest {};
+
+} // namespace
+
+// A first start: the data folders and the config file exist, every secondary window exists hidden, in
+// the order the open steps name them, and the two version texts are set.
+TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
+{
+    startUp();
+
+    const QString data = prefsFolder() + QStringLiteral("/OVX Data");
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Temp Data")).isDir());
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/config")).isFile());
+
+    const QStringList expected{
+        "MainWin",       "AboutWindow",     "PreferencesWindow", "NewConversationDialog",
+        "UpdateWindow",  "ServerMessageWindow", "SecretSettings", "ImageGenerateWin",
+        "Conversations", "ConversationWindow",  "DebugTools",
+    };
+    EXPECT_EQ(windowNames(), expected);
+    for (OrvaneWindow* w : WindowRegistry::all()) {
+        SCOPED_TRACE(qPrintable(w->objectName()));
+        EXPECT_EQ(w->isVisible(), w == MainWin::existing());
+    }
+
+    EXPECT_EQ(MainWin::instance().VersionLabel->text(), QStringLiteral("UB 2.8.0"));
+    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), QStringLiteral("UB v2.8.0"));
+    EXPECT_TRUE(App::instance().AppInitialised);
+    EXPECT_TRUE(Globals::FontCacheReady);
+    EXPECT_FALSE(Globals::CachedFontNames.isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The open step clears the start-up flags whatever they held.
+TEST_F(StartupTest, OpenStepClearsTheStartupFlags)
+{
+    Globals::InitialNetworkRequestsDone = Globals::StartupUsageCheckDone = Globals::HttpsEnabled = true;
+    Globals::AppValidationDone = Globals::TrimRefresh = Globals::DebugWindowOpen = true;
+    Globals::HTTPSCheckRetries = 3;
+    startUp();
+    EXPECT_FALSE(Globals::InitialNetworkRequestsDone);
+    EXPECT_FALSE(Globals::StartupUsageCheckDone);
+    EXPECT_FALSE(Globals::HttpsEnabled);
+    EXPECT_FALSE(Globals::AppValidationDone);
+    EXPECT_FALSE(Globals::TrimRefresh);
+    EXPECT_FALSE(Globals::DebugWindowOpen);
+    EXPECT_EQ(Globals::HTTPSCheckRetries, 0);
+}
+
+// Redrawing the secondary windows never shows a hidden one and keeps a shown one shown.
+TEST_F(StartupTest, WindowsRefreshNeverShowsAWindow)
+{
+    startUp();
+    AboutWindow::instance().show();
+    Globals::WindowsRefresh();
+    for (OrvaneWindow* w : WindowRegistry::all()) {
+        SCOPED_TRACE(qPrintable(w->objectName()));
+        EXPECT_EQ(w->isVisible(), w == MainWin::existing() || w == AboutWindow::existing());
+    }
+}
+
+// The main window's two one-shot timers are armed as it is created; the other timers wait, off.
+TEST_F(StartupTest, MainWindowArmsOnlyItsOneShotTimers)
+{
+    MainWin& w = MainWin::instance();
+    struct Case {
+        const char* name;
+        ModeTimer* timer;
+        ModeTimer::Mode mode;
+        int period;
+    };
+    const Case cases[] = {
+        {"UpdateCheckTimer", w.UpdateCheckTimer, ModeTimer::Once, 100},
+        {"StartupTimer", w.StartupTimer, ModeTimer::Once, 1000},
+        {"HTTPSTimer", w.HTTPSTimer, ModeTimer::Off, 50},
+        {"DateCheckTimer", w.DateCheckTimer, ModeTimer::Off, 50},
+        {"RequestCheck", w.RequestCheck, ModeTimer::Off, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.timer->mode(), c.mode);
+        EXPECT_EQ(c.timer->period(), c.period);
+        EXPECT_EQ(c.timer->remainingTime() >= 0, c.mode != ModeTimer::Off);
+    }
+}
+
+// Every picture loads once, at its size, and comes back as the same picture; only the dark logo is opaque.
+TEST(PicturesTest, LoadOnceAtTheirSizes)
+{
+    struct Case {
+        const char* name;
+        QPixmap (*accessor)();
+        int size;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"OrvaneLogo", Pictures::OrvaneLogo, 32, true},
+        {"OrvaneLogoDark", Pictures::OrvaneLogoDark, 32, false},
+        {"messagesIcon", Pictures::messagesIcon, 22, true},
+        {"imageIcon", Pictures::imageIcon, 22, true},
+        {"lock", Pictures::lock, 16, true},
+        {"Sumbrel", Pictures::Sumbrel, 32, true},
+        {"Pliskit", Pictures::Pliskit, 32, true},
+        {"download", Pictures::download, 20, true},
+        {"indicatorgreen", Pictures::indicatorgreen, 16, true},
+        {"indicatorred", Pictures::indicatorred, 16, true},
+        {"indicatororange", Pictures::indicatororange, 16, true},
+        {"GraphLow", Pictures::GraphLow, 22, true},
+        {"GraphMid", Pictures::GraphMid, 22, true},
+        {"GraphHigh", Pictures::GraphHigh, 22, true},
+        {"Brackwell2026128", Pictures::Brackwell2026128, 128, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPixmap first = c.accessor();
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(first.size(), QSize(c.size, c.size));
+        EXPECT_EQ(first.hasAlphaChannel(), c.transparent);
+        EXPECT_EQ(c.accessor().cacheKey(), first.cacheKey());
+    }
+}
