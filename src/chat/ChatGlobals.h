@@ -1,11 +1,77 @@
 #pragma once
 
+#include "platform/TextEncoding.h"
+
+#include <QByteArray>
 #include <QString>
 
-// Procedures of the chat engine.
+// The chat engine's procedures of the shared-state module. They read and write `Globals` directly.
 namespace Globals {
 
-// Sets the fonts of the conversation fields (main window, conversation viewer, browser list) for a charset.
+// --- Charsets. A charset name is a value of `UserCharset`; blanks around it and case don't matter.
+
+// The Mac encoding the charset's text takes at the edges (Mac Roman for every non-script charset).
+TextEncoding::Encoding MacScriptEncoding(const QString& charset);
+TextEncoding::Encoding UTF8TextEncoding();
+// Text for the wire or a file in the charset's Mac encoding; a character it can't hold becomes "?".
+QByteArray ConvertUTF8ToMacScript(const QString& text, const QString& charset);
+// Bytes in the charset's Mac encoding read back as text.
+QString ConvertMacScriptToUTF8(const QByteArray& bytes, const QString& charset);
+// The prompt field's font for the charset (nothing at all for "Western" and the empty value). Text stays
+// as typed: it is Unicode until it leaves the program.
+void ApplyChatPromptInputCharset(const QString& charset);
+// The charset's font on the main window's two fields, the conversations list and the conversation viewer.
 void ApplyConversationFieldCharset(const QString& charset);
+
+// --- Personalities.
+
+// The system prompt of a personality's menu name ("Custom" gives `CustomPrompt`; an unknown name "").
+QString GetInitialPrompt(const QString& personality);
+// `InitialPrompt` and `AIResponder` from `UserPersonality`. An unknown name keeps the old label.
+void SetPromptPrefs();
+
+// --- Models and token limits.
+
+// Model id to menu name (toMenuName) or back; anything unknown gives the default model.
+QString ConvertAIModel(const QString& value, bool toMenuName);
+bool UsesCustomChatEndpoint();
+// The model id a request names: the custom id with a custom endpoint, else the settings window's choice.
+QString EffectiveChatModel();
+// Caps `MaxTokens` and the settings window's reply-limit field at the current model's cap.
+void SetMaxTokens();
+// The reply limit of the model chosen in the settings window, into its field and `MaxTokens`.
+void SetDefaultTokenLimit();
+// Keeps `ContextMaxTokens` and its field within 1..32000 (4096 when below 1).
+void SetContextMaxTokens();
+
+// --- Message list and transcript.
+
+// The user's label: "You:", or "Ti:" in Slovenian.
+QString LocalisedID();
+// Appends one message to the conversation file, the message list and the transcript.
+void UpdateConversationHistory(const QString& label, const QString& text);
+// Appends an entry to the message list, then drops the oldest entries beyond the context limit when
+// trimming is on. The newest entry always stays.
+void AddMessage(const QString& entry);
+// Estimated tokens of the system prompt plus the message list.
+qint32 EstimateContextTokens();
+// "user", "assistant" or "" (an entry with no role is never sent).
+QString ConversationEntryRole(const QString& entry);
+// The message text without its label.
+QString ConversationEntryBody(const QString& entry);
+// Rebuilds the message list from `ConversationHistory` (after a stored conversation has been loaded).
+void LoadMessages();
+// While a chat request is out, the transcript's user labels read "User:". The marker is turned back into
+// the user's label by the next appended message, and by the request code when a request fails.
+void MarkUserLabels();
+void RestoreUserLabels();
+
+// --- Request body.
+
+// Escapes text for a JSON string (also used for header values): backslash, double quote, CR and LF (both
+// as \n), TAB, and every other control character as \u00XX.
+QString FormatPrompt(const QString& text);
+// The chat request body as text: model, system prompt, the message list's messages, temperature.
+QString BuildChatMessagesJSON();
 
 } // namespace Globals

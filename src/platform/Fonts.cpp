@@ -15,7 +15,9 @@ void registerSubstitutions()
     const QString japanese = QStringLiteral("IPAGothic");
     const QStringList uiFamilies{QStringLiteral("System"), QStringLiteral("Chicago"), QStringLiteral("Charcoal"),
                                  QStringLiteral("Geneva"), QStringLiteral("Lucida Grande"),
-                                 QStringLiteral("Helvetica")};
+                                 QStringLiteral("Helvetica"),
+                                 // The Cyrillic and Central European script fonts of the charset setting.
+                                 QStringLiteral("Bastion"), QStringLiteral("Geneva CE")};
     for (const auto& family : uiFamilies)
         QFont::insertSubstitutions(family, {sans, japanese});
     QFont::insertSubstitutions(QStringLiteral("Monaco"), {QStringLiteral("DejaVu Sans Mono")});

@@ -69,6 +69,60 @@ private:
     iconv_t m_cd;
 };
 
+// Where glibc's tables part from the Mac mappings that peers use (Apple's, as Python's codecs have them).
+// Encoding: characters to hand iconv instead ('?' for one the peer's table lacks). Decoding: what iconv
+// gives back for those bytes, and the character the peer means.
+struct CharFix {
+    char16_t from;
+    char16_t to;
+};
+constexpr CharFix MAC_ROMAN_ENCODE[] = {
+    {u'\u0394', u'?'}, {u'\ue01e', u'?'}, {u'\u2206', u'\u0394'}, {u'\uf8ff', u'\ue01e'}};
+constexpr CharFix MAC_ROMAN_DECODE[] = {{u'\u0394', u'\u2206'}, {u'\ue01e', u'\uf8ff'}};
+constexpr CharFix MAC_CYRILLIC_ENCODE[] = {{u'\u00a4', u'?'}, {u'\u20ac', u'\u00a4'}};
+constexpr CharFix MAC_CYRILLIC_DECODE[] = {{u'\u00a4', u'\u20ac'}};
+// Shift JIS byte 0x5C and 0x7E are the ASCII backslash and tilde to every peer we talk to.
+constexpr CharFix SHIFT_JIS_ENCODE[] = {{u'\uffe0', u'?'}, {u'\uffe1', u'?'}, {u'\uffe2', u'?'}};
+constexpr CharFix SHIFT_JIS_DECODE[] = {{u'\u00a5', u'\\'}, {u'\u203e', u'~'}};
+
+template <size_t N>
+QString applyFixes(QString text, const CharFix (&fixes)[N])
+{
+    for (QChar& c : text) {
+        for (const CharFix& f : fixes) {
+            if (c.unicode() == f.from) {
+                c = QChar(f.to);
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+QString fixForEncoding(const QString& text, Encoding e)
+{
+    switch (e) {
+    case Encoding::MacRoman: return applyFixes(text, MAC_ROMAN_ENCODE);
+    case Encoding::MacCyrillic: return applyFixes(text, MAC_CYRILLIC_ENCODE);
+    case Encoding::ShiftJis: return applyFixes(text, SHIFT_JIS_ENCODE);
+    case Encoding::MacCentralEurope:
+    case Encoding::Utf8: break;
+    }
+    return text;
+}
+
+QString fixDecoded(const QString& text, Encoding e)
+{
+    switch (e) {
+    case Encoding::MacRoman: return applyFixes(text, MAC_ROMAN_DECODE);
+    case Encoding::MacCyrillic: return applyFixes(text, MAC_CYRILLIC_DECODE);
+    case Encoding::ShiftJis: return applyFixes(text, SHIFT_JIS_DECODE);
+    case Encoding::MacCentralEurope:
+    case Encoding::Utf8: break;
+    }
+    return text;
+}
+
 // The length of the UTF-8 sequence at p (at least 1).
 size_t utf8Length(const char* p, size_t left)
 {
@@ -99,7 +153,7 @@ QByteArray encode(const QString& text, Encoding encoding)
     Converter c(iconvName(encoding), "UTF-8");
     if (!c.ok())
         return text.toUtf8();
-    return c.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length);
+    return c.run(fixForEncoding(text, encoding).toUtf8(), QByteArrayLiteral("?"), utf8Length);
 }
 
 QString decode(const QByteArray& bytes, Encoding encoding)
@@ -109,9 +163,9 @@ QString decode(const QByteArray& bytes, Encoding encoding)
     Converter c("UTF-8", iconvName(encoding));
     if (!c.ok())
         return QString::fromLatin1(bytes);
-    return QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), [](const char*, size_t) {
-        return size_t(1);
-    }));
+    return fixDecoded(QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
+                                               [](const char*, size_t) { return size_t(1); })),
+                      encoding);
 }
 
 } // namespace TextEncoding
