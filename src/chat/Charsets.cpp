@@ -32,9 +32,14 @@ bool isScriptCharset(const QString& name) { return &charset(name) != &WESTERN; }
 std::optional<QString> textEncodingHeader(const QString& name)
 {
     static const std::pair<QString, QString> table[] = {
-        {u""_s, u"mac_roman"_s},           {u"Western"_s, u"mac_roman"_s},  {u"Japanese"_s, u"mac_japanese"_s},
-        {u"Cyrillic"_s, u"mac_cyrillic"_s}, {u"Greek"_s, u"mac_greek"_s},    {u"Central European"_s, u"mac_centeuro"_s},
-        {u"Turkish"_s, u"mac_turkish"_s},   {u"Icelandic"_s, u"mac_iceland"_s},
+        {u""_s, u"mac_roman"_s},
+        {u"Western"_s, u"mac_roman"_s},
+        {u"Japanese"_s, u"mac_japanese"_s},
+        {u"Cyrillic"_s, u"mac_cyrillic"_s},
+        {u"Greek"_s, u"mac_greek"_s},
+        {u"Central European"_s, u"mac_centeuro"_s},
+        {u"Turkish"_s, u"mac_turkish"_s},
+        {u"Icelandic"_s, u"mac_iceland"_s},
     };
     for (const auto& [charsetName, header] : table) {
         if (Text::equals(name, charsetName))

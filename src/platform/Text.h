@@ -16,5 +16,8 @@ qsizetype indexOf(const QString& text, const QString& needle, qsizetype from = 0
 QString replaceAll(QString text, const QString& from, const QString& to);
 // A switch setting is on when it reads "True" in any case.
 bool isTrue(const QString& value);
+// The number a text begins with: leading blanks skipped, an optional sign, then digits ("  -12px" gives -12).
+// No digits give 0; a number beyond the range gives the nearest limit.
+qint64 leadingInteger(const QString& text);
 
 } // namespace Text

@@ -44,7 +44,8 @@ TEST_F(CharsetTest, SampleTextsMatchPythonCodecs)
 {
     const QString samples[] = {
         QStringLiteral("Caf\u00e9 \u2014 na\u00efve \u201cquotes\u201d \u2122 \u2206 \u20ac \uf8ff"),
-        QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8\u3001\uff76\uff80\uff76\uff85 \u30bd\u8868 \\ ~ \u00a5"),
+        QStringLiteral(
+            "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8\u3001\uff76\uff80\uff76\uff85 \u30bd\u8868 \\ ~ \u00a5"),
         QStringLiteral("\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u20ac \u0490"),
         QStringLiteral("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 \u0141\u00f3d\u017a"),
         QStringLiteral("tab\tCR\rLF\n \"quote\" back\\slash"),

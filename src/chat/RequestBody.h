@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes of a chat request, by the peer that receives them.
+//
+// The maker's proxy takes the user's words in the Mac encoding of a script charset ("Japanese", "Cyrillic",
+// "Central European"): there each message's content, and the "Current-Prompt" header, are those bytes,
+// JSON-escaped byte by byte (a Shift JIS trail byte 0x5C is written "\\" like any backslash). The system
+// prompt, the model and the JSON around them stay UTF-8. Read as Latin-1, such a body is plain JSON whose
+// strings give back the bytes. Every other charset, and every standard service, gets UTF-8 throughout.
+namespace chat {
+
+enum class Peer {
+    Proxy,    // the maker's chat proxy (Force standard POST off)
+    Standard, // a chat-completions service (Force standard POST on)
+};
+
+// The body of `Globals::BuildChatMessagesJSON` as the peer takes it, for the current `UserCharset`.
+QByteArray requestBody(Peer peer);
+// The peer the current settings send to.
+Peer currentPeer();
+
+// An already escaped text (from `Globals::FormatPrompt`) as the proxy takes it, for the current charset.
+QByteArray proxyText(const QString& escapedText);
+// A proxy reply's bytes read in the current charset's Mac encoding.
+QString proxyReplyText(const QByteArray& bytes);
+
+// The temperature as a JSON number: the text itself when it is one, else its leading decimal written
+// properly (".5" gives 0.5, "1." gives 1), else 0.2.
+QString jsonNumber(const QString& temperature);
+
+} // namespace chat

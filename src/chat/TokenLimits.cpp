@@ -1,0 +1,75 @@
+#include "chat/ChatGlobals.h"
+
+#include "app/Globals.h"
+#include "chat/Models.h"
+#include "platform/Text.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint32 CONTEXT_LIMIT_MAX = 32000;
+constexpr qint32 CONTEXT_LIMIT_FALLBACK = 4096;
+
+// PLACEHOLDER until the settings window exists.
+QComboBox* modelMenu() { return nullptr; }
+QLineEdit* tokensField() { return nullptr; }
+QLineEdit* contextTokensField() { return nullptr; }
+
+QString textOf(const QComboBox* menu) { return menu ? menu->currentText() : QString(); }
+QString textOf(const QLineEdit* field) { return field ? field->text() : QString(); }
+void setText(QLineEdit* field, qint32 value)
+{
+    if (field)
+        field->setText(QString::number(value));
+}
+
+} // namespace
+
+namespace Globals {
+
+QString EffectiveChatModel()
+{
+    if (UsesCustomChatEndpoint() && UserAIModel.size() >= 2)
+        return UserAIModel;
+    const QString menuText = textOf(modelMenu());
+    if (menuText.size() < 2)
+        return chat::defaultModel().id;
+    return ConvertAIModel(menuText, false);
+}
+
+void SetMaxTokens()
+{
+    const qint32 cap = chat::replyCap(CurrentAiModel);
+    if (MaxTokens > cap || Text::leadingInteger(textOf(tokensField())) > cap) {
+        MaxTokens = cap;
+        setText(tokensField(), cap);
+    }
+}
+
+void SetDefaultTokenLimit()
+{
+    const qint32 limit = chat::defaultReplyLimit(textOf(modelMenu()));
+    setText(tokensField(), limit);
+    MaxTokens = limit;
+}
+
+void SetContextMaxTokens()
+{
+    if (ContextMaxTokens > CONTEXT_LIMIT_MAX ||
+        Text::leadingInteger(textOf(contextTokensField())) > CONTEXT_LIMIT_MAX) {
+        ContextMaxTokens = CONTEXT_LIMIT_MAX;
+        setText(contextTokensField(), CONTEXT_LIMIT_MAX);
+    }
+    if (ContextMaxTokens < 1) {
+        ContextMaxTokens = CONTEXT_LIMIT_FALLBACK;
+        setText(contextTokensField(), CONTEXT_LIMIT_FALLBACK);
+    }
+}
+
+} // namespace Globals

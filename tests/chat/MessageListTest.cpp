@@ -1,0 +1,213 @@
+#include "OrvaneTest.h"
+
+#include "app/Globals.h"
+#include "chat/ChatGlobals.h"
+
+namespace {
+
+// Test texts write CR as "|" so the tables read like the transcript.
+QString cr(const char* text) { return QString::fromUtf8(text).replace(u'|', u'\r'); }
+
+// The message list as the request sees it: "role: body" for every entry that is sent.
+QStringList sentMessages()
+{
+    QStringList out;
+    for (const QString& entry : Globals::ConversationArray) {
+        const QString role = Globals::ConversationEntryRole(entry);
+        const QString body = Globals::ConversationEntryBody(entry);
+        if (!role.isEmpty() && !body.isEmpty())
+            out.append(role + QStringLiteral(": ") + QString(body).replace(u'\r', u'|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class MessageListTest : public OrvaneTest {
+protected:
+    void SetUp() override
+    {
+        OrvaneTest::SetUp();
+        Globals::Language = QStringLiteral("English");
+        Globals::AIResponder = QStringLiteral("AI:");
+        Globals::TrimConversation = QStringLiteral("False");
+    }
+};
+
+// The user's label follows the interface language.
+TEST_F(MessageListTest, UserLabelFollowsTheLanguage)
+{
+    for (const auto& [language, label] :
+         {std::pair{"English", "You:"}, {"Slovenian", "Ti:"}, {"slovenian", "Ti:"}, {"German", "You:"}, {"", "You:"}}) {
+        Globals::Language = QString::fromUtf8(language);
+        EXPECT_EQ(Globals::LocalisedID(), QString::fromUtf8(label)) << language;
+    }
+}
+
+// One appended message: the entry's clean-up, the list entry and the transcript, and the "User:" markers of
+// the transcript turned back into the user's label.
+TEST_F(MessageListTest, AppendsOneMessageToListAndTranscript)
+{
+    struct Case {
+        const char* name;
+        const char* language;
+        const char* label;
+        const char* text;
+        const char* transcriptBefore;
+        const char* entry; // as listed and appended, before the two CRs
+        const char* transcriptAfter;
+    };
+    const Case cases[] = {
+        {"user", "English", "You:", "Hello", "", "You:    |Hello", "You:    |Hello||"},
+        {"slovenian user", "Slovenian", "Ti:", "Zdravo", "", "Ti:    |Zdravo", "Ti:    |Zdravo||"},
+        {"answer with breaks", "English", "AI:", "First<br>second<BR>third", "", "AI:    |First|second|third",
+         "AI:    |First|second|third||"},
+        {"label and break removed", "English", "AI:", "AI:<br><br>Word", "", "AI:    ||Word", "AI:    ||Word||"},
+        {"label, blank, break removed", "English", "AI:", "Hi ai: <br>there", "", "AI:    |Hi there",
+         "AI:    |Hi there||"},
+        {"label, four blanks, break removed", "English", "AI:", "Hi AI:    <br>there", "", "AI:    |Hi there",
+         "AI:    |Hi there||"},
+        {"repeated label", "English", "ChatGPT:", "ChatGPT: Hi", "", "ChatGPT:    | Hi", "ChatGPT:    | Hi||"},
+        {"marker restored", "English", "AI:", "Yes", "User:    |Hi||", "AI:    |Yes", "You:    |Hi||AI:    |Yes||"},
+        {"marker restored in slovenian", "Slovenian", "AI:", "Da", "user:    |Hi||", "AI:    |Da",
+         "Ti:    |Hi||AI:    |Da||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::Language = QString::fromUtf8(c.language);
+        Globals::ConversationArray.clear();
+        Globals::ConversationHistory = cr(c.transcriptBefore);
+        Globals::UpdateConversationHistory(QString::fromUtf8(c.label), cr(c.text));
+        EXPECT_EQ(Globals::ConversationArray, QStringList{cr(c.entry) + QStringLiteral("\r\r")});
+        EXPECT_EQ(Globals::ConversationHistory, cr(c.transcriptAfter));
+    }
+}
+
+// Role and text of live and rebuilt entries: any of the user labels in either language, the current
+// assistant label, and nothing for other labels.
+TEST_F(MessageListTest, ReadsRoleAndBodyOfAnEntry)
+{
+    struct Case {
+        const char* entry;
+        const char* language;
+        const char* role;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"You:    |  word  ||", "English", "user", "word"},
+        {"You::   |word|", "English", "user", "word"},
+        {"YOU:    |shout", "English", "user", "shout"},
+        {"Ti:    |zdravo||", "English", "user", "zdravo"},
+        {"You:    |hello||", "Slovenian", "user", "hello"},
+        {"User:    |marked||", "English", "user", "marked"},
+        {"You:    |\tindented\t||", "English", "user", "\tindented\t"},
+        {"AI:    |Hello<br>there||", "English", "assistant", "Hello|there"},
+        {"ai:    |lower||", "English", "assistant", "lower"},
+        {"ChatGPT:    |old label||", "English", "", "ChatGPT:    |old label"},
+        {"You:    |||", "English", "user", ""},
+        {"", "English", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Globals::Language = QString::fromUtf8(c.language);
+        EXPECT_EQ(Globals::ConversationEntryRole(cr(c.entry)), QString::fromUtf8(c.role));
+        EXPECT_EQ(Globals::ConversationEntryBody(cr(c.entry)), cr(c.body));
+    }
+}
+
+// Trimming drops the oldest entries first, one at a time as the limit needs; without trimming nothing goes.
+TEST_F(MessageListTest, TrimmingDropsTheOldestEntries)
+{
+    Globals::ContextMaxTokens = 10;
+    const QStringList entries{QStringLiteral("You:    \rfirst\r\r"), QStringLiteral("AI:    \rsecond\r\r"),
+                              QStringLiteral("You:    \rthird\r\r"), QStringLiteral("AI:    \rfourth\r\r")};
+    // 16 characters each: 4 estimated tokens, so two fit under 10.
+    for (const auto& e : entries)
+        ASSERT_EQ(e.size(), 16);
+
+    Globals::TrimConversation = QStringLiteral("true");
+    for (const auto& e : entries)
+        Globals::AddMessage(e);
+    EXPECT_EQ(Globals::ConversationArray, entries.mid(2));
+
+    Globals::ConversationArray.clear();
+    Globals::TrimConversation = QStringLiteral("False");
+    for (const auto& e : entries)
+        Globals::AddMessage(e);
+    EXPECT_EQ(Globals::ConversationArray, entries);
+}
+
+// The newest entry is never trimmed away, even when the system prompt alone is over the limit.
+TEST_F(MessageListTest, TrimmingKeepsTheNewestEntry)
+{
+    Globals::TrimConversation = QStringLiteral("True");
+    Globals::InitialPrompt = QStringLiteral("You are a helpful assistant.");
+    Globals::ContextMaxTokens = 1;
+    Globals::AddMessage(QStringLiteral("You:    \rhi\r\r"));
+    Globals::AddMessage(QStringLiteral("AI:    \rhello\r\r"));
+    EXPECT_EQ(Globals::ConversationArray, QStringList{QStringLiteral("AI:    \rhello\r\r")});
+}
+
+// The estimate is the characters of the system prompt and the list over 4, halves rounded up; in a script
+// charset the entries count their encoded bytes.
+TEST_F(MessageListTest, EstimatesContextTokens)
+{
+    Globals::InitialPrompt = QStringLiteral("0123456789");
+    EXPECT_EQ(Globals::EstimateContextTokens(), 3);
+    Globals::ConversationArray = {QStringLiteral("ab")};
+    EXPECT_EQ(Globals::EstimateContextTokens(), 3);
+    Globals::ConversationArray = {QStringLiteral("\u65e5\u672c")};
+    EXPECT_EQ(Globals::EstimateContextTokens(), 3);
+    Globals::UserCharset = QStringLiteral("Japanese");
+    EXPECT_EQ(Globals::EstimateContextTokens(), 4); // 10 + 4 bytes
+}
+
+// A transcript reloaded from a file rebuilds the messages the live conversation sent, later paragraphs of
+// a long answer included.
+TEST_F(MessageListTest, ReloadedTranscriptRebuildsTheSameMessages)
+{
+    Globals::AIResponder = QStringLiteral("ChatGPT:");
+    Globals::UpdateConversationHistory(Globals::LocalisedID(), QStringLiteral("  Tell me three things."));
+    Globals::UpdateConversationHistory(QStringLiteral("ChatGPT:"),
+                                       QStringLiteral("Intro.<br><br>Point one.<br><br>Point two.<br><br><br>End."));
+    Globals::UpdateConversationHistory(Globals::LocalisedID(), QStringLiteral("Thanks\r\rbye"));
+    Globals::UpdateConversationHistory(QStringLiteral("ChatGPT:"), QStringLiteral("Bye."));
+    const QStringList live = sentMessages();
+    ASSERT_EQ(live, (QStringList{QStringLiteral("user: Tell me three things."),
+                                 QStringLiteral("assistant: Intro.||Point one.||Point two.|||End."),
+                                 QStringLiteral("user: Thanks||bye"), QStringLiteral("assistant: Bye.")}));
+    const QString liveBody = Globals::BuildChatMessagesJSON();
+
+    Globals::ConversationArray = {QStringLiteral("stale")};
+    Globals::LoadMessages();
+    EXPECT_EQ(sentMessages(), live);
+    EXPECT_EQ(Globals::BuildChatMessagesJSON(), liveBody);
+}
+
+// Paragraphs under a label that is no longer current join the message before them; text before the first
+// label is kept apart and never sent.
+TEST_F(MessageListTest, ReloadJoinsParagraphsOfUnknownLabels)
+{
+    Globals::ConversationHistory =
+        cr("Preamble|of two lines||You:    |Question||Morbo:    |OLD ANSWER||AI:    |New answer||");
+    Globals::LoadMessages();
+    EXPECT_EQ(Globals::ConversationArray.size(), 3);
+    EXPECT_EQ(sentMessages(), (QStringList{QStringLiteral("user: Question||Morbo:    |OLD ANSWER"),
+                                           QStringLiteral("assistant: New answer")}));
+}
+
+// The request's "User:" markers are turned back into the user's label.
+TEST_F(MessageListTest, UserMarkersRoundTrip)
+{
+    for (const char* language : {"English", "Slovenian"}) {
+        SCOPED_TRACE(language);
+        Globals::Language = QString::fromUtf8(language);
+        const QString label = Globals::LocalisedID();
+        const QString transcript = label + cr("    |Hi||AI:    |Hello||") + label + cr("    |Again||");
+        Globals::ConversationHistory = transcript;
+        Globals::MarkUserLabels();
+        EXPECT_EQ(Globals::ConversationHistory, cr("User:    |Hi||AI:    |Hello||User:    |Again||"));
+        Globals::RestoreUserLabels();
+        EXPECT_EQ(Globals::ConversationHistory, transcript);
+    }
+}

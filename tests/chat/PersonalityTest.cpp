@@ -1,0 +1,74 @@
+#include "OrvaneTest.h"
+
+#include "app/Globals.h"
+#include "chat/ChatGlobals.h"
+#include "chat/Personalities.h"
+
+#include <QFile>
+
+class PersonalityTest : public OrvaneTest {};
+
+// Each preset gives its exact prompt and label, whatever the case of its name; the menu lists them in the
+// same order with "Custom" last.
+TEST_F(PersonalityTest, PresetsGiveTheirPromptAndLabel)
+{
+    QFile file(QStringLiteral(ORVANE_TEST_DATA "/personalities.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    const auto& table = chat::personalities();
+    ASSERT_EQ(table.size(), lines.size() + 1);
+    EXPECT_EQ(table.constLast().menuName, QStringLiteral("Custom"));
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        ASSERT_EQ(fields.size(), 3);
+        const QString name = QString::fromUtf8(fields[0]);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(table[i].menuName, name);
+
+        for (const QString& spelled : {name, name.toLower(), name.toUpper()}) {
+            Globals::UserPersonality = spelled;
+            Globals::AIResponder = QStringLiteral("previous:");
+            Globals::SetPromptPrefs();
+            EXPECT_EQ(Globals::InitialPrompt.toUtf8(), fields[2]);
+            if (i > 0) {
+                EXPECT_EQ(Globals::AIResponder.toUtf8(), fields[1]);
+            }
+        }
+    }
+}
+
+// The odd characters of Morbo's prompt are kept as stored, not "repaired".
+TEST_F(PersonalityTest, MorboPromptKeepsItsStoredCharacters)
+{
+    const QByteArray stored = "news reporter from \xE2\x80\x9A\xC3\xA0\xC3\xB6"
+                              "2 News.";
+    EXPECT_TRUE(Globals::GetInitialPrompt(QStringLiteral("Morbo")).toUtf8().contains(stored));
+}
+
+// "Custom" takes the user's own prompt, even an empty one, and answers as "AI:".
+TEST_F(PersonalityTest, CustomUsesTheUsersPrompt)
+{
+    Globals::UserPersonality = QStringLiteral("Custom");
+    Globals::CustomPrompt = QStringLiteral("Answer in haiku.");
+    Globals::SetPromptPrefs();
+    EXPECT_EQ(Globals::InitialPrompt, QStringLiteral("Answer in haiku."));
+    EXPECT_EQ(Globals::AIResponder, QStringLiteral("AI:"));
+
+    Globals::CustomPrompt.clear();
+    Globals::SetPromptPrefs();
+    EXPECT_EQ(Globals::InitialPrompt, QString());
+    EXPECT_EQ(Globals::AIResponder, QStringLiteral("AI:"));
+}
+
+// A name outside the table sends no system prompt and keeps the label answers had.
+TEST_F(PersonalityTest, UnknownNameKeepsThePreviousLabel)
+{
+    Globals::UserPersonality = QStringLiteral("Watto");
+    Globals::SetPromptPrefs();
+    Globals::UserPersonality = QStringLiteral("Nobody");
+    Globals::SetPromptPrefs();
+    EXPECT_EQ(Globals::InitialPrompt, QString());
+    EXPECT_EQ(Globals::AIResponder, QStringLiteral("Watto:"));
+    EXPECT_EQ(Globals::GetInitialPrompt(QString()), QString());
+}

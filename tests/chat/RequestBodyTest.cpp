@@ -1,0 +1,268 @@
+#include "OrvaneTest.h"
+#include "Python.h"
+
+#include "app/Globals.h"
+#include "chat/ChatGlobals.h"
+#include "chat/RequestBody.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+// Compares with a file in the test data; on a mismatch writes `<name>.actual` beside it and shows the diff.
+// ORVANE_UPDATE_GOLDEN=1 rewrites the file instead, for review.
+void expectGolden(const QString& name, const QByteArray& actual)
+{
+    const QString path = QStringLiteral(ORVANE_TEST_DATA "/") + name;
+    if (qEnvironmentVariable("ORVANE_UPDATE_GOLDEN") == u"1") {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(actual);
+        return;
+    }
+    const QByteArray expected = readFile(path);
+    if (expected == actual)
+        return;
+    QFile out(path + QStringLiteral(".actual"));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(actual);
+    out.close();
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), path, out.fileName()});
+    diff.waitForFinished(10000);
+    ADD_FAILURE() << "differs from " << path.toStdString() << "\n" << diff.readAllStandardOutput().toStdString();
+}
+
+QString userEntry(const QString& text) { return QStringLiteral("You:    \r") + text + QStringLiteral("\r\r"); }
+QString answerEntry(const QString& text) { return QStringLiteral("ChatGPT:    \r") + text + QStringLiteral("\r\r"); }
+
+// Python reads each body (one hex line each, Latin-1 view for the proxy's mixed encodings) strictly and prints
+// the model, temperature and every message's role and content as hex of UTF-8, decoding the contents of
+// messages after the system message with `codec`.
+QList<QList<QByteArray>> parseWithPython(const QList<QByteArray>& bodies, const char* codec = "utf-8",
+                                         bool latin1View = false)
+{
+    QByteArray input;
+    for (const auto& b : bodies)
+        input += b.toHex() + '\n';
+    const QByteArray out =
+        runPython(QStringLiteral(R"(
+import json, sys
+codec, latin1 = '%1', %2
+for line in sys.stdin.read().split():
+    raw = bytes.fromhex(line)
+    doc = json.loads(raw.decode('latin-1') if latin1 else raw.decode('utf-8'))
+    assert set(doc) == {'model', 'messages', 'temperature'}, doc.keys()
+    assert isinstance(doc['temperature'], (int, float))
+    fields = [doc['model'], repr(doc['temperature'])]
+    for i, m in enumerate(doc['messages']):
+        assert set(m) == {'role', 'content'}
+        content = m['content']
+        if latin1:
+            content = content.encode('latin-1').decode('utf-8' if i == 0 else codec)
+        fields += [m['role'], content]
+    print(' '.join(f.encode('utf-8').hex() for f in fields))
+)")
+                      .arg(QLatin1String(codec), latin1View ? QStringLiteral("True") : QStringLiteral("False")),
+                  input);
+    QList<QList<QByteArray>> parsed;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QList<QByteArray> fields;
+        for (const QByteArray& hex : line.split(' '))
+            fields.append(QByteArray::fromHex(hex));
+        parsed.append(fields);
+    }
+    return parsed;
+}
+
+} // namespace
+
+class RequestBodyTest : public OrvaneTest {
+protected:
+    void SetUp() override
+    {
+        OrvaneTest::SetUp();
+        Globals::Language = QStringLiteral("English");
+        Globals::InitialPrompt = QStringLiteral("You are a helpful assistant.");
+        Globals::AIResponder = QStringLiteral("ChatGPT:");
+        Globals::Temperature = QStringLiteral("0.2");
+    }
+};
+
+// JSON string escaping: the five characters in order, and every other control character as \u00XX.
+TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"quote", QStringLiteral("say \"hi\""), QStringLiteral("say \\\"hi\\\"")},
+        {"backslash", QStringLiteral("C:\\dir\\n"), QStringLiteral("C:\\\\dir\\\\n")},
+        {"escaped quote", QStringLiteral("\\\""), QStringLiteral("\\\\\\\"")},
+        {"tab", QStringLiteral("a\tb"), QStringLiteral("a\\tb")},
+        {"line ends", QStringLiteral("a\rb\nc\r\nd"), QStringLiteral("a\\nb\\nc\\n\\nd")},
+        {"controls", QStringLiteral("\u0000\u0001\u000b\u000c\u001b\u001f"),
+         QStringLiteral("\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F")},
+        {"kept", QStringLiteral("\u007f\u00e9\u65e5\U0001F600 </script>"),
+         QStringLiteral("\u007f\u00e9\u65e5\U0001F600 </script>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Globals::FormatPrompt(c.text), c.escaped);
+    }
+}
+
+// A system prompt and an exchange give exactly this body, one line without white space, whichever peer.
+TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
+{
+    Globals::ConversationArray = {userEntry(QStringLiteral("Hi")),
+                                  answerEntry(QStringLiteral("Hello!\rHow can I help?")),
+                                  userEntry(QStringLiteral("Say \"x\""))};
+    const QByteArray body = chat::requestBody(chat::Peer::Standard);
+    expectGolden(QStringLiteral("body-exchange.json"), body);
+    EXPECT_EQ(chat::requestBody(chat::Peer::Proxy), body);
+    EXPECT_EQ(Globals::BuildChatMessagesJSON().toUtf8(), body);
+}
+
+// Awkward prompts give a body that a strict JSON parser accepts, whose messages are the prompts again
+// (line ends read as LF).
+TEST_F(RequestBodyTest, AwkwardPromptsSurviveAStrictParser)
+{
+    const QString prompts[] = {
+        QStringLiteral("quotes \"inside\" and 'single'"),
+        QStringLiteral("back\\slash \\n not a newline \\"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("cr\rlf\ncrlf\r\nend"),
+        QStringLiteral("nul\u0000bell\u0007esc\u001bff\u000cvt\u000bus\u001fend"),
+        QStringLiteral("emoji \U0001F600\U0001F680 and \u2028 separators \u2029"),
+        QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u30bd\u8868\u80fd \u00a5"),
+        QStringLiteral("</script><!-- {\"json\": [1, 2]} -->"),
+    };
+    QList<QByteArray> bodies;
+    for (const QString& p : prompts) {
+        Globals::ConversationArray = {userEntry(p), answerEntry(p)};
+        bodies.append(chat::requestBody(chat::Peer::Standard));
+    }
+    const auto parsed = parseWithPython(bodies);
+    ASSERT_EQ(parsed.size(), std::size(prompts));
+    for (size_t i = 0; i < std::size(prompts); ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray expected = QString(prompts[i]).replace(u'\r', u'\n').toUtf8();
+        ASSERT_EQ(parsed[i].size(), 2 + 3 * 2);
+        EXPECT_EQ(parsed[i][0], "gpt-5.6-luna");
+        EXPECT_EQ(parsed[i][2], "system");
+        EXPECT_EQ(parsed[i][3], "You are a helpful assistant.");
+        EXPECT_EQ(parsed[i][4], "user");
+        EXPECT_EQ(parsed[i][5], expected);
+        EXPECT_EQ(parsed[i][6], "assistant");
+        EXPECT_EQ(parsed[i][7], expected);
+    }
+}
+
+// To the proxy, a script charset's messages travel in its Mac encoding inside UTF-8 JSON: read as Latin-1
+// the body is valid JSON, each message gives back its text through Python's codec, and the system prompt
+// stays UTF-8. A character the charset can't hold arrives as "?".
+TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
+{
+    struct Case {
+        const char* charset;
+        const char* codec;
+        QString text;
+        QString received;
+    };
+    const Case cases[] = {
+        {"Japanese", "shift_jis", QStringLiteral("\u30bd\u8868\u80fd\\ \"\u00a5\" \t\r\u65e5\u672c"),
+         QStringLiteral("\u30bd\u8868\u80fd\\ \"\\\" \t\n\u65e5\u672c")},
+        {"Japanese", "shift_jis", QStringLiteral("emoji \U0001F600"), QStringLiteral("emoji ?")},
+        {"Cyrillic", "mac_cyrillic", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u20ac"),
+         QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u20ac")},
+        {"Central European", "mac_latin2", QStringLiteral("\u0141\u00f3d\u017a \u010d\u0159"),
+         QStringLiteral("\u0141\u00f3d\u017a \u010d\u0159")},
+    };
+    Globals::InitialPrompt = QStringLiteral("Syst\u00e8me \u65e5\u672c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        Globals::UserCharset = QString::fromUtf8(c.charset);
+        Globals::ConversationArray = {userEntry(c.text)};
+        const QByteArray body = chat::requestBody(chat::Peer::Proxy);
+        const auto parsed = parseWithPython({body}, c.codec, true);
+        ASSERT_EQ(parsed.size(), 1);
+        ASSERT_EQ(parsed[0].size(), 6);
+        EXPECT_EQ(QString::fromUtf8(parsed[0][3]), Globals::InitialPrompt);
+        EXPECT_EQ(QString::fromUtf8(parsed[0][5]), c.received);
+        // A standard service gets the same request in UTF-8.
+        const auto standard = parseWithPython({chat::requestBody(chat::Peer::Standard)});
+        ASSERT_EQ(standard.size(), 1);
+        EXPECT_EQ(QString::fromUtf8(standard[0][5]), QString(c.text).replace(u'\r', u'\n'));
+    }
+}
+
+// The bytes of a proxy body in Shift JIS, exactly.
+TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
+{
+    Globals::UserCharset = QStringLiteral("Japanese");
+    Globals::ConversationArray = {userEntry(QStringLiteral("\u30bd\u3067\u3059\u304b\uff1f")),
+                                  answerEntry(QStringLiteral("\u306f\u3044\u3002"))};
+    expectGolden(QStringLiteral("body-proxy-japanese.bin"), chat::requestBody(chat::Peer::Proxy));
+}
+
+// The prompt Send prepared goes in as the one user message only when no entry of the list is sent.
+TEST_F(RequestBodyTest, FallbackMessageOnlyWhenNothingElseIsSent)
+{
+    Globals::ChatPrompt = QStringLiteral("Testing \\\"escaped\\\"");
+    const QString start = QStringLiteral(
+        R"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":"You are a helpful assistant."})");
+    const QString fallback = QStringLiteral(R"(,{"role":"user","content":"Testing \"escaped\""})");
+    const QString end = QStringLiteral(R"(],"temperature":0.2})");
+
+    Globals::ConversationArray = {QStringLiteral("Morbo:    \rOLD\r\r"), userEntry(QStringLiteral("  \r "))};
+    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + fallback + end);
+
+    Globals::ConversationArray.append(userEntry(QStringLiteral("real")));
+    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + QStringLiteral(R"(,{"role":"user","content":"real"})") + end);
+
+    Globals::ConversationArray.clear();
+    Globals::ChatPrompt.clear();
+    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + end);
+
+    Globals::InitialPrompt.clear();
+    EXPECT_EQ(
+        Globals::BuildChatMessagesJSON(),
+        QStringLiteral(R"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":""}],"temperature":0.2})"));
+}
+
+// The model id is escaped like any string, and the temperature is always a JSON number.
+TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
+{
+    struct Case {
+        const char* temperature;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"0.2", "0.2"}, {"1", "1"},        {"0", "0"},      {"-0.5", "-0.5"}, {"1e-2", "1e-2"},  {".5", "0.5"},
+        {"1.", "1"},    {"00.70", "0.70"}, {"+1.5", "1.5"}, {" 0.9", "0.9"},  {"0.3abc", "0.3"}, {"abc", "0.2"},
+        {"", "0.2"},    {".", "0.2"},      {"-", "0.2"},    {"1,5", "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chat::jsonNumber(QString::fromUtf8(c.temperature)), QString::fromUtf8(c.written)) << c.temperature;
+
+    Globals::UserHTTPSEndpoint = QStringLiteral("https://example.test/v1/chat/completions");
+    Globals::UserAIModel = QStringLiteral("my \"model\"\\v2");
+    QList<QByteArray> bodies;
+    for (const auto& c : cases) {
+        Globals::Temperature = QString::fromUtf8(c.temperature);
+        bodies.append(chat::requestBody(chat::Peer::Standard));
+    }
+    const auto parsed = parseWithPython(bodies);
+    ASSERT_EQ(parsed.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(parsed[i][0], "my \"model\"\\v2");
+        EXPECT_EQ(parsed[i][1].toDouble(), QByteArray(cases[i].written).toDouble()) << cases[i].temperature;
+    }
+}
