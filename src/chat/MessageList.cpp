@@ -2,8 +2,12 @@
 
 #include "app/Globals.h"
 #include "chat/Charsets.h"
-#include "chat/MessageList.h"
+#include "conversations/ConversationsGlobals.h"
+#include "platform/Fields.h"
 #include "platform/Text.h"
+#include "service/DebugTools.h"
+
+#include <QLabel>
 
 #include <cmath>
 
@@ -53,9 +57,10 @@ void showDebugCounts()
 {
     if (!Globals::DebugWindowOpen)
         return;
-    chat::setDebugMessages(QString::number(Globals::ConversationArray.size()));
-    chat::setDebugTotalTokens(QString::number(Globals::EstimateContextTokens()) + u"/"_s +
-                              QString::number(Globals::ContextMaxTokens));
+    DebugTools& debug = DebugTools::instance();
+    Ui::SetText(debug.DebugMessages, QString::number(Globals::ConversationArray.size()));
+    Ui::SetText(debug.DebugTotalTokens, QString::number(Globals::EstimateContextTokens()) + u"/"_s +
+                                            QString::number(Globals::ContextMaxTokens));
 }
 
 } // namespace
@@ -73,7 +78,7 @@ void UpdateConversationHistory(const QString& label, const QString& text)
 {
     QString entry = label + LABEL_GAP + CR + text;
     // The file gets the message as it came, before the clean-up below.
-    chat::appendToConversationFile(entry + CR + CR);
+    UpdateConversation(entry + CR + CR);
     RestoreUserLabels();
     entry = Text::replaceAll(entry, label + BREAK, {});
     entry = Text::replaceAll(entry, label + u" "_s + BREAK, {});

@@ -3,9 +3,11 @@
 #include "app/Globals.h"
 #include "chat/Charsets.h"
 #include "chat/ChatGlobals.h"
-#include "chat/MessageList.h"
+#include "platform/Fields.h"
 #include "platform/Text.h"
+#include "service/DebugTools.h"
 
+#include <QLabel>
 #include <QList>
 #include <QRegularExpression>
 
@@ -48,7 +50,7 @@ Body collectBody()
         trace += u"+u"_s;
     }
     if (DebugWindowOpen)
-        chat::setDebugMessages(QString::number(body.messages.size() + 1) + u" "_s + trace);
+        Ui::SetText(DebugTools::instance().DebugMessages, QString::number(body.messages.size() + 1) + u" "_s + trace);
     return body;
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/Globals.h"
 #include "chat/Models.h"
+#include "platform/Fields.h"
 #include "platform/Text.h"
+#include "settings/PreferencesWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,18 +18,13 @@ namespace {
 constexpr qint32 CONTEXT_LIMIT_MAX = 32000;
 constexpr qint32 CONTEXT_LIMIT_FALLBACK = 4096;
 
-// PLACEHOLDER until the settings window exists.
-QComboBox* modelMenu() { return nullptr; }
-QLineEdit* tokensField() { return nullptr; }
-QLineEdit* contextTokensField() { return nullptr; }
+// Naming the settings window creates it (hidden) when it isn't there.
+QComboBox* modelMenu() { return PreferencesWindow::instance().aiModelInput; }
+QLineEdit* tokensField() { return PreferencesWindow::instance().TokensValue; }
+QLineEdit* contextTokensField() { return PreferencesWindow::instance().ContextTokensValue; }
 
-QString textOf(const QComboBox* menu) { return menu ? menu->currentText() : QString(); }
-QString textOf(const QLineEdit* field) { return field ? field->text() : QString(); }
-void setText(QLineEdit* field, qint32 value)
-{
-    if (field)
-        field->setText(QString::number(value));
-}
+QString textOf(const QWidget* control) { return Ui::Text(control); }
+void setText(QLineEdit* field, qint32 value) { Ui::SetText(field, QString::number(value)); }
 
 } // namespace
 

@@ -23,6 +23,9 @@ PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>({288, 320})
     PersonalityMenu = new QComboBox(content());
     PersonalityMenu->setObjectName(u"PersonalityMenu"_s);
     form().add(PersonalityMenu, {20, 54, 155, 20});
+    aiModelInput = new QComboBox(content());
+    aiModelInput->setObjectName(u"aiModelInput"_s);
+    form().add(aiModelInput, {20, 144, 155, 20});
     TokensValue = new QLineEdit(content());
     TokensValue->setObjectName(u"TokensValue"_s);
     form().add(TokensValue, {20, 84, 80, 20});

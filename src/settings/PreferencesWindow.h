@@ -12,6 +12,7 @@ public:
     PreferencesWindow();
 
     QComboBox* PersonalityMenu{};
+    QComboBox* aiModelInput{};
     QLineEdit* TokensValue{};
     QLineEdit* ContextTokensValue{};
 

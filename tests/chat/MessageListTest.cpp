@@ -2,6 +2,10 @@
 
 #include "app/Globals.h"
 #include "chat/ChatGlobals.h"
+#include "conversations/ConversationFiles.h"
+#include "service/DebugTools.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -210,4 +214,30 @@ TEST_F(MessageListTest, UserMarkersRoundTrip)
         Globals::RestoreUserLabels();
         EXPECT_EQ(Globals::ConversationHistory, transcript);
     }
+}
+
+// The conversation file gets each message as it came, before the clean-up of the listed entry.
+TEST_F(MessageListTest, ConversationFileGetsTheMessageAsItCame)
+{
+    Globals::UpdateConversationHistory(QStringLiteral("You:"), QStringLiteral("Hi"));
+    Globals::UpdateConversationHistory(QStringLiteral("AI:"), QStringLiteral("AI:<br><br>Word"));
+    ASSERT_FALSE(Globals::CurrentConversation.isEmpty());
+    EXPECT_EQ(readFile(conversations::conversationsFolder() + u'/' + Globals::CurrentConversation),
+              QByteArray("You:    \rHi\r\rAI:    \rAI:\r\rWord\r\r"));
+    EXPECT_EQ(Globals::ConversationArray.constLast(), cr("AI:    ||Word||"));
+}
+
+// While the debug-tools window is open it shows the list's size and the estimate against the limit.
+TEST_F(MessageListTest, DebugWindowShowsTheCounts)
+{
+    Globals::InitialPrompt = QStringLiteral("0123456789");
+    Globals::ContextMaxTokens = 4096;
+    Globals::AddMessage(QStringLiteral("ab"));
+    EXPECT_EQ(DebugTools::existing(), nullptr);
+
+    Globals::DebugWindowOpen = true;
+    Globals::AddMessage(QStringLiteral("cd"));
+    ASSERT_NE(DebugTools::existing(), nullptr);
+    EXPECT_EQ(DebugTools::existing()->DebugMessages->text(), QStringLiteral("2"));
+    EXPECT_EQ(DebugTools::existing()->DebugTotalTokens->text(), QStringLiteral("4/4096")); // 14 / 4 rounded
 }

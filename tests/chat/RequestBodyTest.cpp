@@ -4,9 +4,11 @@
 #include "app/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "chat/RequestBody.h"
+#include "service/DebugTools.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 
 namespace {
@@ -265,4 +267,26 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
         EXPECT_EQ(parsed[i][0], "my \"model\"\\v2");
         EXPECT_EQ(parsed[i][1].toDouble(), QByteArray(cases[i].written).toDouble()) << cases[i].temperature;
     }
+}
+
+// While the debug-tools window is open, building a body shows the messages sent and their roles.
+TEST_F(RequestBodyTest, DebugWindowShowsTheRoleTrace)
+{
+    Globals::ConversationArray = {userEntry(QStringLiteral("a")), answerEntry(QStringLiteral("b")),
+                                  QStringLiteral("Morbo:    \rc\r\r"), userEntry(QStringLiteral("d"))};
+    Globals::BuildChatMessagesJSON();
+    EXPECT_EQ(DebugTools::existing(), nullptr);
+
+    Globals::DebugWindowOpen = true;
+    Globals::BuildChatMessagesJSON();
+    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), QStringLiteral("4 sys+u+a+u"));
+
+    Globals::ConversationArray.clear();
+    Globals::ChatPrompt = QStringLiteral("Testing");
+    Globals::BuildChatMessagesJSON();
+    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), QStringLiteral("2 sys+u"));
+
+    Globals::ChatPrompt.clear();
+    Globals::BuildChatMessagesJSON();
+    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), QStringLiteral("1 sys"));
 }
