@@ -77,9 +77,10 @@ QString LocalisedID()
 void UpdateConversationHistory(const QString& label, const QString& text)
 {
     QString entry = label + LABEL_GAP + CR + text;
+    // Before the file: a new conversation file starts with the transcript, which must not keep the markers.
+    RestoreUserLabels();
     // The file gets the message as it came, before the clean-up below.
     UpdateConversation(entry + CR + CR);
-    RestoreUserLabels();
     entry = Text::replaceAll(entry, label + BREAK, {});
     entry = Text::replaceAll(entry, label + u" "_s + BREAK, {});
     entry = Text::replaceAll(entry, label + LABEL_GAP + BREAK, {});

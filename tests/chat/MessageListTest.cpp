@@ -227,6 +227,15 @@ TEST_F(MessageListTest, ConversationFileGetsTheMessageAsItCame)
     EXPECT_EQ(Globals::ConversationArray.constLast(), cr("AI:    ||Word||"));
 }
 
+// A new conversation file starts with the transcript so far, its "User:" markers already turned back.
+TEST_F(MessageListTest, NewConversationFileGetsTheUsersLabels)
+{
+    Globals::ConversationHistory = cr("User:    |Hi||");
+    Globals::UpdateConversationHistory(QStringLiteral("AI:"), QStringLiteral("Yes"));
+    EXPECT_EQ(readFile(conversations::conversationsFolder() + u'/' + Globals::CurrentConversation),
+              QByteArray("You:    \rHi\r\rAI:    \rYes\r\r"));
+}
+
 // While the debug-tools window is open it shows the list's size and the estimate against the limit.
 TEST_F(MessageListTest, DebugWindowShowsTheCounts)
 {

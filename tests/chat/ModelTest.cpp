@@ -137,6 +137,17 @@ TEST_F(ModelTest, MenuChoiceNamesTheModel)
     EXPECT_EQ(Globals::EffectiveChatModel(), QStringLiteral("local-model"));
 }
 
+// With no settings window (closed by Cancel), requests keep the model in force instead of making the window
+// afresh and reading its placeholder row.
+TEST_F(ModelTest, ModelInForceWithoutASettingsWindow)
+{
+    Globals::CurrentAiModel = QStringLiteral("gpt-5.1");
+    EXPECT_EQ(Globals::EffectiveChatModel(), QStringLiteral("gpt-5.1"));
+    Globals::CurrentAiModel = QStringLiteral("something-old");
+    EXPECT_EQ(Globals::EffectiveChatModel(), QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(PreferencesWindow::existing(), nullptr);
+}
+
 // The reply limit, in the setting or typed in its field, is capped at the model's cap; both then show the
 // cap. Anything at or below the cap stays, zero and negative values included.
 TEST_F(ModelTest, ReplyLimitIsCappedForTheModel)
