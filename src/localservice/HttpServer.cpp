@@ -1,0 +1,332 @@
+#include "localservice/HttpServer.h"
+
+#include "platform/Http.h"
+#include "platform/Text.h"
+
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace localservice {
+namespace {
+
+// A client that sends nothing usable for this long is dropped.
+constexpr int IDLE_MS = 30000;
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return Text::equals(QString::fromLatin1(a), QString::fromLatin1(b));
+}
+
+class Connection : public QObject {
+public:
+    Connection(QTcpSocket* socket, HttpServer::Handler handler, QObject* parent)
+        : QObject(parent), m_socket(socket), m_handler(std::move(handler))
+    {
+        m_socket->setParent(this);
+        connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                deleteLater();
+        });
+        m_idle.setSingleShot(true);
+        connect(&m_idle, &QTimer::timeout, this, [this] {
+            if (!m_dispatched)
+                m_socket->abort();
+        });
+        m_idle.start(IDLE_MS);
+    }
+
+    bool isOpen() const { return !m_answered && m_socket->state() == QAbstractSocket::ConnectedState; }
+
+    void respond(const HttpResponse& response, qsizetype bodyBytes, bool close = true)
+    {
+        if (!isOpen())
+            return;
+        m_answered = true;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
+                         "\r\n";
+        bool hasLength = false;
+        for (const auto& [name, value] : response.headers) {
+            hasLength = hasLength || sameName(name, "Content-Length");
+            out += Http::cleanHeaderValue(name) + ": " + Http::cleanHeaderValue(value) + "\r\n";
+        }
+        if (!hasLength)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        const bool whole = bodyBytes < 0 || bodyBytes >= response.body.size();
+        out += whole ? response.body : response.body.left(bodyBytes);
+        m_socket->write(out);
+        if (whole || close)
+            closeWhenSent();
+    }
+
+    void closeWithoutReply()
+    {
+        if (!isOpen())
+            return;
+        m_answered = true;
+        m_socket->disconnectFromHost();
+    }
+
+    // Closing a TLS socket while it still holds data drops that data: close once everything went out.
+    void closeWhenSent()
+    {
+        auto* tls = qobject_cast<QSslSocket*>(m_socket);
+        auto pending = [this, tls] { return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+        if (pending() == 0)
+            return m_socket->disconnectFromHost();
+        auto check = [this, pending] {
+            if (pending() == 0)
+                m_socket->disconnectFromHost();
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, check);
+        if (tls)
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, check);
+    }
+
+private:
+    void onReadyRead()
+    {
+        m_buffer += m_socket->readAll();
+        if (!m_dispatched)
+            parse();
+    }
+
+    void fail(int status, const char* text)
+    {
+        m_dispatched = true;
+        respond({status, {{"Content-Type", "text/plain"}}, QByteArray(text)}, -1);
+    }
+
+    void parse()
+    {
+        // Anything but a request line (a TLS handshake sent to the plain port, say) is turned away at once,
+        // so that the client does not wait for an answer that never comes.
+        if (!m_buffer.isEmpty() && !(m_buffer[0] >= 'A' && m_buffer[0] <= 'Z'))
+            return fail(400, "Not an HTTP request.");
+        qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        qsizetype separator = 4;
+        const qsizetype bare = m_buffer.indexOf("\n\n");
+        if (bare >= 0 && (end < 0 || bare < end)) {
+            end = bare;
+            separator = 2;
+        }
+        if (end < 0) {
+            if (m_buffer.size() > HttpServer::MaxHeaderBytes)
+                fail(431, "Request headers too large.");
+            return;
+        }
+        if (end > HttpServer::MaxHeaderBytes)
+            return fail(431, "Request headers too large.");
+
+        HttpRequest request;
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        if (first.size() != 3 || !first[2].startsWith("HTTP/1."))
+            return fail(400, "Bad request line.");
+        request.method = first[0];
+        request.target = first[1];
+        request.path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
+                                                                            : request.target.indexOf('?'));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                return fail(400, "Bad header line.");
+            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        if (request.hasHeader("Transfer-Encoding"))
+            return fail(411, "Send the body with a Content-Length.");
+        qsizetype length = 0;
+        if (request.hasHeader("Content-Length")) {
+            bool ok = false;
+            length = request.header("Content-Length").toLongLong(&ok);
+            if (!ok || length < 0)
+                return fail(400, "Bad Content-Length.");
+            if (length > HttpServer::MaxBodyBytes)
+                return fail(413, "Request body too large.");
+        }
+        const qsizetype bodyStart = end + separator;
+        if (m_buffer.size() - bodyStart < length)
+            return;
+        request.body = m_buffer.mid(bodyStart, length);
+        const auto* tls = qobject_cast<QSslSocket*>(m_socket);
+        request.encrypted = tls && tls->isEncrypted();
+        m_dispatched = true;
+        m_idle.stop();
+        m_buffer.clear();
+        m_handler(request, Responder(this));
+    }
+
+    QTcpSocket* m_socket;
+    HttpServer::Handler m_handler;
+    QByteArray m_buffer;
+    QTimer m_idle;
+    bool m_dispatched{false};
+    bool m_answered{false};
+};
+
+// Waits for a client's first byte without taking it from the socket. The descriptor is closed unless it
+// was handed on.
+class Sniffer : public QObject {
+public:
+    Sniffer(qintptr handle, QObject* parent, std::function<void(qintptr, bool tls)> handOn)
+        : QObject(parent), m_handle(handle), m_notifier(handle, QSocketNotifier::Read), m_handOn(std::move(handOn))
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &Sniffer::peek);
+        m_timeout.setSingleShot(true);
+        connect(&m_timeout, &QTimer::timeout, this, &QObject::deleteLater);
+        m_timeout.start(IDLE_MS);
+    }
+    ~Sniffer() override
+    {
+        if (m_handle >= 0)
+            ::close(int(m_handle));
+    }
+
+private:
+    void peek()
+    {
+        char first = 0;
+        const ssize_t n = ::recv(int(m_handle), &first, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        m_notifier.setEnabled(false);
+        m_timeout.stop();
+        if (n == 1) {
+            const qintptr handle = std::exchange(m_handle, -1);
+            m_handOn(handle, first == 0x16);
+        }
+        deleteLater();
+    }
+
+    qintptr m_handle;
+    QSocketNotifier m_notifier;
+    QTimer m_timeout;
+    std::function<void(qintptr, bool)> m_handOn;
+};
+
+} // namespace
+
+bool HttpRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto& [n, v] : headers)
+        if (sameName(n, name))
+            return true;
+    return false;
+}
+
+QByteArray HttpRequest::header(QByteArrayView name) const
+{
+    for (const auto& [n, v] : headers)
+        if (sameName(n, name))
+            return v;
+    return {};
+}
+
+void Responder::respond(const HttpResponse& response) const
+{
+    if (auto* c = static_cast<Connection*>(m_connection.data()))
+        c->respond(response, -1);
+}
+
+void Responder::respondPartially(const HttpResponse& response, qsizetype bytes, bool thenClose) const
+{
+    if (auto* c = static_cast<Connection*>(m_connection.data()))
+        c->respond(response, std::max<qsizetype>(0, bytes), thenClose);
+}
+
+void Responder::closeWithoutReply() const
+{
+    if (auto* c = static_cast<Connection*>(m_connection.data()))
+        c->closeWithoutReply();
+}
+
+bool Responder::isOpen() const
+{
+    const auto* c = static_cast<const Connection*>(m_connection.data());
+    return c && c->isOpen();
+}
+
+HttpServer::HttpServer(Handler handler, QObject* parent) : QTcpServer(parent), m_handler(std::move(handler)) {}
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::setTls(const QSslCertificate& certificate, const QSslKey& key, Transport transport)
+{
+    m_certificate = certificate;
+    m_key = key;
+    m_transport = transport;
+}
+
+bool HttpServer::listenOnLoopback(quint16 port) { return listen(QHostAddress::LocalHost, port); }
+
+QString HttpServer::baseUrl(bool secure) const
+{
+    return (secure ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(serverPort());
+}
+
+void HttpServer::incomingConnection(qintptr handle)
+{
+    switch (m_transport) {
+    case Transport::Plain: return startConnection(handle, false);
+    case Transport::Tls: return startConnection(handle, true);
+    case Transport::PlainAndTls:
+        new Sniffer(handle, this, [this](qintptr h, bool tls) { startConnection(h, tls); });
+        return;
+    }
+}
+
+void HttpServer::startConnection(qintptr handle, bool tls)
+{
+    QTcpSocket* socket = tls ? new QSslSocket : new QTcpSocket;
+    if (!socket->setSocketDescriptor(handle)) {
+        ::close(int(handle));
+        delete socket;
+        return;
+    }
+    auto* connection = new Connection(socket, m_handler, this);
+    if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(m_certificate);
+        config.setPrivateKey(m_key);
+        config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
+        secure->setSslConfiguration(config);
+        secure->startServerEncryption();
+    }
+    Q_UNUSED(connection);
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 102: return "Processing";
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+    }
+}
+
+} // namespace localservice

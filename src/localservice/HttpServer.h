@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+#include <utility>
+
+// A small HTTP/1.1 server on 127.0.0.1: one request per connection, answered now or later, over plain TCP,
+// TLS, or both on one port. The local service and the tests' scripted server are built on it.
+namespace localservice {
+
+using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target; // as on the request line, query included
+    QByteArray path;   // the target without its query
+    HeaderPairs headers;
+    QByteArray body;
+    bool encrypted{false};
+
+    bool hasHeader(QByteArrayView name) const;
+    // The first header of that name (compared without regard to case), or empty.
+    QByteArray header(QByteArrayView name) const;
+};
+
+struct HttpResponse {
+    int status{200};
+    HeaderPairs headers; // Content-Length and Connection are added
+    QByteArray body;
+};
+
+// Answers one request; every call after the first, and every call once the client has gone, does nothing.
+class Responder {
+public:
+    Responder() = default;
+    explicit Responder(QObject* connection) : m_connection(connection) {}
+
+    void respond(const HttpResponse& response) const;
+    // The status line, the headers (Content-Length announcing the whole body) and only the first `bytes` of
+    // the body; the connection then stays open and silent, or closes.
+    void respondPartially(const HttpResponse& response, qsizetype bytes, bool thenClose = false) const;
+    // Closes the connection without a byte of reply.
+    void closeWithoutReply() const;
+    bool isOpen() const;
+
+private:
+    QPointer<QObject> m_connection;
+};
+
+class HttpServer : public QTcpServer {
+    Q_OBJECT
+public:
+    enum class Transport { Plain, Tls, PlainAndTls };
+    using Handler = std::function<void(const HttpRequest&, const Responder&)>;
+
+    explicit HttpServer(Handler handler, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    // TLS with this certificate and key. PlainAndTls tells the two apart on one port by the first byte a
+    // client sends (a TLS handshake starts with 0x16, an HTTP request with a letter).
+    void setTls(const QSslCertificate& certificate, const QSslKey& key, Transport transport);
+    Transport transport() const { return m_transport; }
+
+    // Listens on 127.0.0.1 only; port 0 picks a free one.
+    bool listenOnLoopback(quint16 port = 0);
+    // "http://127.0.0.1:<port>" or its https form.
+    QString baseUrl(bool secure = false) const;
+
+    // Largest request accepted: headers and body.
+    static constexpr qsizetype MaxHeaderBytes = 64 * 1024;
+    static constexpr qsizetype MaxBodyBytes = 16 * 1024 * 1024;
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    void startConnection(qintptr handle, bool tls);
+    void sniff(qintptr handle);
+
+    Handler m_handler;
+    Transport m_transport{Transport::Plain};
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+// The reason phrase sent with a status.
+QByteArray reasonPhrase(int status);
+
+} // namespace localservice

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "localservice/HttpServer.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <deque>
+#include <memory>
+
+// The local service in scripted mode, for tests: each path answers with the replies queued for it, in
+// order, and every request is recorded.
+//
+//     ScriptedServer server;
+//     server.enqueue("/date/", {.body = "2026-03-01"});
+//     server.enqueue("/orvane/openai-proxy/", {.closeWithoutReply = true});
+//     ... fetch server.url("/date/") ...
+//     server.requests()[0].header("Accept")
+namespace localservice {
+
+struct ScriptedReply {
+    int status{200};
+    HeaderPairs headers{};
+    QByteArray body{};
+    int delayMs{0};                // wait this long before answering
+    bool closeWithoutReply{false}; // close the connection instead of answering
+    qsizetype sendOnly{-1};        // send only this many bytes of the body, then stay silent...
+    bool thenClose{false};         // ...or close the connection
+    bool hold{false};              // answer only at releaseHeld()
+};
+
+class ScriptedServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptedServer(QObject* parent = nullptr);
+    ~ScriptedServer() override;
+
+    // TLS (see HttpServer::setTls); call before listen().
+    void setTls(const QSslCertificate& certificate, const QSslKey& key, HttpServer::Transport transport);
+    // On 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    // Stops listening: new connections are refused.
+    void stop();
+    quint16 port() const;
+    // "http://127.0.0.1:<port><path>", or https when the server speaks only TLS.
+    QString url(const QString& path = QStringLiteral("/")) const;
+    QString url(const QString& path, bool secure) const;
+
+    // Replies for a path (the target without its query), answered in order.
+    void enqueue(const QByteArray& path, const ScriptedReply& reply);
+    // The reply once a path's queue is empty; by default a 404.
+    void setFallback(const ScriptedReply& reply) { m_fallback = reply; }
+    // Answers every held reply.
+    void releaseHeld();
+
+    const QList<HttpRequest>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    HttpServer& server() { return *m_server; }
+
+signals:
+    void requestReceived(const localservice::HttpRequest& request);
+
+private:
+    void handle(const HttpRequest& request, const Responder& responder);
+    void answer(const ScriptedReply& reply, const Responder& responder);
+
+    std::unique_ptr<HttpServer> m_server;
+    QHash<QByteArray, std::deque<ScriptedReply>> m_queues;
+    ScriptedReply m_fallback;
+    QList<HttpRequest> m_requests;
+    QList<std::pair<ScriptedReply, Responder>> m_held;
+};
+
+} // namespace localservice

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QNetworkReply>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class QSslCertificate;
+class QUrl;
+
+// What every HTTP request of the program shares: the socket error codes its messages know, header
+// hygiene, and which addresses count as this machine.
+namespace Http {
+
+// The socket error codes the program's messages are written for.
+inline constexpr int ErrorUnreachable = 102;  // refused, closed before a reply, timed out
+inline constexpr int ErrorHostNotFound = 103; // the name does not resolve, or the address is unusable
+inline constexpr int ErrorNoNetwork = -3162;  // this machine is offline
+// Every other failure is this plus Qt's error number, so it never collides with the codes above.
+inline constexpr int OtherErrorBase = 1000;
+
+// The one table from Qt's network errors to the codes above. `offline`: the machine has no network, which
+// turns a failure to connect into ErrorNoNetwork.
+int errorCode(QNetworkReply::NetworkError error, bool offline = false);
+
+// Whether a finished reply delivered a page (a status and its whole body), as opposed to a failed
+// connection or transfer. HTTP error statuses are pages.
+bool carriesPage(QNetworkReply::NetworkError error, int status);
+
+// Every header value goes through here: CR, LF and the other control characters except TAB are removed,
+// so no value can end its header line or start another.
+QByteArray cleanHeaderValue(QByteArrayView value);
+
+// The address a request really goes to: only http and https with a host are accepted (nothing else may
+// reach a file or another protocol); `secure` turns http into https, keeping the port. An https address is
+// never turned into http.
+std::optional<QUrl> requestUrl(const QString& address, bool secure);
+
+// Whether the address names this machine (localhost, 127.0.0.0/8, ::1).
+bool isLoopbackAddress(const QString& address);
+
+// Test-only: certificate authorities trusted on top of the system's. Returns the previous list.
+QList<QSslCertificate> setExtraTrustedCertificatesForTests(QList<QSslCertificate> certificates);
+const QList<QSslCertificate>& extraTrustedCertificates();
+
+} // namespace Http
+
+// A reply's headers in arrival order; names compare without regard to case.
+class HttpHeaderList {
+public:
+    using Pair = std::pair<QByteArray, QByteArray>;
+
+    HttpHeaderList() = default;
+    explicit HttpHeaderList(QList<Pair> pairs) : m_pairs(std::move(pairs)) {}
+
+    const QList<Pair>& pairs() const { return m_pairs; }
+    bool isEmpty() const { return m_pairs.isEmpty(); }
+    bool contains(QByteArrayView name) const;
+    // The first header of that name, or empty.
+    QByteArray value(QByteArrayView name) const;
+    // "Name: value" lines, each ended by CR LF.
+    QString text() const;
+
+private:
+    QList<Pair> m_pairs;
+};
+Q_DECLARE_METATYPE(HttpHeaderList)

@@ -1,0 +1,300 @@
+#include "platform/HttpRequestSocket.h"
+
+#include "platform/Text.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkInformation>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// A POST body that can be read only once. When a server closes the connection without a reply, Qt sends a
+// buffered request again; a chat posted twice would be answered and paid twice. With this body it fails
+// instead (ContentReSendError, reported as a closed connection).
+class OneShotUpload : public QIODevice {
+public:
+    OneShotUpload(QByteArray data, QObject* parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_position + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_data.size() - m_position);
+        std::memcpy(data, m_data.constData() + m_position, size_t(n));
+        m_position += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_position{0};
+};
+
+// One manager for the whole program, living on the GUI thread.
+QNetworkAccessManager& sharedAccess()
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setAutoDeleteReplies(false);
+    }
+    return *manager;
+}
+
+QNetworkRequest buildRequest(const QUrl& url, const QList<HttpHeaderList::Pair>& headers,
+                             const QString& contentType, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Accept", "*/*");
+    request.setRawHeader("Accept-Language", "en");
+    // One request per connection: a kept-alive connection that the server closed would make Qt send the
+    // request a second time, and a chat must never be posted twice.
+    request.setRawHeader("Connection", "close");
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    if (!contentType.isNull())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (timeout.count() > 0)
+        request.setTransferTimeout(int(timeout.count()));
+    if (url.scheme() == u"https") {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!Http::extraTrustedCertificates().isEmpty())
+            tls.addCaCertificates(Http::extraTrustedCertificates());
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
+// Only asked after a failure, and never for this machine, so tests and the local service never load it.
+bool isOffline(const QUrl& url)
+{
+    if (Http::isLoopbackAddress(url.toString()))
+        return false;
+    static bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    const QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
+    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
+}
+
+int failureCode(const QNetworkReply& reply)
+{
+    return Http::errorCode(reply.error(), isOffline(reply.url()));
+}
+
+int statusOf(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+} // namespace
+
+HttpRequestSocket::HttpRequestSocket(QObject* parent) : QObject(parent) {}
+
+HttpRequestSocket::~HttpRequestSocket() { dropReply(); }
+
+void HttpRequestSocket::setRequestHeader(const QString& name, const QByteArray& value)
+{
+    const QByteArray cleanName = Http::cleanHeaderValue(name.toLatin1()).replace(':', QByteArray());
+    if (cleanName.isEmpty())
+        return;
+    const QByteArray cleanValue = Http::cleanHeaderValue(value);
+    for (auto& [n, v] : m_headers) {
+        if (Text::equals(QString::fromLatin1(n), QString::fromLatin1(cleanName))) {
+            v = cleanValue;
+            return;
+        }
+    }
+    m_headers.append({cleanName, cleanValue});
+}
+
+void HttpRequestSocket::setRequestHeader(const QString& name, const QString& value)
+{
+    setRequestHeader(name, value.toUtf8());
+}
+
+void HttpRequestSocket::setPostContent(const QByteArray& content, const QString& contentType)
+{
+    m_postContent = content;
+    m_contentType = contentType;
+}
+
+void HttpRequestSocket::post(const QString& address) { start(Method::Post, address); }
+
+void HttpRequestSocket::get(const QString& address) { start(Method::Get, address); }
+
+void HttpRequestSocket::dropReply()
+{
+    if (QNetworkReply* reply = m_reply.data()) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void HttpRequestSocket::start(Method method, const QString& address)
+{
+    dropReply();
+    const quint64 generation = ++m_generation;
+    m_pendingError = false;
+    m_address = address;
+    m_connectedSent = m_headersSent = false;
+    m_status = 0;
+    m_replyHeaders = {};
+    m_body.clear();
+
+    const std::optional<QUrl> url = Http::requestUrl(address, m_secure);
+    if (!url) {
+        // Reported like a name that does not resolve, and later, as every other failure is.
+        m_pendingError = true;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation != m_generation || !m_pendingError)
+                return;
+            m_pendingError = false;
+            emit error(Http::ErrorHostNotFound);
+        });
+        return;
+    }
+
+    const QNetworkRequest request =
+        buildRequest(*url, m_headers, method == Method::Post ? m_contentType : QString(), m_inactivityTimeout);
+    QNetworkReply* reply = nullptr;
+    if (method == Method::Post) {
+        QNetworkRequest once = request;
+        once.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        once.setHeader(QNetworkRequest::ContentLengthHeader, m_postContent.size());
+        auto* body = new OneShotUpload(m_postContent, nullptr);
+        reply = sharedAccess().post(once, body);
+        body->setParent(reply);
+    } else {
+        reply = sharedAccess().get(request);
+    }
+    m_reply = reply;
+    connect(reply, &QNetworkReply::requestSent, this, [this] { emitConnected(); });
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpRequestSocket::sendProgress);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { emitHeaders(*reply); });
+    connect(reply, &QNetworkReply::readyRead, this, &HttpRequestSocket::onReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &HttpRequestSocket::onFinished);
+}
+
+// Each emit may end in a handler that deletes this socket or starts another request on it; the emitters
+// return false when that happened, and the caller stops.
+bool HttpRequestSocket::emitConnected()
+{
+    if (m_connectedSent)
+        return true;
+    m_connectedSent = true;
+    const QPointer<HttpRequestSocket> self(this);
+    const quint64 generation = m_generation;
+    emit connected();
+    return self && generation == m_generation;
+}
+
+bool HttpRequestSocket::emitHeaders(const QNetworkReply& reply)
+{
+    if (m_headersSent)
+        return true;
+    const int status = statusOf(reply);
+    if (status <= 0)
+        return true;
+    if (!emitConnected())
+        return false;
+    m_headersSent = true;
+    m_status = status;
+    m_replyHeaders = HttpHeaderList(reply.rawHeaderPairs());
+    const QPointer<HttpRequestSocket> self(this);
+    const quint64 generation = m_generation;
+    emit headersReceived(m_replyHeaders, m_status);
+    return self && generation == m_generation;
+}
+
+void HttpRequestSocket::onReadyRead()
+{
+    if (!m_reply || !emitHeaders(*m_reply))
+        return;
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return;
+    m_body += data;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    emit receiveProgress(m_body.size(), length.isValid() ? length.toLongLong() : -1, data);
+}
+
+void HttpRequestSocket::onFinished()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply)
+        return;
+    const quint64 generation = m_generation;
+    const QPointer<HttpRequestSocket> self(this);
+    if (reply->bytesAvailable() > 0) {
+        onReadyRead();
+        if (!self || generation != m_generation)
+            return;
+    }
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    const int status = statusOf(*reply);
+    if (Http::carriesPage(reply->error(), status)) {
+        if (!emitHeaders(*reply))
+            return;
+        emit pageReceived(m_address, m_status, m_replyHeaders, m_body);
+    } else {
+        emit error(failureCode(*reply));
+    }
+}
+
+void HttpRequestSocket::getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
+                                       TimedGetDone done)
+{
+    const std::optional<QUrl> url = Http::requestUrl(address, m_secure);
+    if (!url) {
+        QTimer::singleShot(0, context, [done = std::move(done)] {
+            TimedGetResult result;
+            result.errorCode = Http::ErrorHostNotFound;
+            done(result);
+        });
+        return;
+    }
+    QNetworkReply* reply = sharedAccess().get(buildRequest(*url, m_headers, QString(), timeout));
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { body->append(reply->readAll()); });
+    connect(reply, &QNetworkReply::finished, context, [reply, body, done = std::move(done)] {
+        if (reply->isOpen())
+            body->append(reply->readAll());
+        TimedGetResult result;
+        result.status = statusOf(*reply);
+        result.body = *body;
+        if (!Http::carriesPage(reply->error(), result.status))
+            result.errorCode = failureCode(*reply);
+        done(result);
+    });
+    // Also when the context went away first.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}

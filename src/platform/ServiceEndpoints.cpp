@@ -1,0 +1,194 @@
+#include "platform/ServiceEndpoints.h"
+
+#include "platform/Http.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ServiceEndpoints {
+namespace {
+
+struct State {
+    std::optional<Addresses> override;
+    QString loadedFrom; // the settings path `loaded` was read for
+    Addresses loaded;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString withoutTrailingSlash(QString host)
+{
+    while (host.endsWith(u'/'))
+        host.chop(1);
+    return host;
+}
+
+bool isHttpAddress(const QString& value)
+{
+    return Http::requestUrl(value, false).has_value();
+}
+
+struct Field {
+    const char* key;
+    QString Addresses::*member;
+};
+
+const Field FIELDS[] = {
+    {"chatProxy", &Addresses::chatProxy},
+    {"imageProxy", &Addresses::imageProxy},
+    {"imageTest", &Addresses::imageTest},
+    {"usageAlert", &Addresses::usageAlert},
+    {"serverDate", &Addresses::serverDate},
+    {"httpsProbe", &Addresses::httpsProbe},
+    {"noticeFile", &Addresses::noticeFile},
+    {"remoteTokenFile", &Addresses::remoteTokenFile},
+};
+
+Addresses load(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return defaults();
+    QStringList problems;
+    Addresses addresses = defaults();
+    if (file.open(QIODevice::ReadOnly))
+        addresses = detail::parseSettings(QString::fromUtf8(file.readAll()), defaults(), &problems);
+    else
+        problems.append(file.errorString());
+    if (!problems.isEmpty()) {
+        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s +
+                   problems.join(u'\r'));
+    }
+    return addresses;
+}
+
+} // namespace
+
+Addresses forHosts(const QString& proxyHost, const QString& webHost)
+{
+    const QString proxy = withoutTrailingSlash(proxyHost);
+    const QString web = withoutTrailingSlash(webHost);
+    QString secureProxy = proxy;
+    if (Text::startsWith(secureProxy, QStringLiteral("http://")))
+        secureProxy.replace(0, 7, QStringLiteral("https://"));
+    Addresses a;
+    a.chatProxy = proxy + u"/orvane/openai-proxy/"_s;
+    a.imageProxy = proxy + u"/orvane/image-proxy/"_s;
+    a.imageTest = proxy + u"/orvane/image-test/"_s;
+    a.usageAlert = proxy + u"/orvane/usage-alert/"_s;
+    a.serverDate = proxy + u"/date/"_s;
+    a.httpsProbe = secureProxy + u"/https/"_s;
+    a.noticeFile = web + u"/updates/orvane-remote.txt"_s;
+    a.remoteTokenFile = web + u"/remote/0001.txt"_s;
+    return a;
+}
+
+Addresses defaults()
+{
+    const QString local = u"http://127.0.0.1:"_s + QString::number(DefaultPort);
+    return forHosts(local, local);
+}
+
+QString settingsFilePath() { return Paths::preferencesFolder() + u"/orvane-services.conf"_s; }
+
+const Addresses& current()
+{
+    State& s = state();
+    if (s.override)
+        return *s.override;
+    const QString path = settingsFilePath();
+    if (s.loadedFrom != path) {
+        s.loadedFrom = path;
+        s.loaded = load(path);
+    }
+    return s.loaded;
+}
+
+namespace detail {
+
+Addresses parseSettings(const QString& text, const Addresses& base, QStringList* problems)
+{
+    struct Entry {
+        int line;
+        QString key;
+        QString value;
+    };
+    QList<Entry> entries;
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0) {
+            problems->append(QStringLiteral("line %1: no \"=\"").arg(i + 1));
+            continue;
+        }
+        entries.append({i + 1, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+
+    // The two hosts first, wherever they stand, so that a single address can override what they give.
+    QString proxyHost;
+    QString webHost;
+    for (const Entry& e : entries) {
+        QString* host = Text::equals(e.key, QStringLiteral("proxyHost")) ? &proxyHost
+                        : Text::equals(e.key, QStringLiteral("webHost")) ? &webHost
+                                                                         : nullptr;
+        if (!host)
+            continue;
+        if (isHttpAddress(e.value))
+            *host = e.value;
+        else
+            problems->append(QStringLiteral("line %1: \"%2\" is not an http or https address").arg(e.line).arg(e.value));
+    }
+    Addresses result = base;
+    if (!proxyHost.isEmpty()) {
+        const Addresses onProxy = forHosts(proxyHost, QString());
+        result.chatProxy = onProxy.chatProxy;
+        result.imageProxy = onProxy.imageProxy;
+        result.imageTest = onProxy.imageTest;
+        result.usageAlert = onProxy.usageAlert;
+        result.serverDate = onProxy.serverDate;
+        result.httpsProbe = onProxy.httpsProbe;
+    }
+    if (!webHost.isEmpty()) {
+        const Addresses onWeb = forHosts(QString(), webHost);
+        result.noticeFile = onWeb.noticeFile;
+        result.remoteTokenFile = onWeb.remoteTokenFile;
+    }
+
+    for (const Entry& e : entries) {
+        if (Text::equals(e.key, QStringLiteral("proxyHost")) || Text::equals(e.key, QStringLiteral("webHost")))
+            continue;
+        const Field* field = nullptr;
+        for (const Field& f : FIELDS)
+            if (Text::equals(e.key, QString::fromLatin1(f.key)))
+                field = &f;
+        if (!field)
+            problems->append(QStringLiteral("line %1: unknown key \"%2\"").arg(e.line).arg(e.key));
+        else if (!isHttpAddress(e.value))
+            problems->append(QStringLiteral("line %1: \"%2\" is not an http or https address").arg(e.line).arg(e.value));
+        else
+            result.*field->member = e.value;
+    }
+    return result;
+}
+
+} // namespace detail
+
+ScopedOverride::ScopedOverride(const Addresses& addresses) : m_previous(state().override)
+{
+    state().override = addresses;
+}
+
+ScopedOverride::~ScopedOverride() { state().override = m_previous; }
+
+} // namespace ServiceEndpoints

@@ -1,0 +1,444 @@
+#include "FakeServer.h"
+#include "OrvaneTest.h"
+#include "TestCertificates.h"
+
+#include "platform/HttpRequestSocket.h"
+
+#include <QUrl>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+using localservice::ScriptedReply;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records a socket's events as short lines: "connected", "headers 200", "progress", "page 200", "error 102".
+struct EventLog {
+    explicit EventLog(HttpRequestSocket& socket)
+    {
+        QObject::connect(&socket, &HttpRequestSocket::connected, [this] { add("connected"); });
+        QObject::connect(&socket, &HttpRequestSocket::headersReceived, [this](const HttpHeaderList& h, int status) {
+            headers = h;
+            add("headers " + QString::number(status));
+        });
+        QObject::connect(&socket, &HttpRequestSocket::receiveProgress, [this](qint64, qint64, const QByteArray& data) {
+            progressData += data;
+            add("progress");
+        });
+        QObject::connect(&socket, &HttpRequestSocket::pageReceived,
+                         [this](const QString& address, int status, const HttpHeaderList& h, const QByteArray& b) {
+                             pageAddress = address;
+                             pageHeaders = h;
+                             body = b;
+                             add("page " + QString::number(status));
+                             done = true;
+                         });
+        QObject::connect(&socket, &HttpRequestSocket::error, [this](int code) {
+            add("error " + QString::number(code));
+            done = true;
+        });
+    }
+    void add(const QString& event)
+    {
+        if (event == u"progress"_s && !events.isEmpty() && events.last() == u"progress"_s)
+            return; // any number of pieces reads as one
+        events.append(event);
+    }
+    bool waitDone() { return waitUntil([this] { return done; }); }
+
+    QStringList events;
+    HttpHeaderList headers;
+    HttpHeaderList pageHeaders;
+    QString pageAddress;
+    QByteArray body;
+    QByteArray progressData;
+    bool done{false};
+};
+
+int sslFailure() { return Http::OtherErrorBase + int(QNetworkReply::SslHandshakeFailedError); }
+
+class HttpRequestSocketTest : public OrvaneTest {};
+
+} // namespace
+
+// A GET raises connected, headers, progress and one page, in that order, with the address as given.
+TEST_F(HttpRequestSocketTest, GetRaisesTheEventsInOrder)
+{
+    FakeServer fake;
+    fake.enqueue("/notice", {.status = 200, .headers = {{"X-Orvane-Model", "m1"}}, .body = "hello"});
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    const QString address = fake.url(QStringLiteral("/notice?x=1"));
+    socket.get(address);
+    ASSERT_TRUE(log.waitDone());
+
+    EXPECT_EQ(log.events, (QStringList{"connected", "headers 200", "progress", "page 200"}));
+    EXPECT_EQ(log.pageAddress, address);
+    EXPECT_EQ(log.body, "hello");
+    EXPECT_EQ(log.progressData, "hello");
+    EXPECT_EQ(log.headers.value("x-orvane-model"), "m1");
+    EXPECT_TRUE(log.pageHeaders.text().contains(u"X-Orvane-Model: m1\r\n"_s));
+
+    ASSERT_EQ(fake.requests().size(), 1);
+    const auto& request = fake.requests()[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/notice?x=1");
+    EXPECT_EQ(request.header("Accept"), "*/*");
+    EXPECT_EQ(request.header("Accept-Language"), "en");
+    EXPECT_FALSE(request.encrypted);
+}
+
+// A POST carries the header table, the content type and the body with its length.
+TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
+{
+    FakeServer fake;
+    fake.enqueue("/orvane/openai-proxy/", {.body = "answer"});
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    const QByteArray body = "{\"model\":\"gpt\",\"text\":\"caf\xc3\xa9\"}";
+    socket.setRequestHeader(QStringLiteral("AI-Model"), QStringLiteral("first"));
+    socket.setRequestHeader(QStringLiteral("Text-Encoding"), QByteArray("mac_roman"));
+    socket.setRequestHeader(QStringLiteral("ai-model"), QStringLiteral("gpt-5.6-luna")); // replaces, any case
+    socket.setPostContent(body, QStringLiteral("application/json"));
+    socket.post(fake.url(QStringLiteral("/orvane/openai-proxy/")));
+    ASSERT_TRUE(log.waitDone());
+
+    EXPECT_EQ(log.events.last(), "page 200");
+    ASSERT_EQ(fake.requests().size(), 1);
+    const auto& request = fake.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.body, body);
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("Content-Length"), QByteArray::number(body.size()));
+    EXPECT_EQ(request.header("AI-Model"), "gpt-5.6-luna");
+    EXPECT_EQ(request.header("Text-Encoding"), "mac_roman");
+    int aiModelHeaders = 0;
+    for (const auto& [name, value] : request.headers)
+        aiModelHeaders += name.compare("AI-Model", Qt::CaseInsensitive) == 0;
+    EXPECT_EQ(aiModelHeaders, 1);
+}
+
+// Every HTTP status arrives as a page with its body; redirects are not followed.
+TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
+{
+    struct Case {
+        int status;
+        localservice::HeaderPairs headers;
+    };
+    const Case cases[] = {
+        {400, {}},
+        {401, {{"WWW-Authenticate", "Bearer"}}},
+        {404, {}},
+        {429, {}},
+        {500, {}},
+        {503, {}},
+        {504, {}},
+        {301, {{"Location", "/elsewhere"}}},
+        {302, {{"Location", "http://127.0.0.1:1/"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        FakeServer fake;
+        fake.enqueue("/x", {.status = c.status, .headers = c.headers, .body = "body " + QByteArray::number(c.status)});
+        HttpRequestSocket socket;
+        EventLog log(socket);
+        socket.get(fake.url(QStringLiteral("/x")));
+        ASSERT_TRUE(log.waitDone());
+        const QString page = "page " + QString::number(c.status);
+        EXPECT_EQ(log.events, (QStringList{"connected", "headers " + QString::number(c.status), "progress", page}));
+        EXPECT_EQ(log.body, "body " + QByteArray::number(c.status));
+        EXPECT_EQ(fake.requests().size(), 1);
+    }
+}
+
+// Failures to connect or to get a reply are error events with the program's codes; an address that is not
+// http or https is refused before anything is sent.
+TEST_F(HttpRequestSocketTest, FailuresAreErrorEvents)
+{
+    FakeServer refusing;
+    const QString refusedAddress = refusing.url(QStringLiteral("/x"));
+    refusing.stop();
+
+    FakeServer closing;
+    closing.enqueue("/x", {.closeWithoutReply = true});
+    FakeServer cut; // headers and part of the body, then the connection closes
+    cut.enqueue("/x", {.body = "partial body", .sendOnly = 4, .thenClose = true});
+
+    struct Case {
+        const char* name;
+        QString address;
+        int code;
+    };
+    const Case cases[] = {
+        {"refused", refusedAddress, Http::ErrorUnreachable},
+        {"closed without reply", closing.url(QStringLiteral("/x")), Http::ErrorUnreachable},
+        {"file address", QStringLiteral("file:///etc/passwd"), Http::ErrorHostNotFound},
+        {"other protocol", QStringLiteral("ftp://127.0.0.1/x"), Http::ErrorHostNotFound},
+        {"no host", QStringLiteral("http:///x"), Http::ErrorHostNotFound},
+        {"not an address", QStringLiteral("proxy"), Http::ErrorHostNotFound},
+        {"empty", QString(), Http::ErrorHostNotFound},
+        {"cut short", cut.url(QStringLiteral("/x")), Http::ErrorUnreachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequestSocket socket;
+        EventLog log(socket);
+        socket.post(c.address);
+        ASSERT_TRUE(log.waitDone());
+        EXPECT_EQ(log.events.last(), "error " + QString::number(c.code));
+        EXPECT_FALSE(log.events.contains(u"page 200"_s));
+    }
+    // A request the server took but did not answer is not sent a second time.
+    EXPECT_EQ(closing.requests().size(), 1);
+    EXPECT_EQ(cut.requests().size(), 1);
+}
+
+// The secure socket fetches an http address over TLS at the same port; an https address is TLS on any
+// socket and never goes out as plain HTTP.
+TEST_F(HttpRequestSocketTest, HttpsIsAlwaysVerifiedTlsAndThePortIsKept)
+{
+    ScopedTrustedTestCa trust;
+    FakeServer tls(FakeServer::Mode::PlainAndTls);
+    tls.setFallback({.body = "true"});
+
+    struct Case {
+        const char* name;
+        bool secure;
+        QString address;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"plain socket, http", false, tls.url(QStringLiteral("/a"), false), false},
+        {"secure socket, http", true, tls.url(QStringLiteral("/b"), false), true},
+        {"plain socket, https", false, tls.url(QStringLiteral("/c"), true), true},
+        {"secure socket, https", true, tls.url(QStringLiteral("/d"), true), true},
+        {"localhost name", true, u"http://localhost:"_s + QString::number(tls.port()) + u"/e"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tls.clearRequests();
+        HttpRequestSocket socket;
+        socket.setSecure(c.secure);
+        EventLog log(socket);
+        socket.get(c.address);
+        ASSERT_TRUE(log.waitDone());
+        EXPECT_EQ(log.events.last(), "page 200");
+        EXPECT_EQ(log.body, "true");
+        ASSERT_EQ(tls.requests().size(), 1);
+        EXPECT_EQ(tls.requests()[0].encrypted, c.encrypted);
+    }
+
+    // A server that speaks only plain HTTP never sees the https request as plain text.
+    FakeServer plain;
+    plain.setFallback({.body = "true"});
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    socket.get(plain.url(QStringLiteral("/x"), true));
+    ASSERT_TRUE(log.waitDone());
+    EXPECT_TRUE(log.events.last().startsWith(u"error "_s));
+    EXPECT_TRUE(plain.requests().isEmpty());
+}
+
+// A certificate that does not verify ends the request as an error, before anything is sent.
+TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
+{
+    ScopedTrustedTestCa trust;
+    struct Case {
+        const char* name;
+        FakeServer::Mode mode;
+    };
+    const Case cases[] = {
+        {"unknown authority", FakeServer::Mode::UntrustedTls},
+        {"other host name", FakeServer::Mode::WrongHostTls},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer fake(c.mode);
+        fake.setFallback({.body = "true"});
+        HttpRequestSocket socket;
+        socket.setSecure(true);
+        EventLog log(socket);
+        socket.get(fake.url(QStringLiteral("/https/")));
+        ASSERT_TRUE(log.waitDone());
+        EXPECT_EQ(log.events, QStringList{"error " + QString::number(sslFailure())});
+        EXPECT_TRUE(fake.requests().isEmpty());
+    }
+
+    // Without the test authority, even the good certificate is unknown.
+    Http::setExtraTrustedCertificatesForTests({});
+    FakeServer fake(FakeServer::Mode::Tls);
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    socket.get(fake.url(QStringLiteral("/https/")));
+    ASSERT_TRUE(log.waitDone());
+    EXPECT_EQ(log.events, QStringList{"error " + QString::number(sslFailure())});
+}
+
+// Header values lose CR, LF and the other control characters except TAB, so a value can't add a header.
+TEST_F(HttpRequestSocketTest, HeaderValuesAreCleaned)
+{
+    struct Case {
+        const char* name;
+        QByteArray value;
+        QByteArray cleaned;
+    };
+    const Case cases[] = {
+        {"plain", "gpt-5.6-luna", "gpt-5.6-luna"},
+        {"tab kept", "a\tb", "a\tb"},
+        {"line break", "a\r\nInjected: 1", "aInjected: 1"},
+        {"lone LF and CR", "a\nb\rc", "abc"},
+        {"NUL, bell, escape, DEL", QByteArray("a\0b\x07" "c\x1b" "d\x7f", 8), "abcd"},
+        {"Mac Roman and UTF-8 bytes kept", "caf\x8e \xc3\xa9", "caf\x8e \xc3\xa9"},
+        {"Shift JIS kept", "\x83\x5c\x95\x5c", "\x83\x5c\x95\x5c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Http::cleanHeaderValue(c.value), c.cleaned);
+    }
+
+    FakeServer fake;
+    fake.setFallback({.body = "ok"});
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    socket.setRequestHeader(QStringLiteral("Current-Prompt"), QStringLiteral("hi\r\nInjected: yes\r\n\r\nGET / HTTP/1.0"));
+    socket.setRequestHeader(QStringLiteral("Bad\r\nName:"), QByteArray("x"));
+    socket.post(fake.url(QStringLiteral("/p")));
+    ASSERT_TRUE(log.waitDone());
+    ASSERT_EQ(fake.requests().size(), 1);
+    const auto& request = fake.requests()[0];
+    EXPECT_EQ(request.header("Current-Prompt"), "hiInjected: yesGET / HTTP/1.0");
+    EXPECT_FALSE(request.hasHeader("Injected"));
+    EXPECT_EQ(request.header("BadName"), "x");
+}
+
+// The one table from Qt's errors to the program's codes.
+TEST(HttpErrorCodes, MapQtErrorsToTheProgramsCodes)
+{
+    using E = QNetworkReply;
+    struct Case {
+        QNetworkReply::NetworkError error;
+        bool offline;
+        int code;
+    };
+    const Case cases[] = {
+        {E::ConnectionRefusedError, false, 102},
+        {E::RemoteHostClosedError, false, 102},
+        {E::TimeoutError, false, 102},
+        {E::OperationCanceledError, false, 102},
+        {E::ProxyConnectionRefusedError, false, 102},
+        {E::ProxyConnectionClosedError, false, 102},
+        {E::ProxyTimeoutError, false, 102},
+        {E::HostNotFoundError, false, 103},
+        {E::ProxyNotFoundError, false, 103},
+        {E::TemporaryNetworkFailureError, false, -3162},
+        {E::NetworkSessionFailedError, false, -3162},
+        {E::ConnectionRefusedError, true, -3162},
+        {E::HostNotFoundError, true, -3162},
+        {E::UnknownNetworkError, true, -3162},
+        {E::SslHandshakeFailedError, true, 1006},
+        {E::SslHandshakeFailedError, false, 1006},
+        {E::UnknownNetworkError, false, 1099},
+        {E::ProxyAuthenticationRequiredError, false, 1105},
+        {E::ProtocolUnknownError, false, 1301},
+        {E::ProtocolFailure, false, 1399},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.error));
+        EXPECT_EQ(Http::errorCode(c.error, c.offline), c.code);
+    }
+    // Codes other than the three named ones never fall among them.
+    for (int e = 1; e < 600; ++e) {
+        const int code = Http::errorCode(QNetworkReply::NetworkError(e));
+        if (code != 102 && code != 103 && code != -3162) {
+            EXPECT_TRUE(code < 101 || code > 105) << e;
+        }
+    }
+}
+
+// The address decides the scheme: https stays https, a secure socket turns http into https; the port
+// written in the address is kept, else the scheme's own applies.
+TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
+{
+    struct Case {
+        const char* address;
+        bool secure;
+        const char* url; // empty: refused
+    };
+    const Case cases[] = {
+        {"http://example.test/orvane/openai-proxy/", false, "http://example.test/orvane/openai-proxy/"},
+        {"http://example.test/orvane/openai-proxy/", true, "https://example.test/orvane/openai-proxy/"},
+        {"http://127.0.0.1:8080/v1/chat", true, "https://127.0.0.1:8080/v1/chat"},
+        {"HTTPS://example.test:8443/x", false, "https://example.test:8443/x"},
+        {"https://example.test/x", false, "https://example.test/x"},
+        {"file:///etc/passwd", false, ""},
+        {"javascript:alert(1)", true, ""},
+        {"example.test/x", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto url = Http::requestUrl(QString::fromLatin1(c.address), c.secure);
+        EXPECT_EQ(url ? url->toString() : QString(), QString::fromLatin1(c.url));
+    }
+    EXPECT_EQ(Http::requestUrl(QStringLiteral("http://h/x"), false)->port(80), 80);
+    EXPECT_EQ(Http::requestUrl(QStringLiteral("http://h/x"), true)->port(443), 443);
+    EXPECT_EQ(Http::requestUrl(QStringLiteral("http://h:81/x"), true)->port(443), 81);
+}
+
+// A socket deleted while its request is in flight raises nothing later.
+TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
+{
+    FakeServer fake;
+    fake.enqueue("/held", {.body = "late", .hold = true});
+    auto socket = std::make_unique<HttpRequestSocket>();
+    EventLog log(*socket);
+    socket->get(fake.url(QStringLiteral("/held")));
+    ASSERT_TRUE(fake.waitForRequests(1));
+    socket.reset();
+    fake.releaseHeld();
+    drainEvents();
+    EXPECT_FALSE(log.events.contains(u"page 200"_s));
+    EXPECT_FALSE(log.done);
+}
+
+// The GET with a time-out raises no events and hands its continuation the page, its status, or on a
+// time-out the text received so far.
+TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
+{
+    FakeServer fake;
+    fake.enqueue("/https/", {.body = "true"});
+    fake.enqueue("/missing", {.status = 404, .body = "not here"});
+    fake.enqueue("/slow", {.body = "true", .sendOnly = 2});
+    fake.enqueue("/silent", {.hold = true});
+
+    struct Case {
+        const char* path;
+        int status;
+        QByteArray body;
+        int errorCode;
+    };
+    const Case cases[] = {
+        {"/https/", 200, "true", 0},
+        {"/missing", 404, "not here", 0},
+        {"/slow", 200, "tr", Http::ErrorUnreachable},
+        {"/silent", 0, "", Http::ErrorUnreachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequestSocket socket;
+        EventLog log(socket);
+        std::optional<TimedGetResult> result;
+        QObject context;
+        socket.getWithTimeout(fake.url(QString::fromLatin1(c.path)), 300ms, &context,
+                              [&](const TimedGetResult& r) { result = r; });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->body, c.body);
+        EXPECT_EQ(result->errorCode, c.errorCode);
+        EXPECT_EQ(result->isComplete(), c.errorCode == 0);
+        EXPECT_TRUE(log.events.isEmpty());
+    }
+
+}
