@@ -121,7 +121,8 @@ TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
     EXPECT_EQ(aiModelHeaders, 1);
 }
 
-// Every HTTP status arrives as a page with its body; redirects are not followed.
+// Every HTTP status arrives as a page with its body (a 1xx has none by HTTP's rules); redirects are not
+// followed.
 TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
 {
     struct Case {
@@ -129,6 +130,7 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
         localservice::HeaderPairs headers;
     };
     const Case cases[] = {
+        {102, {}},
         {400, {}},
         {401, {{"WWW-Authenticate", "Bearer"}}},
         {404, {}},
@@ -145,11 +147,15 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
         fake.enqueue("/x", {.status = c.status, .headers = c.headers, .body = "body " + QByteArray::number(c.status)});
         HttpRequestSocket socket;
         EventLog log(socket);
-        socket.get(fake.url(QStringLiteral("/x")));
+        socket.get(fake.url(u"/x"_s));
         ASSERT_TRUE(log.waitDone());
-        const QString page = "page " + QString::number(c.status);
-        EXPECT_EQ(log.events, (QStringList{"connected", "headers " + QString::number(c.status), "progress", page}));
-        EXPECT_EQ(log.body, "body " + QByteArray::number(c.status));
+        const QString status = QString::number(c.status);
+        const bool hasBody = c.status >= 200;
+        QStringList expected{u"connected"_s, "headers " + status, u"progress"_s, "page " + status};
+        if (!hasBody)
+            expected.removeAll(u"progress"_s);
+        EXPECT_EQ(log.events, expected);
+        EXPECT_EQ(log.body, hasBody ? "body " + QByteArray::number(c.status) : QByteArray());
         EXPECT_EQ(fake.requests().size(), 1);
     }
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The local service's own settings file ("orvane-localservice.conf" in the XDG config folder): key=value
+// lines, "#" starts a comment. It may hold the upstream service's key, so it is kept private (mode 0600).
+namespace localservice {
+
+struct ServiceSettings {
+    quint16 port{0};
+    QString upstreamUrl;    // the chat-completions address chats are forwarded to; empty: none
+    QByteArray upstreamKey; // sent when the request brings no key of its own; never logged
+    QString upstreamModel;  // sent instead of the model the program asks for, when set
+    QString upstreamTokenField{QStringLiteral("max_tokens")};
+    QString tlsCertificate; // PEM files: with both, the port also speaks TLS
+    QString tlsKey;
+    QString path;           // the file these came from
+
+    static QString defaultPath();
+    // A missing file gives the defaults. Unusable lines are reported in `notes`, and so is making a file
+    // that holds a key private when others could read it.
+    static ServiceSettings load(const QString& path, QStringList* notes);
+    // Writes a commented file with the defaults, mode 0600. Returns an empty string or the reason it failed.
+    static QString writeTemplate(const QString& path);
+};
+
+} // namespace localservice

@@ -1,0 +1,142 @@
+#include "localservice/StandInService.h"
+
+#include "localservice/ChatProxy.h"
+#include "platform/HttpRequestSocket.h"
+
+#include <QDate>
+#include <QTimer>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace localservice {
+namespace {
+
+HttpResponse text(int status, const QByteArray& body) { return {status, {{"Content-Type", "text/plain"}}, body}; }
+
+} // namespace
+
+StandInService::StandInService(ServiceSettings settings, Log log, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_log(std::move(log))
+{
+    route("GET", "/https/", [](const HttpRequest&, const Responder& r) { r.respond(text(200, "true")); });
+    route("POST", "/orvane/openai-proxy/",
+          [this](const HttpRequest& request, const Responder& r) { chatProxy(request, r); });
+    route("GET", "/date/", [](const HttpRequest&, const Responder& r) {
+        r.respond(text(200, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1()));
+    });
+    route("GET", "/updates/orvane-remote.txt",
+          [](const HttpRequest&, const Responder& r) { r.respond(text(200, noticeText())); });
+    // Not served yet: the image proxy and its test, the usage alert, the remote token file.
+}
+
+StandInService::~StandInService() = default;
+
+HttpServer::Handler StandInService::handler()
+{
+    return [this](const HttpRequest& request, const Responder& responder) { dispatch(request, responder); };
+}
+
+void StandInService::route(const QByteArray& method, const QByteArray& path, HttpServer::Handler handler)
+{
+    m_routes[path][method] = std::move(handler);
+}
+
+QString StandInService::noUpstreamText() const
+{
+    return u"No chat service is connected to the local service yet. Set upstreamUrl in "_s + m_settings.path +
+           u" and restart it."_s;
+}
+
+QByteArray StandInService::noticeText()
+{
+    return "currentX: 2.8.0\n"
+           "currentXChangeLog: \n"
+           "xUrl: \n"
+           "serverMessage: \n"
+           "lockApplication: false\n";
+}
+
+void StandInService::dispatch(const HttpRequest& request, const Responder& responder)
+{
+    if (m_log)
+        m_log(QString::fromLatin1(request.method + ' ' + request.path) + (request.encrypted ? u" (TLS)"_s : QString()));
+    const auto byPath = m_routes.constFind(request.path);
+    if (byPath == m_routes.cend())
+        return responder.respond(text(404, "Not served by the local service."));
+    const auto handler = byPath->constFind(request.method);
+    if (handler == byPath->cend())
+        return responder.respond(text(405, "Method not allowed."));
+    (*handler)(request, responder);
+}
+
+void StandInService::chatProxy(const HttpRequest& request, const Responder& responder)
+{
+    QString error;
+    const std::optional<chatproxy::Request> chat = chatproxy::readRequest(request, &error);
+    if (!chat) {
+        const auto encoding = chatproxy::replyEncoding(request.header("Text-Encoding"));
+        return responder.respond(text(400, chatproxy::replyBody(u"The chat request could not be read: "_s + error,
+                                                                 encoding)));
+    }
+    if (m_settings.upstreamUrl.isEmpty())
+        return responder.respond(text(200, chatproxy::replyBody(noUpstreamText(), chat->replyEncoding)));
+    forward(*chat, responder);
+}
+
+void StandInService::forward(const chatproxy::Request& chat, const Responder& responder)
+{
+    const bool sharedKey = chat.apiKey.isEmpty();
+    const QByteArray key = sharedKey ? m_settings.upstreamKey : chat.apiKey;
+    const QString model = m_settings.upstreamModel.isEmpty() ? chat.model : m_settings.upstreamModel;
+    const auto encoding = chat.replyEncoding;
+    const QString upstreamHost = QUrl(m_settings.upstreamUrl).host();
+
+    auto* socket = new HttpRequestSocket(this);
+    if (!key.isEmpty())
+        socket->setRequestHeader(u"Authorization"_s, "Bearer " + key);
+    socket->setPostContent(chatproxy::upstreamBody(chat, {m_settings.upstreamModel, m_settings.upstreamTokenField}),
+                           u"application/json"_s);
+
+    auto* silence = new QTimer(socket);
+    silence->setSingleShot(true);
+    silence->setInterval(m_upstreamTimeout);
+    auto finish = [this, socket, silence, responder, encoding](int status, const QString& message,
+                                                                HeaderPairs headers = {}) {
+        if (m_log)
+            m_log(u"  upstream: "_s + QString::number(status));
+        headers.prepend({"Content-Type", "text/plain"});
+        responder.respond({status, headers, chatproxy::replyBody(message, encoding)});
+        silence->stop();
+        silence->disconnect(this);
+        socket->disconnect(this);
+        socket->deleteLater();
+    };
+    connect(silence, &QTimer::timeout, this, [finish, upstreamHost] {
+        finish(504, u"The chat service at "_s + upstreamHost + u" did not answer in time."_s);
+    });
+    connect(socket, &HttpRequestSocket::headersReceived, silence, qOverload<>(&QTimer::start));
+    connect(socket, &HttpRequestSocket::receiveProgress, silence, qOverload<>(&QTimer::start));
+    connect(socket, &HttpRequestSocket::error, this, [finish, upstreamHost](int code) {
+        finish(502, u"The chat service at "_s + upstreamHost + u" could not be reached (error "_s +
+                        QString::number(code) + u")."_s);
+    });
+    connect(socket, &HttpRequestSocket::pageReceived, this,
+            [finish, model, sharedKey, upstreamHost](const QString&, int status, const HttpHeaderList&,
+                                                     const QByteArray& body) {
+                if (status != 200)
+                    return finish(status, chatproxy::errorMessage(body));
+                QString error;
+                std::optional<chatproxy::Answer> answer = chatproxy::readAnswer(body, &error);
+                if (!answer)
+                    return finish(502, u"The answer of the chat service at "_s + upstreamHost +
+                                           u" could not be read: "_s + error);
+                if (answer->model.isEmpty())
+                    answer->model = model;
+                finish(200, answer->text, chatproxy::usageHeaders(*answer, sharedKey));
+            });
+    silence->start();
+    socket->post(m_settings.upstreamUrl);
+}
+
+} // namespace localservice

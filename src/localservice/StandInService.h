@@ -1,0 +1,52 @@
+#pragma once
+
+#include "localservice/HttpServer.h"
+#include "localservice/ServiceSettings.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+namespace localservice::chatproxy {
+struct Request;
+}
+
+// What the program expects of the maker's web services, served on this machine: the HTTPS probe, the chat
+// proxy (forwarding to a chat-completions service of the user's choice), the server date and the notice
+// file. Every path is one small handler in the route table.
+namespace localservice {
+
+class StandInService : public QObject {
+    Q_OBJECT
+public:
+    using Log = std::function<void(const QString& line)>;
+
+    StandInService(ServiceSettings settings, Log log, QObject* parent = nullptr);
+    ~StandInService() override;
+
+    // What the server calls for every request.
+    HttpServer::Handler handler();
+    // Adds or replaces the handler of a method and path.
+    void route(const QByteArray& method, const QByteArray& path, HttpServer::Handler handler);
+    // How long the upstream service may stay silent before the chat ends as 504.
+    void setUpstreamTimeout(std::chrono::milliseconds timeout) { m_upstreamTimeout = timeout; }
+
+    // The answer to a chat while no upstream service is set.
+    QString noUpstreamText() const;
+    // The notice file: the current version, nothing to offer, no message, no lock.
+    static QByteArray noticeText();
+
+private:
+    void dispatch(const HttpRequest& request, const Responder& responder);
+    void chatProxy(const HttpRequest& request, const Responder& responder);
+    void forward(const chatproxy::Request& chat, const Responder& responder);
+
+    ServiceSettings m_settings;
+    Log m_log;
+    QHash<QByteArray, QHash<QByteArray, HttpServer::Handler>> m_routes; // path -> method -> handler
+    std::chrono::milliseconds m_upstreamTimeout{std::chrono::minutes(5)};
+};
+
+} // namespace localservice

@@ -1,0 +1,305 @@
+#include "FakeServer.h"
+#include "OrvaneTest.h"
+#include "Python.h"
+#include "TestCertificates.h"
+
+#include "localservice/Json.h"
+#include "localservice/StandInService.h"
+#include "platform/HttpRequestSocket.h"
+#include "platform/TextEncoding.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using localservice::HttpServer;
+using localservice::ServiceSettings;
+using localservice::StandInService;
+using TextEncoding::Encoding;
+
+namespace {
+
+struct Reply {
+    int status{0};
+    HttpHeaderList headers;
+    QByteArray body;
+    int error{0};
+};
+
+// The local service on an ephemeral port, with a log the test can read.
+struct StandIn {
+    explicit StandIn(ServiceSettings s, HttpServer::Transport transport = HttpServer::Transport::Plain)
+        : service(s, [this](const QString& line) { log.append(line); }), server(service.handler())
+    {
+        if (transport != HttpServer::Transport::Plain) {
+            const auto& ca = TestCertificateAuthority::shared();
+            server.setTls(ca.server().certificate, ca.server().key, transport);
+        }
+        EXPECT_TRUE(server.listenOnLoopback());
+    }
+
+    // Posts as the program does and waits for the reply.
+    Reply post(const QByteArray& body, const QList<std::pair<QString, QByteArray>>& headers)
+    {
+        HttpRequestSocket socket;
+        for (const auto& [name, value] : headers)
+            socket.setRequestHeader(name, value);
+        socket.setPostContent(body, u"application/json"_s);
+        Reply reply;
+        bool done = false;
+        QObject::connect(&socket, &HttpRequestSocket::pageReceived,
+                         [&](const QString&, int status, const HttpHeaderList& h, const QByteArray& b) {
+                             reply = {status, h, b, 0};
+                             done = true;
+                         });
+        QObject::connect(&socket, &HttpRequestSocket::error, [&](int code) {
+            reply.error = code;
+            done = true;
+        });
+        socket.post(server.baseUrl() + u"/orvane/openai-proxy/"_s);
+        waitUntil([&] { return done; }, 10000);
+        return reply;
+    }
+
+    TimedGetResult get(const QString& path, bool secure = false)
+    {
+        HttpRequestSocket socket;
+        socket.setSecure(secure);
+        std::optional<TimedGetResult> result;
+        QObject context;
+        socket.getWithTimeout(server.baseUrl() + path, 5s, &context, [&](const TimedGetResult& r) { result = r; });
+        waitUntil([&] { return result.has_value(); });
+        return result.value_or(TimedGetResult{});
+    }
+
+    QStringList log;
+    StandInService service;
+    HttpServer server;
+};
+
+ServiceSettings settingsIn(const QTemporaryDir& dir)
+{
+    ServiceSettings s;
+    s.path = dir.filePath(u"orvane-localservice.conf"_s);
+    return s;
+}
+
+// The chat body as the program writes it: one line, message texts escaped and, for a script charset, in
+// its Mac encoding, the rest UTF-8.
+QByteArray programBody(const QString& system, const QList<std::pair<QString, QString>>& messages,
+                       Encoding messageEncoding)
+{
+    auto escape = [](const QString& text) {
+        QString t = text;
+        t.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s).replace(u"\n"_s, u"\\n"_s);
+        return t;
+    };
+    QByteArray body = "{\"model\":\"gpt-5.6-luna\",\"messages\":[{\"role\":\"system\",\"content\":\"" +
+                      escape(system).toUtf8() + "\"}";
+    for (const auto& [role, text] : messages) {
+        const QByteArray bytes = messageEncoding == Encoding::Utf8 ? escape(text).toUtf8()
+                                                                   : TextEncoding::encode(escape(text), messageEncoding);
+        body += ",{\"role\":\"" + role.toUtf8() + "\",\"content\":\"" + bytes + "\"}";
+    }
+    return body + "],\"temperature\":0.2}";
+}
+
+class StandInServiceTest : public OrvaneTest {
+protected:
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// The probe answers "true" over TLS (the port tells TLS from plain by the first byte) and over plain HTTP;
+// the date is today's and the notice file names the program's own version.
+TEST_F(StandInServiceTest, ServesProbeDateAndNotice)
+{
+    ScopedTrustedTestCa trust;
+    StandIn standIn(settingsIn(dir), HttpServer::Transport::PlainAndTls);
+
+    const TimedGetResult secure = standIn.get(u"/https/"_s, true);
+    EXPECT_TRUE(secure.isComplete());
+    EXPECT_EQ(secure.status, 200);
+    EXPECT_EQ(secure.body, "true");
+    EXPECT_EQ(standIn.get(u"/https/"_s).body, "true");
+    EXPECT_EQ(standIn.get(u"/date/"_s).body, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1());
+    const QByteArray notice = standIn.get(u"/updates/orvane-remote.txt"_s).body;
+    EXPECT_TRUE(notice.startsWith("currentX: 2.8.0\n"));
+    EXPECT_TRUE(notice.contains("\nxUrl: \n"));
+    EXPECT_TRUE(notice.contains("\nlockApplication: false\n"));
+    EXPECT_EQ(standIn.get(u"/no/such/path"_s).status, 404);
+    EXPECT_TRUE(standIn.log.contains(u"GET /https/ (TLS)"_s));
+}
+
+// Without an upstream service every chat gets one short sentence that says so and names the settings file.
+TEST_F(StandInServiceTest, WithoutUpstreamAnswersWithAFixedSentence)
+{
+    StandIn standIn(settingsIn(dir));
+    const Reply reply = standIn.post(programBody(u"Be brief."_s, {{u"user"_s, u"Hi"_s}}, Encoding::Utf8),
+                                     {{u"Text-Encoding"_s, "mac_roman"}, {u"API-Key"_s, ""}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, TextEncoding::encode(standIn.service.noUpstreamText(), Encoding::MacRoman));
+    EXPECT_TRUE(reply.body.startsWith("No chat service is connected"));
+    EXPECT_TRUE(reply.body.contains(dir.filePath(u"orvane-localservice.conf"_s).toLatin1()));
+    EXPECT_FALSE(reply.headers.contains("X-Orvane-Model"));
+}
+
+// A chat is forwarded as a standard request that Python's strict reader accepts, with the texts decoded
+// from the charset; the answer comes back with "<br>" line breaks in the encoding "Text-Encoding" names
+// (checked with Python's codecs), with the usage headers.
+TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
+{
+    struct Case {
+        const char* textEncoding;
+        const char* pythonCodec;
+        Encoding messageEncoding;
+        QString prompt;
+        QString answer;
+    };
+    const Case cases[] = {
+        {"mac_roman", "mac_roman", Encoding::Utf8, u"Caf\u00e9 \"quoted\" \\ path"_s, u"Cr\u00e8me br\u00fbl\u00e9e\n\u2014 ok"_s},
+        {"mac_japanese", "shift_jis", Encoding::ShiftJis, u"\u30bd\u8868\u80fd\u306f\uff1f"_s, u"\u65e5\u672c\u8a9e\u3067\u3059\u3002\n\u30bd\u30d5\u30c8"_s},
+        {"mac_cyrillic", "mac_cyrillic", Encoding::MacCyrillic, u"\u041f\u0440\u0438\u0432\u0435\u0442"_s, u"\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\r\n\u043c\u0438\u0440"_s},
+        {"mac_centeuro", "mac_latin2", Encoding::MacCentralEurope, u"\u010cau \u017eivjo"_s, u"Dobr\u00fd den\n\u0161\u010d\u0165"_s},
+    };
+    ScopedTrustedTestCa trust;
+    FakeServer upstream(FakeServer::Mode::Tls);
+    ServiceSettings settings = settingsIn(dir);
+    settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+    settings.upstreamKey = "sk-file-key-5d1f";
+    StandIn standIn(settings);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.textEncoding);
+        upstream.clearRequests();
+        const QByteArray answerJson = "{\"id\":\"x\",\"model\":\"served-model\",\"choices\":[{\"index\":0,\"message\":"
+                                      "{\"role\":\"assistant\",\"content\":" +
+                                      localservice::json::quote(c.answer) +
+                                      "}}],\"usage\":{\"prompt_tokens\":120,\"completion_tokens\":80}}";
+        upstream.enqueue("/v1/chat/completions", {.headers = {{"Content-Type", "application/json"}}, .body = answerJson});
+        const Reply reply = standIn.post(
+            programBody(u"You are \"helpful\".\n"_s, {{u"user"_s, c.prompt}, {u"assistant"_s, c.answer}, {u"user"_s, c.prompt}},
+                        c.messageEncoding),
+            {{u"AI-Model"_s, "my-model"}, {u"API-Key"_s, ""}, {u"Tokens"_s, "1200"},
+             {u"Text-Encoding"_s, c.textEncoding}, {u"Temperature"_s, "0.7"}});
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+
+        QString expectedText = c.answer;
+        expectedText.replace(u"\r\n"_s, u"<br>"_s).replace(u"\n"_s, u"<br>"_s);
+        QFile replyFile(dir.filePath(u"reply.bin"_s));
+        ASSERT_TRUE(replyFile.open(QIODevice::WriteOnly));
+        replyFile.write(reply.body);
+        replyFile.close();
+        EXPECT_EQ(runPython(u"import sys\nprint(open(sys.argv[1],'rb').read().decode(sys.argv[2]).encode('utf-8').hex())"_s,
+                            {replyFile.fileName(), QString::fromLatin1(c.pythonCodec)}),
+                  QString::fromLatin1(expectedText.toUtf8().toHex()));
+        EXPECT_EQ(reply.headers.value("X-Orvane-Model"), "served-model");
+        EXPECT_EQ(reply.headers.value("X-Orvane-Input-Tokens"), "120");
+        EXPECT_EQ(reply.headers.value("X-Orvane-Output-Tokens"), "80");
+        EXPECT_EQ(reply.headers.value("X-Orvane-Shared-Key"), "1");
+
+        ASSERT_EQ(upstream.requests().size(), 1);
+        const auto& sent = upstream.requests()[0];
+        EXPECT_TRUE(sent.encrypted);
+        EXPECT_EQ(sent.header("Authorization"), "Bearer sk-file-key-5d1f");
+        EXPECT_EQ(sent.header("Content-Type"), "application/json");
+        QFile bodyFile(dir.filePath(u"body.json"_s));
+        ASSERT_TRUE(bodyFile.open(QIODevice::WriteOnly));
+        bodyFile.write(sent.body);
+        bodyFile.close();
+        const QString hex = QString::fromLatin1(
+            (u"You are \"helpful\".\n"_s + u'|' + c.prompt + u'|' + c.answer + u'|' + c.prompt).toUtf8().toHex());
+        EXPECT_EQ(runPython(u"import json,sys\n"
+                            u"d=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
+                            u"assert sorted(d)==['max_tokens','messages','model','temperature'], d\n"
+                            u"assert d['model']=='my-model' and d['temperature']==0.7 and d['max_tokens']==1200, d\n"
+                            u"assert [m['role'] for m in d['messages']]==['system','user','assistant','user'], d\n"
+                            u"print('|'.join(m['content'] for m in d['messages']).encode('utf-8').hex())"_s,
+                            {bodyFile.fileName()}),
+                  hex);
+    }
+    for (const QString& line : standIn.log)
+        EXPECT_FALSE(line.contains(u"sk-file-key"_s)) << line.toStdString();
+}
+
+// The request's own key goes upstream instead of the file's, and marks the usage as not shared; the
+// model can be replaced from the settings and the temperature is left out when the program sent none.
+TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
+{
+    FakeServer upstream;
+    ServiceSettings settings = settingsIn(dir);
+    settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+    settings.upstreamKey = "sk-file-key";
+    settings.upstreamModel = "local-model";
+    settings.upstreamTokenField = "max_completion_tokens";
+    StandIn standIn(settings);
+    upstream.enqueue("/v1/chat/completions",
+                     {.body = R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})"});
+    const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                                     {{u"AI-Model"_s, "gpt-5.6-luna"}, {u"API-Key"_s, "sk-users-own"}, {u"Tokens"_s, "50"}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "ok");
+    EXPECT_EQ(reply.headers.value("X-Orvane-Model"), "local-model");
+    EXPECT_EQ(reply.headers.value("X-Orvane-Shared-Key"), "0");
+    ASSERT_TRUE(upstream.waitForRequests(1));
+    EXPECT_EQ(upstream.requests()[0].header("Authorization"), "Bearer sk-users-own");
+    EXPECT_EQ(upstream.requests()[0].body,
+              R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],"max_completion_tokens":50})");
+    for (const QString& line : standIn.log)
+        EXPECT_FALSE(line.contains(u"sk-"_s)) << line.toStdString();
+}
+
+// Failures of the upstream service reach the program as statuses it has messages for, with a readable body.
+TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
+{
+    FakeServer upstream;
+    FakeServer gone;
+    const QString goneUrl = gone.url(u"/v1/chat/completions"_s);
+    gone.stop();
+
+    struct Case {
+        const char* name;
+        QString url;
+        localservice::ScriptedReply reply;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"error document", upstream.url(u"/v1/chat/completions"_s),
+         {.status = 401, .body = R"({"error":{"message":"Incorrect API key provided.","type":"auth"}})"}, 401,
+         "Incorrect API key provided."},
+        {"overloaded", upstream.url(u"/v1/chat/completions"_s), {.status = 429, .body = "slow down"}, 429, "slow down"},
+        {"answer without text", upstream.url(u"/v1/chat/completions"_s),
+         {.body = R"({"choices":[{"message":{"content":null}}]})"}, 502, ""},
+        {"unreachable", goneUrl, {}, 502, ""},
+        {"silent", upstream.url(u"/v1/chat/completions"_s), {.hold = true}, 504, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceSettings settings = settingsIn(dir);
+        settings.upstreamUrl = c.url;
+        StandIn standIn(settings);
+        standIn.service.setUpstreamTimeout(200ms);
+        if (c.url != goneUrl)
+            upstream.enqueue("/v1/chat/completions", c.reply);
+        const Reply reply =
+            standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8), {{u"Text-Encoding"_s, "mac_roman"}});
+        EXPECT_EQ(reply.status, c.status);
+        if (!c.body.isEmpty())
+            EXPECT_EQ(reply.body, c.body);
+        else
+            EXPECT_FALSE(reply.body.isEmpty());
+    }
+    upstream.releaseHeld();
+}
+
+// A body the proxy can't read is a 400 with the reason.
+TEST_F(StandInServiceTest, UnreadableChatRequestIsRefused)
+{
+    StandIn standIn(settingsIn(dir));
+    const Reply reply = standIn.post("{\"messages\":[{\"role\":\"user\"}]}", {});
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_TRUE(reply.body.startsWith("The chat request could not be read"));
+}
