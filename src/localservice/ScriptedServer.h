@@ -65,11 +65,12 @@ private:
     void handle(const HttpRequest& request, const Responder& responder);
     void answer(const ScriptedReply& reply, const Responder& responder);
 
-    std::unique_ptr<HttpServer> m_server;
     QHash<QByteArray, std::deque<ScriptedReply>> m_queues;
     ScriptedReply m_fallback;
     QList<HttpRequest> m_requests;
     QList<std::pair<ScriptedReply, Responder>> m_held;
+    std::unique_ptr<HttpServer> m_server; // last, so its connections go before the script they call
+
 };
 
 } // namespace localservice
