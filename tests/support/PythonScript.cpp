@@ -1,10 +1,10 @@
-#include "Python.h"
+#include "PythonScript.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-QString runPython(const QString& script, const QStringList& args)
+QString runPythonScript(const QString& script, const QStringList& args)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
