@@ -2,17 +2,12 @@
 
 #include "app/Globals.h"
 #include "chat/ChatGlobals.h"
+#include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace chat {
-namespace {
-
-// PLACEHOLDER until the service endpoints land.
-QString makerChatProxy() { return u"http://127.0.0.1:8787/orvane/openai-proxy/"_s; }
-
-} // namespace
 
 const QList<Personality>& personalities()
 {
@@ -62,7 +57,7 @@ const QList<Personality>& personalities()
 
 QString defaultLabel(const QString& hiddenProxyServer)
 {
-    return Text::equals(hiddenProxyServer, makerChatProxy()) ? u"ChatGPT:"_s : u"AI:"_s;
+    return Text::equals(hiddenProxyServer, ServiceEndpoints::chatProxy()) ? u"ChatGPT:"_s : u"AI:"_s;
 }
 
 } // namespace chat
