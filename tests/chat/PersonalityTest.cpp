@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "chat/Personalities.h"
+#include "platform/ServiceEndpoints.h"
 
 #include <QFile>
 
@@ -71,4 +72,32 @@ TEST_F(PersonalityTest, UnknownNameKeepsThePreviousLabel)
     EXPECT_EQ(Globals::InitialPrompt, QString());
     EXPECT_EQ(Globals::AIResponder, QStringLiteral("Watto:"));
     EXPECT_EQ(Globals::GetInitialPrompt(QString()), QString());
+}
+
+// "Default" answers as "ChatGPT:" only while chats go to the maker's own chat proxy (the whole address,
+// any case); with another address, or none yet, as "AI:".
+TEST_F(PersonalityTest, DefaultLabelFollowsTheChatAddress)
+{
+    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(QStringLiteral("http://proxy.example.test"),
+                                                                          QStringLiteral("http://web.example.test")));
+    const QString proxy = ServiceEndpoints::chatProxy();
+    struct Case {
+        QString address;
+        const char* label;
+    };
+    const Case cases[] = {
+        {proxy, "ChatGPT:"},
+        {proxy.toUpper(), "ChatGPT:"},
+        {proxy + QStringLiteral("x"), "AI:"},
+        {QStringLiteral("http://127.0.0.1:8080/v1/chat/completions"), "AI:"},
+        {QString(), "AI:"},
+    };
+    Globals::UserPersonality = QStringLiteral("default");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        Globals::CurrentHiddenProxyServer = c.address;
+        Globals::SetPromptPrefs();
+        EXPECT_EQ(Globals::AIResponder, QString::fromUtf8(c.label));
+        EXPECT_EQ(Globals::InitialPrompt, QStringLiteral("You are a helpful assistant."));
+    }
 }
