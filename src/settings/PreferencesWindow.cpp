@@ -1,52 +1,327 @@
 #include "settings/PreferencesWindow.h"
 
 #include "app/Globals.h"
-#include "app/MenuCommands.h"
-#include "platform/Keyboard.h"
+#include "platform/Fonts.h"
 #include "settings/SettingsGlobals.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 
-using namespace Qt::Literals::StringLiterals;
+namespace {
 
-PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>({288, 320})
+const QSize DESIGN_SIZE(288, 320);
+const QString SYSTEM = QStringLiteral("System");
+const QString CHICAGO = QStringLiteral("Chicago");
+
+} // namespace
+
+PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>(DESIGN_SIZE)
 {
-    setObjectName(u"PreferencesWindow"_s);
-    setWindowTitle(u"Settings"_s);
-    setCarriesMenuBar(true);
-    setCloseButtonOnly();
-    setContentMinimumSize({288, 320});
-    setContentMaximumSize({288, 320});
-
-    PersonalityMenu = new QComboBox(content());
-    PersonalityMenu->setObjectName(u"PersonalityMenu"_s);
-    form().add(PersonalityMenu, {20, 54, 155, 20});
-    aiModelInput = new QComboBox(content());
-    aiModelInput->setObjectName(u"aiModelInput"_s);
-    form().add(aiModelInput, {20, 144, 155, 20});
-    TokensValue = new QLineEdit(content());
-    TokensValue->setObjectName(u"TokensValue"_s);
-    form().add(TokensValue, {20, 84, 80, 20});
-    ContextTokensValue = new QLineEdit(content());
-    ContextTokensValue->setObjectName(u"ContextTokensValue"_s);
-    form().add(ContextTokensValue, {20, 114, 80, 20});
+    setWindowTitle(QStringLiteral("Settings"));
+    // A document window without close, zoom or minimise buttons; it never resizes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setContentMinimumSize(DESIGN_SIZE);
+    setContentMaximumSize(DESIGN_SIZE);
+    setObjectName(QStringLiteral("PreferencesWindow"));
+    buildForm();
+    PrefTabs_Open();
 }
 
-void PreferencesWindow::Event_Close()
+PreferencesWindow::~PreferencesWindow() = default;
+
+void PreferencesWindow::buildForm()
 {
-    Globals::ToggleHiddenFieldVisibility(false);
-    TokensValue->setText(QString::number(Globals::MaxTokens));
-    ContextTokensValue->setText(QString::number(Globals::ContextMaxTokens));
+    QWidget* root = content();
+    QRect pageArea;
+
+    // Every control: named, placed at its frame (window coordinates) on its page or on the window.
+    const auto place = [&](auto* control, const char* name, QWidget* parent, QRect frame, int fontSize = 12,
+                           const QString& family = SYSTEM) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setFont(Fonts::font(family, fontSize));
+        if (parent != root)
+            frame.translate(-pageArea.topLeft());
+        control->setGeometry(frame);
+        return control;
+    };
+    const auto label = [&](const char* name, QWidget* page, QRect frame, const QString& text, int size = 12,
+                           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        auto* l = place(new QLabel(text, page), name, page, frame, size);
+        l->setAlignment(align);
+        return l;
+    };
+    const auto note = [&](const char* name, QWidget* page, QRect frame, const QString& text) {
+        auto* l = label(name, page, frame, text, 9, Qt::AlignLeft | Qt::AlignTop);
+        l->setWordWrap(true);
+        return l;
+    };
+    const auto popup = [&](const char* name, QWidget* page, QRect frame, const QStringList& rows) {
+        auto* c = place(new QComboBox(page), name, page, frame);
+        c->addItems(rows);
+        c->setCurrentIndex(0);
+        return c;
+    };
+    const auto field = [&](const char* name, QWidget* page, QRect frame, const QString& text, int size = 12,
+                           const QString& family = SYSTEM) {
+        auto* e = place(new QLineEdit(text, page), name, page, frame, size, family);
+        e->setFrame(true);
+        return e;
+    };
+    const auto check = [&](const char* name, QWidget* page, QRect frame, const QString& caption) {
+        return place(new QCheckBox(caption, page), name, page, frame);
+    };
+    const auto button = [&](const char* name, QWidget* parent, QRect frame, const QString& caption, int size = 12,
+                            const QString& family = SYSTEM) {
+        auto* b = place(new QPushButton(caption, parent), name, parent, frame, size, family);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    PrefTabs = place(new QTabWidget(root), "PrefTabs", root, QRect(-1, 3, 290, 276));
+    PrefTabs->setTabPosition(QTabWidget::North);
+    const QStringList captions{QStringLiteral("General"), QStringLiteral("AI Settings"), QStringLiteral("Proxy"),
+                               QStringLiteral("Misc.")};
+    for (const auto& caption : captions)
+        PrefTabs->addTab(new QWidget(PrefTabs), caption);
+    // The layers start below the tab bar (never lower than the highest control) and end at the placard.
+    const int top = std::min(3 + PrefTabs->tabBar()->sizeHint().height(), 28);
+    pageArea = QRect(0, top, DESIGN_SIZE.width(), 277 - top);
+    for (int i = 0; i < PageCount; ++i) {
+        m_pages[size_t(i)] = new QWidget(root);
+        m_pages[size_t(i)]->setGeometry(pageArea);
+    }
+    QWidget* general = m_pages[General];
+    QWidget* ai = m_pages[AiSettings];
+    QWidget* proxy = m_pages[Proxy];
+    QWidget* misc = m_pages[Misc];
+
+    // Creation order is stacking order.
+    UserEmailILabel = label("UserEmailILabel", misc, {19, 39, 248, 20}, QStringLiteral("User Email Address"));
+    aiModelInput = popup("aiModelInput", ai, {20, 81, 248, 20}, {QStringLiteral("ChatGPT 3.5 Turbo")});
+    ProxyServerLabel = label("ProxyServerLabel", proxy, {25, 80, 100, 20}, QStringLiteral("Chat Endpoint:"), 12,
+                             Qt::AlignRight | Qt::AlignVCenter);
+    aiModelLabel = label("aiModelLabel", ai, {20, 35, 139, 20}, QStringLiteral("AI Model"), 11);
+    AiModelDescription = note("AiModelDescription", ai, {20, 52, 248, 27},
+                              QStringLiteral("You should clear the conversation after switching AI models or "
+                                             "personalities to avoid strange responses."));
+    EnterSendsCheck = check("EnterSendsCheck", general, {20, 184, 204, 20}, QStringLiteral("Enter key sends message"));
+    EnterSendsCheck->setChecked(true);
+    SpeakResponsesCheckbox =
+        check("SpeakResponsesCheckbox", general, {20, 162, 204, 20}, QStringLiteral("Speak Responses"));
+    TokensValue = field("TokensValue", ai, {81, 241, 38, 18}, QStringLiteral("1000"), 9, CHICAGO);
+    MaxTokensLabel = label("MaxTokensLabel", ai, {20, 243, 59, 15}, QStringLiteral("Max Tokens:"), 9);
+    UserEmailInput = field("UserEmailInput", misc, {19, 63, 248, 22}, {});
+    PersonalityMenu = popup("PersonalityMenu", ai, {20, 129, 149, 20}, {QStringLiteral("Default")});
+    PersonalityLabel = label("PersonalityLabel", ai, {20, 109, 163, 20}, QStringLiteral("Personality:"));
+    ThemeDropDown = popup("ThemeDropDown", general, {20, 54, 155, 20}, {QStringLiteral("Default")});
+    StaticText1 = label("StaticText1", general, {20, 33, 100, 20}, QStringLiteral("Theme:"));
+
+    Placard1 = place(new QFrame(root), "Placard1", root, QRect(-1, 277, 290, 44));
+    Placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Placard1->setAutoFillBackground(true);
+    preferencesCancel = button("preferencesCancel", root, {122, 289, 69, 20}, QStringLiteral("Cancel"), 12, CHICAGO);
+    preferencesSave = button("preferencesSave", root, {206, 289, 69, 20}, QStringLiteral("Save"), 12, CHICAGO);
+    preferencesSave->setDefault(true);
+
+    ShortConvoRadio = place(new QRadioButton(QStringLiteral("Shorter Conversation Length"), ai), "ShortConvoRadio", ai,
+                            QRect(20, 216, 248, 20));
+    TrimConvoRadio = place(new QRadioButton(QStringLiteral("Trim Oldest Messages"), ai), "TrimConvoRadio", ai,
+                           QRect(20, 196, 248, 20));
+    m_trimGroup = new QButtonGroup(this);
+    m_trimGroup->setExclusive(true);
+    m_trimGroup->addButton(ShortConvoRadio);
+    m_trimGroup->addButton(TrimConvoRadio);
+    // Both are declared on; the later one wins.
+    ShortConvoRadio->setChecked(true);
+    TrimConvoRadio->setChecked(true);
+    ConvoManagementLabel =
+        label("ConvoManagementLabel", ai, {20, 158, 248, 20}, QStringLiteral("Conversation Management:"));
+    TempValue = field("TempValue", ai, {251, 30, 29, 18}, {}, 9);
+    TempValue->hide();
+    TempLabel = label("TempLabel", ai, {182, 30, 63, 19}, QStringLiteral("Temperature:"), 9);
+    TempLabel->hide();
+    StaticText2 = note("StaticText2", ai, {20, 177, 248, 20},
+                       QStringLiteral("Changing this will clear your current conversation."));
+    ProxyNote = note("ProxyNote", proxy, {19, 57, 259, 13},
+                     QStringLiteral("See documentation to configure your own proxy server."));
+    ThemeDescription =
+        note("ThemeDescription", general, {20, 80, 248, 30},
+             QStringLiteral("Most themes are designed for integration with Mac OS Appearance themes."));
+    ConversationFontMenu = popup("ConversationFontMenu", general, {20, 131, 155, 20}, {QStringLiteral("Default")});
+    StaticText4 = label("StaticText4", general, {20, 110, 146, 20}, QStringLiteral("Conversation Font:"));
+    FontSizeInput = field("FontSizeInput", general, {188, 130, 80, 22}, QStringLiteral("10"));
+    FontSizeLabel = label("FontSizeLabel", general, {188, 110, 80, 20}, QStringLiteral("Font Size:"));
+    APIKeyLabel = label("APIKeyLabel", proxy, {20, 147, 105, 20}, QStringLiteral("API Key:"), 12,
+                        Qt::AlignRight | Qt::AlignVCenter);
+    LangMenu = popup("LangMenu", general, {20, 232, 114, 20}, {QStringLiteral("English"), QStringLiteral("Slovenian")});
+    LangLabel = label("LangLabel", general, {20, 210, 146, 20}, QStringLiteral("Language:"));
+    LangNote = note("LangNote", general, {20, 258, 121, 16}, QStringLiteral("Requires an app restart."));
+    StaticText3 =
+        label("StaticText3", proxy, {20, 169, 105, 20}, QStringLiteral("AI Model:"), 12, Qt::AlignRight | Qt::AlignVCenter);
+    StaticText6 = label("StaticText6", proxy, {19, 39, 170, 20}, QStringLiteral("Custom Proxy Server:"));
+    StaticText5 = label("StaticText5", proxy, {4, 103, 121, 20}, QStringLiteral("HTTPS Endpoint:"), 12,
+                        Qt::AlignRight | Qt::AlignVCenter);
+    StaticText7 = label("StaticText7", proxy, {15, 125, 110, 20}, QStringLiteral("Images Endpoint:"), 12,
+                        Qt::AlignRight | Qt::AlignVCenter);
+    OverridePOSTCheckbox =
+        check("OverridePOSTCheckbox", proxy, {15, 201, 253, 20}, QStringLiteral("Force standard POST"));
+    OverridePOSTCheckbox->setEnabled(false);
+    StaticText8 = note("StaticText8", proxy, {34, 222, 235, 35},
+                       QStringLiteral("This will break requests if you haven't set your AI service up correctly"));
+    proxyServerInput = field("proxyServerInput", proxy, {135, 83, 134, 16}, {}, 9);
+    customHttpsEndpoint = field("customHttpsEndpoint", proxy, {135, 105, 134, 16}, {}, 9);
+    customDalleEndpoint = field("customDalleEndpoint", proxy, {135, 127, 134, 16}, {}, 9);
+    APIKeyInput = field("APIKeyInput", proxy, {135, 149, 134, 16}, {}, 9);
+    APIKeyInput->setEchoMode(QLineEdit::Password);
+    CustomAIModel = field("CustomAIModel", proxy, {135, 171, 134, 16}, {}, 9);
+
+    Separator1 = place(new QFrame(misc), "Separator1", misc, QRect(19, 97, 248, 4));
+    Separator1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    StaticText9 = label("StaticText9", misc, {19, 108, 249, 20}, QStringLiteral("More from Brackwell SW:"));
+    PushButton1 = button("PushButton1", misc, {19, 226, 173, 20}, QStringLiteral("Sign up for Brackwell SW Updates"), 9);
+    Canvas1 = label("Canvas1", misc, {20, 134, 32, 32}, {});
+    Canvas2 = label("Canvas2", misc, {20, 176, 32, 32}, {});
+    for (QLabel* canvas : {Canvas1, Canvas2}) {
+        canvas->setFocusPolicy(Qt::NoFocus);
+        canvas->setScaledContents(true);
+    }
+    StaticText10 = label("StaticText10", misc, {61, 134, 84, 20}, QStringLiteral("Sumbrel"));
+    StaticText11 = label("StaticText11", misc, {61, 176, 84, 20}, QStringLiteral("Pliskit"));
+    StaticText12 = label("StaticText12", misc, {61, 150, 100, 20}, QStringLiteral("Small helpers for your Mac."), 9);
+    StaticText13 =
+        label("StaticText13", misc, {61, 192, 174, 20}, QStringLiteral("Another small app for your Mac."), 9);
+    BevelButton1 = place(new QToolButton(misc), "BevelButton1", misc, QRect(247, 146, 20, 20));
+    BevelButton2 = place(new QToolButton(misc), "BevelButton2", misc, QRect(247, 188, 20, 20));
+    for (QToolButton* bevel : {BevelButton1, BevelButton2}) {
+        bevel->setIconSize(QSize(16, 16));
+        bevel->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    StaticText14 = label("StaticText14", general, {147, 210, 97, 20}, QStringLiteral("Character set:"));
+    CharsetMenu = popup("CharsetMenu", general, {147, 232, 114, 20},
+                        {QStringLiteral("Western"), QStringLiteral("Japanese"), QStringLiteral("Cyrillic"),
+                         QStringLiteral("Central European")});
+    CustomPromptButton = button("CustomPromptButton", ai, {186, 129, 82, 20}, QStringLiteral("Custom..."));
+    ContextTokensLabel = label("ContextTokensLabel", ai, {158, 243, 66, 15}, QStringLiteral("Context Limit:"), 9);
+    ContextTokensValue = field("ContextTokensValue", ai, {229, 241, 38, 18}, QStringLiteral("4096"), 9, CHICAGO);
+
+    // The placard and its buttons lie over the pages' lower edge.
+    Placard1->raise();
+    preferencesCancel->raise();
+    preferencesSave->raise();
+
+    connect(PrefTabs, &QTabWidget::currentChanged, this, &PreferencesWindow::showPage);
+    PrefTabs->setCurrentIndex(General);
+    showPage(General);
+
+    connect(aiModelInput, &QComboBox::currentIndexChanged, this, [this] { aiModelInput_Change(); });
+    connect(CharsetMenu, &QComboBox::currentIndexChanged, this, [this] { CharsetMenu_Change(); });
+    connect(preferencesCancel, &QPushButton::clicked, this, [this] { preferencesCancel_Action(); });
+    connect(preferencesSave, &QPushButton::clicked, this, [this] { preferencesSave_Action(); });
+    connect(TrimConvoRadio, &QRadioButton::pressed, this, [this] { TrimConvoRadio_MouseDown(); });
+    connect(ShortConvoRadio, &QRadioButton::pressed, this, [this] { ShortConvoRadio_MouseDown(); });
+    connect(proxyServerInput, &QLineEdit::textChanged, this, [this] { proxyServerInput_TextChange(); });
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(BevelButton1, &QToolButton::clicked, this, [this] { BevelButton1_Action(); });
+    connect(BevelButton2, &QToolButton::clicked, this, [this] { BevelButton2_Action(); });
+    connect(CustomPromptButton, &QPushButton::clicked, this, [this] { CustomPromptButton_Action(); });
+    for (QLineEdit* filtered : {TokensValue, ContextTokensValue, FontSizeInput, TempValue})
+        filtered->installEventFilter(this);
 }
 
-// Ctrl+W hides the window; the instance stays.
+void PreferencesWindow::showPage(int index)
+{
+    for (int i = 0; i < PageCount; ++i)
+        m_pages[size_t(i)]->setVisible(i == index);
+}
+
+void PreferencesWindow::Event_Open()
+{
+    // A window made again after start-up (after a Cancel closed the last one) is filled from the settings
+    // at once, so nothing ever reads the form's placeholder rows as if they were the user's choice.
+    if (Globals::AppValidationDone)
+        Globals::InitialisePrefsWin();
+}
+
 bool PreferencesWindow::Event_KeyDown(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier))
-        hide();
-    return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return false;
+        preferencesSave->click();
+        return true;
+    case Qt::Key_Escape:
+        preferencesCancel->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
-void PreferencesWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
+bool PreferencesWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == TokensValue)
+            return TokensValue_KeyDown(key);
+        if (watched == ContextTokensValue)
+            return ContextTokensValue_KeyDown(key);
+        if (watched == FontSizeInput)
+            return FontSizeInput_KeyDown(key);
+        if (watched == TempValue)
+            return TempValue_KeyDown(key);
+    }
+    return Window<PreferencesWindow>::eventFilter(watched, event);
+}
+
+void PreferencesWindow::showEvent(QShowEvent* event)
+{
+    // Centred over the window it was opened from, else on the screen.
+    QWidget* over = QApplication::activeWindow();
+    QRect area = over && over != this ? over->frameGeometry()
+                                      : (screen() ? screen()->availableGeometry() : QRect(QPoint(), DESIGN_SIZE));
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+    Window<PreferencesWindow>::showEvent(event);
+}
+
+void PreferencesWindow::PrefTabs_Open()
+{
+    Globals::TrimRefresh = false;
+    Globals::TrimSave = false;
+}
+
+void PreferencesWindow::proxyServerInput_TextChange()
+{
+    OverridePOSTCheckbox->setEnabled(!proxyServerInput->text().isEmpty());
+}
+
+// What the remaining handlers do when the user edits the window comes with the window's behaviour; the
+// form only binds them.
+void PreferencesWindow::aiModelInput_Change() {}
+bool PreferencesWindow::TokensValue_KeyDown(QKeyEvent*) { return false; }
+bool PreferencesWindow::ContextTokensValue_KeyDown(QKeyEvent*) { return false; }
+bool PreferencesWindow::FontSizeInput_KeyDown(QKeyEvent*) { return false; }
+bool PreferencesWindow::TempValue_KeyDown(QKeyEvent*) { return false; }
+void PreferencesWindow::preferencesSave_Action() {}
+void PreferencesWindow::preferencesCancel_Action() {}
+bool PreferencesWindow::TrimConvoRadio_MouseDown() { return false; }
+bool PreferencesWindow::ShortConvoRadio_MouseDown() { return false; }
+void PreferencesWindow::CharsetMenu_Change() {}
+void PreferencesWindow::CustomPromptButton_Action() {}
+void PreferencesWindow::PushButton1_Action() {}
+void PreferencesWindow::BevelButton1_Action() {}
+void PreferencesWindow::BevelButton2_Action() {}

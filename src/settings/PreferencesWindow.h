@@ -2,21 +2,131 @@
 
 #include "platform/Window.h"
 
-class QComboBox;
-class QLineEdit;
+#include <array>
 
-// The settings window: hidden when created, shown modally by the Settings command and button.
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+
+// The settings window "Settings": four tab pages above a placard with Cancel and Save. It holds the editing
+// copy of the settings; the settings themselves live in Globals.
 class PreferencesWindow : public Window<PreferencesWindow> {
     Q_OBJECT
 public:
     PreferencesWindow();
+    ~PreferencesWindow() override;
 
-    QComboBox* PersonalityMenu{};
+    void Event_Open() override;
+    bool Event_KeyDown(QKeyEvent* event) override;
+
+    // Tab panel and page "General".
+    QTabWidget* PrefTabs{};
+    QLabel* StaticText1{};
+    QComboBox* ThemeDropDown{};
+    QLabel* ThemeDescription{};
+    QLabel* StaticText4{};
+    QLabel* FontSizeLabel{};
+    QComboBox* ConversationFontMenu{};
+    QLineEdit* FontSizeInput{};
+    QCheckBox* SpeakResponsesCheckbox{};
+    QCheckBox* EnterSendsCheck{};
+    QLabel* LangLabel{};
+    QLabel* StaticText14{};
+    QComboBox* LangMenu{};
+    QComboBox* CharsetMenu{};
+    QLabel* LangNote{};
+
+    // Page "AI Settings".
+    QLabel* TempLabel{};
+    QLineEdit* TempValue{};
+    QLabel* aiModelLabel{};
+    QLabel* AiModelDescription{};
     QComboBox* aiModelInput{};
+    QLabel* PersonalityLabel{};
+    QComboBox* PersonalityMenu{};
+    QPushButton* CustomPromptButton{};
+    QLabel* ConvoManagementLabel{};
+    QLabel* StaticText2{};
+    QRadioButton* TrimConvoRadio{};
+    QRadioButton* ShortConvoRadio{};
+    QLabel* MaxTokensLabel{};
     QLineEdit* TokensValue{};
+    QLabel* ContextTokensLabel{};
     QLineEdit* ContextTokensValue{};
 
-    void Event_Close() override;
-    bool Event_KeyDown(QKeyEvent* event) override;
-    void AddMenuHandlers() override;
+    // Page "Proxy".
+    QLabel* StaticText6{};
+    QLabel* ProxyNote{};
+    QLabel* ProxyServerLabel{};
+    QLineEdit* proxyServerInput{};
+    QLabel* StaticText5{};
+    QLineEdit* customHttpsEndpoint{};
+    QLabel* StaticText7{};
+    QLineEdit* customDalleEndpoint{};
+    QLabel* APIKeyLabel{};
+    QLineEdit* APIKeyInput{};
+    QLabel* StaticText3{};
+    QLineEdit* CustomAIModel{};
+    QCheckBox* OverridePOSTCheckbox{};
+    QLabel* StaticText8{};
+
+    // Page "Misc.".
+    QLabel* UserEmailILabel{};
+    QLineEdit* UserEmailInput{};
+    QFrame* Separator1{};
+    QLabel* StaticText9{};
+    QLabel* Canvas1{};
+    QLabel* StaticText10{};
+    QLabel* StaticText12{};
+    QToolButton* BevelButton1{};
+    QLabel* Canvas2{};
+    QLabel* StaticText11{};
+    QLabel* StaticText13{};
+    QToolButton* BevelButton2{};
+    QPushButton* PushButton1{};
+
+    // Below the pages.
+    QFrame* Placard1{};
+    QPushButton* preferencesCancel{};
+    QPushButton* preferencesSave{};
+
+    // Handlers.
+    void PrefTabs_Open();
+    void aiModelInput_Change();
+    bool TokensValue_KeyDown(QKeyEvent* key);
+    bool ContextTokensValue_KeyDown(QKeyEvent* key);
+    bool FontSizeInput_KeyDown(QKeyEvent* key);
+    bool TempValue_KeyDown(QKeyEvent* key);
+    void preferencesSave_Action();
+    void preferencesCancel_Action();
+    bool TrimConvoRadio_MouseDown();
+    bool ShortConvoRadio_MouseDown();
+    void proxyServerInput_TextChange();
+    void CharsetMenu_Change();
+    void CustomPromptButton_Action();
+    void PushButton1_Action();
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum Page { General, AiSettings, Proxy, Misc, PageCount };
+    void buildForm();
+    void showPage(int index);
+
+    // Each page's controls sit on a transparent layer over the tab panel's page area, so their frames stay
+    // in window coordinates whatever the style makes of the tab bar.
+    std::array<QWidget*, PageCount> m_pages{};
+    QButtonGroup* m_trimGroup{};
 };

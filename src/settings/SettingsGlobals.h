@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class LineReader;
 
@@ -18,13 +19,25 @@ QString ReadFileByLine(LineReader& stream, int n);
 // Replaces line n of the file through a copy in "Temp Data", padding a short file with "_p:".
 void WriteToFileByLine(const QString& file, const QString& folder, const QString& text, int n);
 
+// Copies the settings window's controls into the settings and rewrites the preferences file; then turns
+// TLS off and restarts the HTTPS probe.
+void UpdatePreferences();
+
+// The first index from 0 up to and including `last` whose key equals `key` ignoring case; -1 when none.
+int FindIndex(const QStringList& keys, const QString& key, int last);
+
+// Puts defaults into empty or invalid settings and copies the settings into the settings window; does
+// nothing until the one-second start-up step has run.
+void SetDefaultPrefs();
+// Fills the settings window from the settings before it is shown.
+void InitialisePrefsWin();
+// The personality, theme and model menus refilled; the font menu only when the installed fonts changed.
+void PopulateMenus();
+// Each menu's row of its setting, ignoring case; no row when none matches.
+void SetMenuDefaults();
 // Fills Globals.CachedFontNames once per run.
 void CacheFontNames();
-// Copies the settings into the settings window before it is shown.
-void InitialisePrefsWin();
-// Copies the settings window back into the settings and rewrites the preferences file.
-void UpdatePreferences();
 // Shows or hides the settings window's temperature label and field.
-void ToggleHiddenFieldVisibility(bool visible);
+void ToggleHiddenFieldVisibility(bool show);
 
 } // namespace Globals

@@ -1,11 +1,15 @@
 #include "OrvaneTest.h"
 
+#include "FakeKeychain.h"
+
 #include "app/App.h"
 #include "app/Globals.h"
 #include "platform/Keyboard.h"
+#include "platform/Keychain.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
+#include "settings/Preferences.h"
 
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -37,6 +41,10 @@ void OrvaneTest::SetUp()
     Keyboard::setNowForTests(Qt::NoModifier);
     Ui::setMessageSink([this](const QString& text) { messages.append(text); });
     Ui::setBeepSink([this] { ++beeps; });
+    auto fake = std::make_unique<FakeKeychain>();
+    keychain = fake.get();
+    Keychain::setBackendForTests(std::move(fake));
+    settings::resetForTests();
 }
 
 void OrvaneTest::TearDown()
@@ -49,6 +57,9 @@ void OrvaneTest::TearDown()
     Paths::setPreferencesFolderForTests({});
     Paths::setTemporaryFolderForTests({});
     Globals::ResetForTests();
+    settings::resetForTests();
+    keychain = nullptr;
+    Keychain::setBackendForTests(nullptr);
 }
 
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <ostream>
 
+class FakeKeychain;
+
 // gtest prints Qt text as text.
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os);
@@ -31,6 +33,7 @@ protected:
 
     QStringList messages;  // every box shown, in order
     int beeps = 0;
+    FakeKeychain* keychain = nullptr; // the keyring every test starts with: empty and working
 
 private:
     QTemporaryDir m_prefs;

@@ -1,0 +1,133 @@
+#include "settings/ApiKey.h"
+
+#include "app/Globals.h"
+#include "platform/Keychain.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+#include "settings/PreferencesFile.h"
+#include "settings/PreferencesWindow.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace settings::apikey {
+namespace {
+
+struct State {
+    QString fileValue; // the "apiKey" value on disk: not empty only for a key an older version left there
+    QString storedKey; // what the keyring holds as far as this run knows
+    quint64 saves = 0; // saves so far, so a late start-up answer can't undo the user's choice
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// The writer of a value also updates the control that shows it, once the window has been filled.
+void showKey()
+{
+    if (!Globals::AppValidationDone)
+        return;
+    if (auto* window = PreferencesWindow::existing())
+        window->APIKeyInput->setText(Globals::APIKey);
+}
+
+// Empties the "apiKey" line of the file on disk; the keyring has the key now.
+void clearFileLine()
+{
+    state().fileValue.clear();
+    const auto read = readPreferencesFile();
+    if (!read.exists || !read.error.isEmpty())
+        return;
+    PrefPairs pairs = read.pairs;
+    for (auto& pair : pairs) {
+        if (Text::equals(pair.key, ENTRY)) {
+            if (pair.value.isEmpty())
+                return;
+            pair.value.clear();
+            break;
+        }
+    }
+    const QString error = writePreferencesFile(pairs);
+    if (!error.isEmpty())
+        Ui::MsgBox(QStringLiteral("The settings could not be saved: %1").arg(error));
+}
+
+void migrate(const QString& key)
+{
+    Keychain::write(ENTRY, key, QCoreApplication::instance(), [key](const Keychain::Result& result) {
+        if (result.status == Keychain::Status::Ok) {
+            state().storedKey = key;
+            clearFileLine();
+        } else {
+            Ui::MsgBox(QStringLiteral("The API key could not be moved into the system keyring, so it stays in "
+                                      "the preferences file for now."));
+        }
+    });
+}
+
+} // namespace
+
+void load(const QString& fileValue)
+{
+    state().fileValue = fileValue;
+    const quint64 savesBefore = state().saves;
+    Keychain::read(ENTRY, QCoreApplication::instance(), [savesBefore](const Keychain::Result& result) {
+        auto& s = state();
+        if (s.saves != savesBefore)
+            return;
+        if (result.status == Keychain::Status::Ok) {
+            Globals::APIKey = result.secret;
+            s.storedKey = result.secret;
+            showKey();
+            // The keyring's entry wins; a copy left in the file is stale.
+            if (!s.fileValue.isEmpty())
+                clearFileLine();
+        } else if (!s.fileValue.isEmpty()) {
+            Globals::APIKey = s.fileValue;
+            showKey();
+            migrate(s.fileValue);
+        }
+    });
+}
+
+void save(const QString& fieldText, const QString& keyBefore)
+{
+    auto& s = state();
+    ++s.saves;
+    if (fieldText.isEmpty()) {
+        if (keyBefore.isEmpty())
+            return;
+        // The user cleared a key they had: it goes from the file at once and from the keyring.
+        s.fileValue.clear();
+        Keychain::remove(ENTRY, QCoreApplication::instance(), [](const Keychain::Result& result) {
+            if (result.status == Keychain::Status::Ok)
+                state().storedKey.clear();
+            else
+                Ui::MsgBox(QStringLiteral("The API key could not be removed from the system keyring."));
+        });
+        return;
+    }
+    if (fieldText == s.storedKey) {
+        s.fileValue.clear();
+        return;
+    }
+    Keychain::write(ENTRY, fieldText, QCoreApplication::instance(), [fieldText](const Keychain::Result& result) {
+        if (result.status == Keychain::Status::Ok) {
+            state().storedKey = fieldText;
+            if (!state().fileValue.isEmpty())
+                clearFileLine();
+        } else {
+            Ui::MsgBox(QStringLiteral("The API key could not be saved in the system keyring. It will be used "
+                                      "until Orvane quits."));
+        }
+    });
+}
+
+QString fileValue() { return state().fileValue; }
+
+void resetForTests() { state() = State{}; }
+
+} // namespace settings::apikey

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The user's API key lives in the keyring, never in the preferences file. These keep Globals.APIKey, the
+// keyring entry and the file's "apiKey" line in step, and never lose a key the user still has.
+namespace settings::apikey {
+
+// The keyring entry's name (service "Orvane").
+inline const QString ENTRY = QStringLiteral("apiKey");
+
+// Start-up: the key comes from the keyring. Without an entry, a key an older version left in the file is
+// used and moved into the keyring; its line is emptied only once the keyring has taken it.
+void load(const QString& fileValue);
+
+// A save. `fieldText` is the key field's text, `keyBefore` the key in force before the save. A new key goes
+// to the keyring; an empty field removes the entry only when the user cleared a key that was known (a
+// locked keyring reads as "no entry" and must not cost the user their key). Call before the file is written.
+void save(const QString& fieldText, const QString& keyBefore);
+
+// The value the "apiKey" line gets when the file is written: "" unless an old key still waits to move.
+QString fileValue();
+
+void resetForTests();
+
+} // namespace settings::apikey

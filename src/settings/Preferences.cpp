@@ -1,0 +1,198 @@
+#include "settings/Preferences.h"
+
+#include "app/Globals.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+#include "settings/ApiKey.h"
+#include "settings/Pending.h"
+#include "settings/PreferencesFile.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SettingsGlobals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace settings {
+namespace {
+
+const QString DEFAULT_MODEL = QStringLiteral("gpt-5.6-luna");
+
+// The pairs as the reader looks them up: keys and values side by side.
+struct Lookup {
+    QStringList keys;
+    QStringList values;
+
+    explicit Lookup(const PrefPairs& pairs)
+    {
+        for (const auto& pair : pairs) {
+            keys.append(pair.key);
+            values.append(pair.value);
+        }
+    }
+    // Runs `apply` with the value when the key is there.
+    template <class F>
+    bool with(const QString& key, F&& apply) const
+    {
+        const int i = Globals::FindIndex(keys, key, int(keys.size()) - 1);
+        if (i < 0)
+            return false;
+        apply(values.at(i));
+        return true;
+    }
+};
+
+// Each rule in the reader's order. A key that is missing leaves its setting as it was, except
+// "contextMaxTokens" and "overridePOST".
+void applyPairs(const PrefPairs& pairs)
+{
+    using namespace Globals;
+    const Lookup file(pairs);
+    file.with(Key::ProxyServer, [](const QString& v) { CurrentProxyServer = v; });
+    file.with(Key::UserEmail, [](const QString& v) { CurrentUserEmail = v; });
+    file.with(Key::AiModel,
+              [](const QString& v) { CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : DEFAULT_MODEL; });
+    file.with(Key::EnterAsSend, [](const QString& v) { UseEnterAsSend = v; });
+    file.with(Key::InitialPrompt,
+              [](const QString& v) { UserPersonality = v.isEmpty() ? QStringLiteral("Default") : v; });
+    file.with(Key::SpeakResponse, [](const QString& v) { EnableSpeakResponse = v; });
+    file.with(Key::MaxTokens, [](const QString& v) { MaxTokens = integerValue(v); });
+    if (!file.with(Key::ContextMaxTokens, [](const QString& v) { ContextMaxTokens = integerValue(v); }))
+        ContextMaxTokens = std::max(MaxTokens, 4096);
+    SetContextMaxTokens();
+    file.with(Key::CurrentTheme, [](const QString& v) { CurrentTheme = v; });
+    file.with(Key::TrimConversation, [](const QString& v) { TrimConversation = v; });
+    // A malformed number would make the request body invalid.
+    file.with(Key::Temperature, [](const QString& v) { Temperature = normaliseTemperature(v); });
+    file.with(Key::ConversationFont, [](const QString& v) { ConversationFont = v; });
+    file.with(Key::FontSize, [](const QString& v) { FontSize = v; });
+    QString fileKey;
+    file.with(Key::ApiKey, [&fileKey](const QString& v) { fileKey = v; });
+    apikey::load(fileKey);
+    file.with(Key::Language, [](const QString& v) { Language = v.isEmpty() ? QStringLiteral("English") : v; });
+    file.with(Key::UserHttpsEndpoint, [](const QString& v) { UserHTTPSEndpoint = v; });
+    file.with(Key::UserAiModel, [](const QString& v) { UserAIModel = v; });
+    if ((UserHTTPSEndpoint.size() > 4 || CurrentProxyServer.size() > 4) && UserAIModel.size() > 1)
+        CurrentAiModel = UserAIModel;
+    file.with(Key::UserDalleEndpoint, [](const QString& v) { UserDalleEndpoint = v; });
+    file.with(Key::OverridePost, [](const QString& v) { OverridePOST = v; });
+    if (!Text::isTrue(OverridePOST))
+        OverridePOST = QStringLiteral("False");
+    file.with(Key::Charset, [](const QString& v) { UserCharset = v; });
+    file.with(Key::CustomPrompt, [](const QString& v) { CustomPrompt = v; });
+}
+
+QString checkText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); }
+
+} // namespace
+
+void CreatePreferencesFile()
+{
+    auto read = readPreferencesFile();
+    if (!read.exists) {
+        read.pairs = newFilePairs();
+        const QString error = writePreferencesFile(read.pairs);
+        if (!error.isEmpty())
+            Ui::MsgBox(QStringLiteral("The preferences file could not be created: %1").arg(error));
+    } else if (!read.error.isEmpty()) {
+        // Never overwritten on a guess: the file stays as it is and this run uses the defaults.
+        read.pairs = newFilePairs();
+        Ui::MsgBox(QStringLiteral("The preferences file could not be read: %1. The default settings are used "
+                                  "until it can be read again.")
+                       .arg(read.error));
+    }
+    applyPairs(read.pairs);
+}
+
+void resetForTests() { apikey::resetForTests(); }
+
+} // namespace settings
+
+namespace Globals {
+
+int FindIndex(const QStringList& keys, const QString& key, int last)
+{
+    const int end = std::min(last, int(keys.size()) - 1);
+    for (int i = 0; i <= end; ++i)
+        if (Text::equals(keys.at(i), key))
+            return i;
+    return -1;
+}
+
+void UpdatePreferences()
+{
+    using namespace settings;
+    PreferencesWindow& w = PreferencesWindow::instance();
+    const QString keyBefore = APIKey;
+
+    CurrentProxyServer = w.proxyServerInput->text();
+    CurrentUserEmail = w.UserEmailInput->text();
+    const QString tokensText = w.TokensValue->text();
+    const QString contextText = w.ContextTokensValue->text();
+    CurrentTheme = w.ThemeDropDown->currentText();
+    ConversationFont = w.ConversationFontMenu->currentText();
+    FontSize = w.FontSizeInput->text();
+    APIKey = w.APIKeyInput->text();
+    Language = w.LangMenu->currentText();
+    UserCharset = w.CharsetMenu->currentText();
+    UserHTTPSEndpoint = w.customHttpsEndpoint->text();
+    UserPersonality = w.PersonalityMenu->currentText();
+    const QString customModel = w.CustomAIModel->text();
+    UserAIModel = UsesCustomChatEndpoint() && customModel.size() > 1 ? customModel : QString();
+    UserDalleEndpoint = w.customDalleEndpoint->text();
+    CurrentAiModel = EffectiveChatModel();
+    UseEnterAsSend = checkText(w.EnterSendsCheck);
+    EnableSpeakResponse = checkText(w.SpeakResponsesCheckbox);
+    TrimConversation = w.TrimConvoRadio->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+    if (DebugWindowOpen)
+        pending::setDebugTrimConvo(w.TrimConvoRadio->isChecked());
+    OverridePOST = checkText(w.OverridePOSTCheckbox);
+    MaxTokens = integerValue(tokensText);
+    ContextMaxTokens = integerValue(contextText);
+    SetContextMaxTokens();
+
+    if (QFile::exists(preferencesFilePath())) {
+        apikey::save(APIKey, keyBefore);
+        const PrefPairs pairs{
+            {Key::ProxyServer, CurrentProxyServer},
+            {Key::UserEmail, CurrentUserEmail},
+            {Key::AiModel, w.aiModelInput->currentText()},
+            {Key::EnterAsSend, UseEnterAsSend},
+            {Key::InitialPrompt, UserPersonality},
+            {Key::SpeakResponse, EnableSpeakResponse},
+            {Key::MaxTokens, tokensText},
+            {Key::CurrentTheme, CurrentTheme},
+            {Key::TrimConversation, TrimConversation},
+            {Key::Temperature, normaliseTemperature(w.TempValue->text())},
+            {Key::ConversationFont, ConversationFont},
+            {Key::Reserved, QString()},
+            {Key::FontSize, FontSize},
+            {Key::ApiKey, apikey::fileValue()},
+            {Key::Language, Language},
+            {Key::UserHttpsEndpoint, UserHTTPSEndpoint},
+            // Written whatever the endpoints, so the name survives until an endpoint is set again.
+            {Key::UserAiModel, customModel},
+            {Key::UserDalleEndpoint, UserDalleEndpoint},
+            {Key::OverridePost, OverridePOST},
+            {Key::Charset, UserCharset},
+            {Key::CustomPrompt, CustomPrompt},
+            {Key::ContextMaxTokens, contextText},
+        };
+        const QString error = writePreferencesFile(pairs);
+        if (!error.isEmpty())
+            Ui::MsgBox(QStringLiteral("The settings could not be saved: %1").arg(error));
+    } else {
+        Ui::MsgBox(QStringLiteral("Preference file not found. Please restart the application."));
+    }
+
+    HttpsEnabled = false;
+    pending::hideHttpsLock();
+    pending::restartHttpsProbe();
+    ApplyConversationFieldCharset(UserCharset);
+}
+
+} // namespace Globals

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace settings {
+
+// Reads the preferences file into the settings, creating it with its defaults when it is missing. Runs once,
+// in the main window's first open. The API key comes from the keyring a moment later.
+void CreatePreferencesFile();
+
+// The settings subsystem's own state back to its start (tests).
+void resetForTests();
+
+} // namespace settings

@@ -1,0 +1,225 @@
+#include "settings/PreferencesFile.h"
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace settings {
+namespace {
+
+const QString FILE_NAME = QStringLiteral("Orvane");
+
+// The leading number of a text: blanks, an optional sign, digits with an optional fraction. Absent: nullopt.
+std::optional<double> leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
+    const auto match = number.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+QString singleLine(QString value)
+{
+    value.replace(QChar(u'\r'), QChar(u' '));
+    value.replace(QChar(u'\n'), QChar(u' '));
+    return value;
+}
+
+} // namespace
+
+PrefPairs newFilePairs()
+{
+    return {
+        {Key::ProxyServer, {}},
+        {Key::UserEmail, {}},
+        {Key::AiModel, {}},
+        {Key::EnterAsSend, {}},
+        {Key::InitialPrompt, QStringLiteral("Default")},
+        {Key::SpeakResponse, QStringLiteral("False")},
+        {Key::MaxTokens, {}},
+        {Key::CurrentTheme, QStringLiteral("Default")},
+        {Key::TrimConversation, QStringLiteral("True")},
+        {Key::Temperature, {}},
+        {Key::ConversationFont, QStringLiteral("Default")},
+        {Key::Reserved, QStringLiteral("Default")},
+        {Key::FontSize, QStringLiteral("10")},
+        {Key::ApiKey, {}},
+        {Key::Language, {}},
+        {Key::UserHttpsEndpoint, {}},
+        {Key::UserAiModel, {}},
+        {Key::UserDalleEndpoint, {}},
+        {Key::OverridePost, {}},
+        {Key::CustomPrompt, {}},
+        {Key::ContextMaxTokens, QStringLiteral("4096")},
+    };
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+PrefPairs parsePreferences(const QByteArray& bytes)
+{
+    const QStringList lines = splitLines(QString::fromUtf8(bytes));
+    PrefPairs pairs;
+    pairs.reserve(size_t(lines.size() / 2 + 1));
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        PrefPair pair{lines.at(i), i + 1 < lines.size() ? lines.at(i + 1) : QString()};
+        if (Text::equals(pair.key, Key::CustomPrompt))
+            pair.value = unescapeCustomPrompt(pair.value);
+        pairs.push_back(std::move(pair));
+    }
+    return pairs;
+}
+
+QByteArray formatPreferences(const PrefPairs& pairs)
+{
+    QString out;
+    for (const auto& pair : pairs) {
+        out += singleLine(pair.key);
+        out += QChar(u'\n');
+        out += Text::equals(pair.key, Key::CustomPrompt) ? escapeCustomPrompt(pair.value) : singleLine(pair.value);
+        out += QChar(u'\n');
+    }
+    return out.toUtf8();
+}
+
+QString escapeCustomPrompt(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeCustomPrompt(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == u'\\' || next == u'r' || next == u'n') {
+                out += next == u'\\' ? QChar(u'\\') : next == u'r' ? QChar(u'\r') : QChar(u'\n');
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+const PrefPair* findPair(const PrefPairs& pairs, const QString& key)
+{
+    for (const auto& pair : pairs)
+        if (Text::equals(pair.key, key))
+            return &pair;
+    return nullptr;
+}
+
+qint32 integerValue(const QString& text)
+{
+    const auto value = leadingNumber(text);
+    if (!value || std::isnan(*value))
+        return 0;
+    constexpr double lo = std::numeric_limits<qint32>::min();
+    constexpr double hi = std::numeric_limits<qint32>::max();
+    return qint32(std::clamp(std::trunc(*value), lo, hi));
+}
+
+QString normaliseTemperature(const QString& text)
+{
+    // A JSON number as the request body needs it: no leading zeros, digits after a point.
+    static const QRegularExpression wellFormed(QStringLiteral("^(0|[1-9]\\d*)(\\.\\d+)?$"));
+    if (wellFormed.match(text).hasMatch())
+        return text;
+    const auto value = leadingNumber(text);
+    if (!value)
+        return {};
+    if (*value > 1.0)
+        return QStringLiteral("1.0");
+    if (*value < 0.1)
+        return QStringLiteral("0.1");
+    QString canonical = QString::number(*value, 'g', 15);
+    if (!canonical.contains(u'.'))
+        canonical += QStringLiteral(".0");
+    return canonical;
+}
+
+QString preferencesFilePath() { return QDir(Paths::preferencesFolder()).filePath(FILE_NAME); }
+
+ReadResult readPreferencesFile()
+{
+    ReadResult result;
+    const QString path = preferencesFilePath();
+    QFile file(path);
+    result.exists = file.exists();
+    if (!result.exists)
+        return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    file.close();
+    result.pairs = parsePreferences(bytes);
+    // Repaired only when both codes are wrong, so a file the user retyped on purpose keeps its type.
+    if (!Text::equals(QString::fromLatin1(Files::typeCode(path)), QStringLiteral("pref"))
+        && !Text::equals(QString::fromLatin1(Files::creatorCode(path)), QStringLiteral("BRWK")))
+        Files::setTypeAndCreator(path, "pref", "BRWK");
+    return result;
+}
+
+QString writePreferencesFile(const PrefPairs& pairs)
+{
+    const QString folder = Paths::preferencesFolder();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 could not be created").arg(folder);
+    const QString path = preferencesFilePath();
+    const QString error = Files::writeAtomically(path, formatPreferences(pairs), Files::PrivateFile);
+    if (error.isEmpty())
+        Files::setTypeAndCreator(path, "pref", "BRWK");
+    return error;
+}
+
+} // namespace settings

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The preferences file "Orvane": key line / value line pairs, UTF-8, LF line ends. Nothing here knows a
+// window or Globals, so the format can be tested and reused on its own.
+namespace settings {
+
+struct PrefPair {
+    QString key;
+    QString value;
+    bool operator==(const PrefPair&) const = default;
+};
+using PrefPairs = std::vector<PrefPair>;
+
+// The keys, in the writer's order.
+namespace Key {
+inline const QString ProxyServer = QStringLiteral("proxyServer");
+inline const QString UserEmail = QStringLiteral("userEmail");
+inline const QString AiModel = QStringLiteral("aiModel");
+inline const QString EnterAsSend = QStringLiteral("enterAsSend");
+inline const QString InitialPrompt = QStringLiteral("initialPrompt");
+inline const QString SpeakResponse = QStringLiteral("speakResponse");
+inline const QString MaxTokens = QStringLiteral("maxTokens");
+inline const QString CurrentTheme = QStringLiteral("currentTheme");
+inline const QString TrimConversation = QStringLiteral("trimConversation");
+inline const QString Temperature = QStringLiteral("temperature");
+inline const QString ConversationFont = QStringLiteral("conversationFont");
+inline const QString Reserved = QStringLiteral("00DF01");
+inline const QString FontSize = QStringLiteral("fontSize");
+inline const QString ApiKey = QStringLiteral("apiKey");
+inline const QString Language = QStringLiteral("language");
+inline const QString UserHttpsEndpoint = QStringLiteral("userHttpsEndpoint");
+inline const QString UserAiModel = QStringLiteral("userAiModel");
+inline const QString UserDalleEndpoint = QStringLiteral("userDalleEndpoint");
+inline const QString OverridePost = QStringLiteral("overridePOST");
+inline const QString Charset = QStringLiteral("charset");
+inline const QString CustomPrompt = QStringLiteral("customPrompt");
+inline const QString ContextMaxTokens = QStringLiteral("contextMaxTokens");
+} // namespace Key
+
+// The 21 pairs a new file starts with (every key but "charset").
+PrefPairs newFilePairs();
+
+// Lines split at CR, LF or CR LF alike; a final line end gives no extra empty line.
+QStringList splitLines(const QString& text);
+
+// Pairs in file order, unknown keys and duplicates kept. A key line at the very end gets "". The value of
+// "customPrompt" is unescaped.
+PrefPairs parsePreferences(const QByteArray& bytes);
+
+// One key line and one value line per pair, each ended by LF. A value never spans lines: "customPrompt"
+// escapes backslash, CR and LF as \\, \r and \n; every other value has CR and LF replaced by a blank.
+QByteArray formatPreferences(const PrefPairs& pairs);
+
+QString escapeCustomPrompt(const QString& text);
+// Decodes only \\, \r and \n; any other backslash stays as it is.
+QString unescapeCustomPrompt(const QString& text);
+
+// The first pair whose key equals `key` ignoring case, or nullptr.
+const PrefPair* findPair(const PrefPairs& pairs, const QString& key);
+
+// The leading decimal number of a text as an integer: "12abc" is 12, "1.9" is 1, "" and "abc" are 0;
+// values beyond the 32-bit range saturate instead of overflowing.
+qint32 integerValue(const QString& text);
+
+// A temperature text the request body can carry as a JSON number. Well-formed decimals ("0.7", "1.5")
+// stay byte-identical; a malformed one ("0.5.5", "5.", "00.5") becomes its leading number clamped to
+// 0.1 ... 1.0; a text without a number, the empty one included, becomes "".
+QString normaliseTemperature(const QString& text);
+
+// Where the file lives, and reading and writing it whole.
+QString preferencesFilePath();
+
+struct ReadResult {
+    bool exists = false;
+    PrefPairs pairs;
+    QString error; // set when the file exists but could not be read
+};
+ReadResult readPreferencesFile();
+
+// Atomic; a new file is private to the user (0600). Sets type "pref" and creator BRWK afterwards.
+// Returns an empty string, or the reason it failed.
+QString writePreferencesFile(const PrefPairs& pairs);
+
+} // namespace settings

@@ -1,0 +1,224 @@
+#include "app/Globals.h"
+#include "platform/Text.h"
+#include "settings/Pending.h"
+#include "settings/PreferencesFile.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SettingsGlobals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString DEFAULT_MODEL = QStringLiteral("gpt-5.6-luna");
+
+const QStringList& personalityNames()
+{
+    static const QStringList names{
+        QStringLiteral("Default"),      QStringLiteral("Austin Powers"), QStringLiteral("Duvessa"),
+        QStringLiteral("Kiwi Jeff"),    QStringLiteral("Morbo"),         QStringLiteral("Troy McClure"),
+        QStringLiteral("Vintage Apple Developer"), QStringLiteral("Watto"), QStringLiteral("Writing Assistant"),
+    };
+    return names;
+}
+
+const QStringList& themeNames()
+{
+    static const QStringList names{QStringLiteral("Default"), QStringLiteral("Dark"), QStringLiteral("Blue Steel"),
+                                   QStringLiteral("Drawing Board")};
+    return names;
+}
+
+const QStringList& modelMenuNames()
+{
+    static const QStringList names{QStringLiteral("ChatGPT 5.6 Luna"), QStringLiteral("ChatGPT 5.4 mini"),
+                                   QStringLiteral("ChatGPT 5"), QStringLiteral("ChatGPT 5.1"),
+                                   QStringLiteral("ChatGPT 6 Luna")};
+    return names;
+}
+
+// Rows replaced; no row selected until the settings pick one.
+void refill(QComboBox* menu, const QStringList& rows)
+{
+    menu->clear();
+    menu->addItems(rows);
+    menu->setCurrentIndex(-1);
+}
+
+// The first row equal to the setting ignoring case, else none.
+void selectRow(QComboBox* menu, const QString& setting)
+{
+    menu->setCurrentIndex(menu->findText(setting, Qt::MatchFixedString));
+}
+
+QString number(qint32 n) { return QString::number(n); }
+
+} // namespace
+
+namespace Globals {
+
+void CacheFontNames()
+{
+    if (FontCacheReady)
+        return;
+    CachedFontNames = QFontDatabase::families();
+    FontCacheReady = true;
+}
+
+// Filling menus from code must not reach their change handlers: in Qt, emptying and refilling the model
+// menu reports a new selection, which would reset the reply limit and the temperature at every opening.
+void PopulateMenus()
+{
+    PreferencesWindow& w = PreferencesWindow::instance();
+    const QSignalBlocker personality(w.PersonalityMenu);
+    const QSignalBlocker theme(w.ThemeDropDown);
+    const QSignalBlocker model(w.aiModelInput);
+    const QSignalBlocker font(w.ConversationFontMenu);
+
+    QStringList personalities = personalityNames();
+    if (!CustomPrompt.isEmpty())
+        personalities.append(QStringLiteral("Custom"));
+    refill(w.PersonalityMenu, personalities);
+    refill(w.ThemeDropDown, themeNames());
+    refill(w.aiModelInput, modelMenuNames());
+    CacheFontNames();
+    // Rebuilt only when the installed fonts differ in number: the list is long.
+    if (w.ConversationFontMenu->count() != CachedFontNames.size())
+        refill(w.ConversationFontMenu, CachedFontNames);
+}
+
+void SetMenuDefaults()
+{
+    PreferencesWindow& w = PreferencesWindow::instance();
+    const QSignalBlocker model(w.aiModelInput);
+    const QSignalBlocker personality(w.PersonalityMenu);
+    const QSignalBlocker theme(w.ThemeDropDown);
+    const QSignalBlocker font(w.ConversationFontMenu);
+    const QSignalBlocker language(w.LangMenu);
+    const QSignalBlocker charset(w.CharsetMenu);
+    selectRow(w.aiModelInput, ConvertAIModel(CurrentAiModel, true));
+    selectRow(w.PersonalityMenu, UserPersonality);
+    selectRow(w.ThemeDropDown, CurrentTheme);
+    selectRow(w.ConversationFontMenu, ConversationFont);
+    selectRow(w.LangMenu, Language);
+    selectRow(w.CharsetMenu, UserCharset);
+}
+
+void SetDefaultPrefs()
+{
+    if (!AppValidationDone)
+        return;
+    PreferencesWindow& w = PreferencesWindow::instance();
+    const QString trueText = QStringLiteral("True");
+    const QString falseText = QStringLiteral("False");
+
+    w.UserEmailInput->setText(CurrentUserEmail);
+    w.UserEmailInput->setEnabled(true);
+    w.customHttpsEndpoint->setText(UserHTTPSEndpoint);
+    w.customDalleEndpoint->setText(UserDalleEndpoint);
+    w.APIKeyInput->setText(APIKey);
+    w.CustomAIModel->setText(UserAIModel);
+    CurrentAiModel = EffectiveChatModel();
+    w.OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
+
+    CurrentHiddenUserEmail = CurrentUserEmail.isEmpty() ? QStringLiteral("null") : CurrentUserEmail;
+    if (CurrentAiModel.size() < 2)
+        CurrentAiModel = DEFAULT_MODEL;
+
+    if (Text::equals(UseEnterAsSend, falseText)) {
+        w.EnterSendsCheck->setChecked(false);
+    } else {
+        w.EnterSendsCheck->setChecked(true);
+        if (!Text::isTrue(UseEnterAsSend))
+            UseEnterAsSend = trueText;
+    }
+
+    const bool trim = Text::isTrue(TrimConversation);
+    const bool shortConvo = Text::equals(TrimConversation, falseText);
+    (shortConvo ? w.ShortConvoRadio : w.TrimConvoRadio)->setChecked(true);
+    if (trim || shortConvo) {
+        if (DebugWindowOpen)
+            pending::setDebugTrimConvo(trim);
+        if (TrimRefresh && TrimSave && !pending::sendButtonReadsCancel()) {
+            ConversationArray.clear();
+            ConversationHistory.clear();
+            pending::clearConversationField();
+        }
+    } else {
+        TrimConversation = trueText;
+    }
+
+    if (Temperature.isEmpty())
+        Temperature = QStringLiteral("0.2");
+    w.TempValue->setText(Temperature);
+
+    SetPromptPrefs();
+
+    if (CurrentTheme.isEmpty())
+        CurrentTheme = QStringLiteral("Default");
+
+    if (Text::isTrue(EnableSpeakResponse)) {
+        w.SpeakResponsesCheckbox->setChecked(true);
+    } else {
+        w.SpeakResponsesCheckbox->setChecked(false);
+        if (!Text::equals(EnableSpeakResponse, falseText))
+            EnableSpeakResponse = falseText;
+    }
+
+    if (MaxTokens > 0) {
+        w.TokensValue->setText(number(MaxTokens));
+        w.ContextTokensValue->setText(number(ContextMaxTokens));
+        if (DebugWindowOpen)
+            pending::setDebugMaxTokens(number(MaxTokens));
+    } else {
+        SetDefaultTokenLimit();
+    }
+
+    pending::setImageGenTokens(number(GetImageGenTokens()));
+    ApplyConversationFieldCharset(UserCharset);
+    ProxyImageGeneration = pending::makerImageProxy();
+
+    if (FontSize.isEmpty())
+        FontSize = QStringLiteral("12");
+    else if (settings::integerValue(FontSize) > 100)
+        FontSize = QStringLiteral("100");
+
+    w.OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
+
+    w.FontSizeInput->setText(FontSize);
+    // A text without a number stays as the setting, but a size below 1 is never handed to the field.
+    const int size = settings::integerValue(FontSize);
+    if (size >= 1 && pending::conversationFieldTextSize() != size)
+        pending::setConversationFieldTextSize(size);
+
+    if (CurrentHiddenProxyServer.isEmpty())
+        CurrentHiddenProxyServer = pending::makerChatProxy();
+}
+
+void InitialisePrefsWin()
+{
+    PopulateMenus();
+    LoadingPreferences = true;
+    SetMenuDefaults();
+    LoadingPreferences = false;
+    SetDefaultPrefs();
+    PreferencesWindow& w = PreferencesWindow::instance();
+    w.proxyServerInput->setText(CurrentProxyServer);
+    if (!Text::equals(Language, QStringLiteral("English")))
+        pending::handleLanguage();
+    w.OverridePOSTCheckbox->setEnabled(!w.proxyServerInput->text().isEmpty());
+}
+
+void ToggleHiddenFieldVisibility(bool show)
+{
+    PreferencesWindow& w = PreferencesWindow::instance();
+    w.TempLabel->setVisible(show);
+    w.TempValue->setVisible(show);
+}
+
+} // namespace Globals
