@@ -1,0 +1,224 @@
+#include "SettingsTestSupport.h"
+
+#include "settings/PreferencesWindow.h"
+#include "settings/SettingsGlobals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <functional>
+#include <sys/stat.h>
+#include <limits>
+
+using namespace settings;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The settings as a list of "name=value" lines, so a failure reads as a diff.
+QStringList settingsNow()
+{
+    using namespace Globals;
+    return {
+        u"CurrentProxyServer="_s + CurrentProxyServer, u"CurrentUserEmail="_s + CurrentUserEmail,
+        u"CurrentAiModel="_s + CurrentAiModel,         u"UseEnterAsSend="_s + UseEnterAsSend,
+        u"UserPersonality="_s + UserPersonality,       u"EnableSpeakResponse="_s + EnableSpeakResponse,
+        u"MaxTokens="_s + QString::number(MaxTokens),  u"CurrentTheme="_s + CurrentTheme,
+        u"TrimConversation="_s + TrimConversation,     u"Temperature="_s + Temperature,
+        u"ConversationFont="_s + ConversationFont,     u"FontSize="_s + FontSize,
+        u"APIKey="_s + APIKey,                         u"Language="_s + Language,
+        u"UserHTTPSEndpoint="_s + UserHTTPSEndpoint,   u"UserAIModel="_s + UserAIModel,
+        u"UserDalleEndpoint="_s + UserDalleEndpoint,   u"OverridePOST="_s + OverridePOST,
+        u"UserCharset="_s + UserCharset,               u"CustomPrompt="_s + CustomPrompt,
+        u"ContextMaxTokens="_s + QString::number(ContextMaxTokens),
+    };
+}
+
+} // namespace
+
+// The first start writes the 21 pairs of a new file, private to the user, and they give the first settings.
+TEST_F(SettingsTest, FirstStartCreatesTheFileWithItsDefaults)
+{
+    start();
+    expectGolden("new-file.golden", prefsBytes());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(prefsPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QStringList expected{
+        u"CurrentProxyServer="_s,    u"CurrentUserEmail="_s,     u"CurrentAiModel=gpt-5.6-luna"_s,
+        u"UseEnterAsSend="_s,        u"UserPersonality=Default"_s, u"EnableSpeakResponse=False"_s,
+        u"MaxTokens=0"_s,            u"CurrentTheme=Default"_s,  u"TrimConversation=True"_s,
+        u"Temperature="_s,           u"ConversationFont=Default"_s, u"FontSize=10"_s,
+        u"APIKey="_s,                u"Language=English"_s,      u"UserHTTPSEndpoint="_s,
+        u"UserAIModel="_s,           u"UserDalleEndpoint="_s,    u"OverridePOST=False"_s,
+        u"UserCharset="_s,           u"CustomPrompt="_s,         u"ContextMaxTokens=4096"_s,
+    };
+    EXPECT_EQ(settingsNow(), expected);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Reading never rewrites: a restart leaves the file byte for byte as it was.
+TEST_F(SettingsTest, RestartLeavesTheFileUnchanged)
+{
+    start();
+    const QByteArray first = prefsBytes();
+    restart();
+    EXPECT_EQ(prefsBytes(), first);
+}
+
+// Each key's rule when the file is read.
+TEST_F(SettingsTest, ReaderAppliesEachKeysRule)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::function<void()> before;
+        std::function<void()> check;
+    };
+    using namespace Globals;
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"key in other case", "FONTSIZE\n14\n", nothing, [] { EXPECT_EQ(FontSize, u"14"_s); }},
+        {"first of two wins", "fontSize\n14\nfontSize\n9\n", nothing, [] { EXPECT_EQ(FontSize, u"14"_s); }},
+        {"short model name", "aiModel\nab\n", nothing, [] { EXPECT_EQ(CurrentAiModel, u"gpt-5.6-luna"_s); }},
+        {"model menu name", "aiModel\nChatGPT 5\n", nothing, [] { EXPECT_EQ(CurrentAiModel, u"gpt-5"_s); }},
+        {"unknown model", "aiModel\nChatGPT 3.5 Turbo\n", nothing,
+         [] { EXPECT_EQ(CurrentAiModel, u"gpt-5.6-luna"_s); }},
+        {"overridePOST in other case", "overridePOST\ntrue\n", nothing, [] { EXPECT_EQ(OverridePOST, u"true"_s); }},
+        {"overridePOST missing", "fontSize\n10\n", nothing, [] { EXPECT_EQ(OverridePOST, u"False"_s); }},
+        {"overridePOST other", "overridePOST\nyes\n", nothing, [] { EXPECT_EQ(OverridePOST, u"False"_s); }},
+        {"empty language", "language\n\n", nothing, [] { EXPECT_EQ(Language, u"English"_s); }},
+        {"missing language", "fontSize\n10\n", [] { Language = u"Slovenian"_s; },
+         [] { EXPECT_EQ(Language, u"Slovenian"_s); }},
+        {"empty personality", "initialPrompt\n\n", nothing, [] { EXPECT_EQ(UserPersonality, u"Default"_s); }},
+        {"no context limit, large reply limit", "maxTokens\n8192\n", nothing,
+         [] { EXPECT_EQ(ContextMaxTokens, 8192); }},
+        {"no context limit, empty reply limit", "maxTokens\n\n", nothing, [] { EXPECT_EQ(ContextMaxTokens, 4096); }},
+        {"context limit above the bound", "contextMaxTokens\n40000\n", nothing,
+         [] { EXPECT_EQ(ContextMaxTokens, 32000); }},
+        {"context limit not a number", "contextMaxTokens\nlots\n", nothing,
+         [] { EXPECT_EQ(ContextMaxTokens, 4096); }},
+        {"huge reply limit", "maxTokens\n99999999999\n", nothing,
+         [] { EXPECT_EQ(MaxTokens, std::numeric_limits<qint32>::max()); }},
+        {"custom model with an endpoint", "aiModel\nChatGPT 5\nuserHttpsEndpoint\nhttps://x\nuserAiModel\nm2\n",
+         nothing, [] { EXPECT_EQ(CurrentAiModel, u"m2"_s); }},
+        {"one-letter custom model", "aiModel\nChatGPT 5\nuserHttpsEndpoint\nhttps://x\nuserAiModel\nm\n", nothing,
+         [] {
+             EXPECT_EQ(CurrentAiModel, u"gpt-5"_s);
+             EXPECT_EQ(UserAIModel, u"m"_s);
+         }},
+        {"custom model through the proxy field", "proxyServer\nhttp://p\nuserAiModel\nm2\n", nothing,
+         [] { EXPECT_EQ(CurrentAiModel, u"m2"_s); }},
+        {"malformed temperature", "temperature\n0.5.5\n", nothing, [] { EXPECT_EQ(Temperature, u"0.5"_s); }},
+        {"charset", "charset\nJapanese\n", nothing, [] { EXPECT_EQ(UserCharset, u"Japanese"_s); }},
+        {"multi-line custom prompt", "customPrompt\nBe brief.\\nVery brief.\ncontextMaxTokens\n2000\n", nothing,
+         [] {
+             EXPECT_EQ(CustomPrompt, u"Be brief.\nVery brief."_s);
+             EXPECT_EQ(ContextMaxTokens, 2000);
+         }},
+        {"unknown keys and a key without its value", "mystery\n1\nfontSize\n11\nlanguage", nothing,
+         [] {
+             EXPECT_EQ(FontSize, u"11"_s);
+             EXPECT_EQ(Language, u"English"_s);
+         }},
+        {"CR line ends of an old file", "fontSize\r13\rlanguage\rSlovenian\r", nothing,
+         [] {
+             EXPECT_EQ(FontSize, u"13"_s);
+             EXPECT_EQ(Language, u"Slovenian"_s);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRegistry::destroyAll();
+        drainEvents();
+        Globals::ResetForTests();
+        c.before();
+        writePrefs(c.file);
+        start();
+        c.check();
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A file that can't be read is left alone; this run uses the defaults and says so.
+TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten)
+{
+    ASSERT_TRUE(QDir().mkdir(prefsPath()));
+    start();
+    EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"The preferences file could not be read: "_s));
+    EXPECT_EQ(Globals::FontSize, u"10"_s);
+}
+
+// A save writes the 22 pairs in order from the window and the settings, and a restart reads the same
+// settings back; a multi-line custom prompt can't shift the pairs after it.
+TEST_F(SettingsTest, SaveWritesEveryPairAndARestartReadsThemBack)
+{
+    start();
+    Globals::AppValidationDone = true;
+    Globals::CustomPrompt = u"Answer in verse.\rKeep it short.\\n"_s;
+    Globals::InitialisePrefsWin();
+    PreferencesWindow& w = PreferencesWindow::instance();
+    w.proxyServerInput->setText(u"http://proxy.example"_s);
+    w.UserEmailInput->setText(u"me@example.org"_s);
+    w.aiModelInput->setCurrentIndex(w.aiModelInput->findText(u"ChatGPT 5.1"_s));
+    w.EnterSendsCheck->setChecked(false);
+    w.PersonalityMenu->setCurrentIndex(w.PersonalityMenu->findText(u"Custom"_s));
+    w.SpeakResponsesCheckbox->setChecked(true);
+    w.TokensValue->setText(u"2000"_s);
+    w.ThemeDropDown->setCurrentIndex(w.ThemeDropDown->findText(u"Dark"_s));
+    w.ShortConvoRadio->setChecked(true);
+    w.TempValue->setText(u"0.7"_s);
+    Globals::Temperature = u"0.7"_s; // the Save button takes the field's text into the setting
+    w.ConversationFontMenu->addItem(u"Geneva"_s);
+    w.ConversationFontMenu->setCurrentIndex(w.ConversationFontMenu->count() - 1);
+    w.FontSizeInput->setText(u"14"_s);
+    w.LangMenu->setCurrentIndex(1);
+    w.customHttpsEndpoint->setText(u"https://chat.example/v1"_s);
+    w.CustomAIModel->setText(u"my-model"_s);
+    w.customDalleEndpoint->setText(u"https://images.example"_s);
+    w.OverridePOSTCheckbox->setChecked(true);
+    w.CharsetMenu->setCurrentIndex(3);
+    w.ContextTokensValue->setText(u"6000"_s);
+
+    Globals::UpdatePreferences();
+    drainEvents();
+    expectGolden("saved.golden", prefsBytes());
+    EXPECT_TRUE(messages.isEmpty());
+
+    const QStringList saved = settingsNow();
+    restart();
+    // The model is the custom one either way: a custom endpoint is set.
+    EXPECT_EQ(settingsNow(), saved);
+}
+
+// Without the file a save writes nothing, says so, and still turns TLS off.
+TEST_F(SettingsTest, SaveWithoutTheFileWritesNothing)
+{
+    start();
+    ASSERT_TRUE(QFile::remove(prefsPath()));
+    Globals::HttpsEnabled = true;
+    PreferencesWindow::instance().FontSizeInput->setText(u"16"_s);
+    Globals::UpdatePreferences();
+    drainEvents();
+    EXPECT_FALSE(QFile::exists(prefsPath()));
+    EXPECT_EQ(messages, QStringList{u"Preference file not found. Please restart the application."_s});
+    EXPECT_EQ(Globals::FontSize, u"16"_s);
+    EXPECT_FALSE(Globals::HttpsEnabled);
+}
+
+// A save that can't replace the file says so, and leaves what is there alone.
+TEST_F(SettingsTest, FailedSaveSaysSo)
+{
+    ASSERT_TRUE(QDir().mkdir(prefsPath()));
+    start();
+    messages.clear();
+    Globals::UpdatePreferences();
+    EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"The settings could not be saved: "_s));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "OrvaneTest.h"
+
+#include "app/Globals.h"
+#include "platform/Window.h"
+#include "settings/Preferences.h"
+#include "settings/PreferencesFile.h"
+
+#include <QFile>
+#include <QProcess>
+
+// Compares output with a golden file in the test data; on a mismatch writes <name>.actual beside it and
+// shows the diff. ORVANE_UPDATE_GOLDEN=1 rewrites the golden file instead, for review.
+inline void expectGolden(const char* name, const QByteArray& actual)
+{
+    const QString golden = QStringLiteral(ORVANE_TEST_DATA "/") + QString::fromLatin1(name);
+    if (qEnvironmentVariableIntValue("ORVANE_UPDATE_GOLDEN") == 1) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(actual);
+        return;
+    }
+    const QByteArray expected = readFile(golden);
+    if (expected == actual)
+        return;
+    const QString actualPath = golden + QStringLiteral(".actual");
+    QFile out(actualPath);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(actual);
+    out.close();
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), golden, actualPath});
+    diff.waitForFinished();
+    ADD_FAILURE() << name << " differs from its golden file:\n" << diff.readAllStandardOutput().toStdString();
+}
+
+// A test with the preferences folder at hand.
+class SettingsTest : public OrvaneTest {
+protected:
+    QString prefsPath() const { return settings::preferencesFilePath(); }
+    QByteArray prefsBytes() const { return readFile(prefsPath()); }
+    void writePrefs(const QByteArray& bytes) const
+    {
+        QFile f(prefsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A start of the program as far as the preferences go: read (or create) the file, let the keyring answer.
+    void start()
+    {
+        settings::CreatePreferencesFile();
+        drainEvents();
+    }
+    // What a new run sees: settings back to their values at load, then a start.
+    void restart()
+    {
+        WindowRegistry::destroyAll();
+        drainEvents();
+        Globals::ResetForTests();
+        settings::resetForTests();
+        start();
+    }
+};
