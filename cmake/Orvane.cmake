@@ -37,8 +37,10 @@ function(orvane_finish_libraries)
     target_link_libraries(orvane_all INTERFACE "$<LINK_GROUP:RESCAN,${_joined}>" ${_libs})
 endfunction()
 
-# orvane_add_test(<folder>): one GoogleTest binary from tests/<folder>/*.cpp.
+# orvane_add_test(<folder> [LAUNCHER <script>]): one GoogleTest binary from tests/<folder>/*.cpp; a launcher
+# wraps both the listing and every run of its tests.
 function(orvane_add_test folder)
+    cmake_parse_arguments(ARG "" "LAUNCHER" "" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT _sources)
         return()
@@ -49,6 +51,9 @@ function(orvane_add_test folder)
     target_compile_definitions(${_target} PRIVATE
         ORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
         ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(ARG_LAUNCHER)
+        set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+    endif()
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
 endfunction()

@@ -4,56 +4,19 @@
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 
-#include <QDirIterator>
 #include <QLineEdit>
 
 using namespace settings;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
 const QString ENTRY = u"apiKey"_s;
 const QString SAVE_FAILED = u"The API key could not be saved in the system keyring. It will be used until Orvane quits."_s;
 const QString MOVE_FAILED =
     u"The API key could not be moved into the system keyring, so it stays in the preferences file for now."_s;
-
-// A file of an older version, with the key in the clear.
-QByteArray oldFile(const char* key)
-{
-    PrefPairs pairs = newFilePairs();
-    for (auto& pair : pairs)
-        if (pair.key == ENTRY)
-            pair.value = QString::fromLatin1(key);
-    return formatPreferences(pairs);
-}
-
 } // namespace
 
-class ApiKeyTest : public SettingsTest {
-protected:
-    QString fileKey() const
-    {
-        const PrefPairs pairs = parsePreferences(prefsBytes());
-        const PrefPair* pair = findPair(pairs, ENTRY);
-        return pair ? pair->value : u"<no pair>"_s;
-    }
-    // A save with the key field holding `key`, the rest as the settings are.
-    void saveWithKey(const QString& key)
-    {
-        PreferencesWindow::instance().APIKeyInput->setText(key);
-        Globals::UpdatePreferences();
-        drainEvents();
-    }
-    // True when no file in the preferences folder holds `secret`.
-    bool nowhereOnDisk(const QString& secret) const
-    {
-        QDirIterator it(prefsFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (readFile(it.next()).contains(secret.toUtf8()))
-                return false;
-        return true;
-    }
-};
+using ApiKeyTest = SettingsTest;
 
 // The key comes from the keyring; the file never holds it.
 TEST_F(ApiKeyTest, StartTakesTheKeyFromTheKeyring)

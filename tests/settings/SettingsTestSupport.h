@@ -6,8 +6,12 @@
 #include "platform/Window.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesFile.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SettingsGlobals.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 
 // Compares output with a golden file in the test data; on a mismatch writes <name>.actual beside it and
@@ -52,6 +56,40 @@ protected:
         settings::CreatePreferencesFile();
         drainEvents();
     }
+    // The value of the file's "apiKey" line.
+    QString fileKey() const
+    {
+        const settings::PrefPairs pairs = settings::parsePreferences(prefsBytes());
+        const settings::PrefPair* pair = settings::findPair(pairs, QStringLiteral("apiKey"));
+        return pair ? pair->value : QStringLiteral("<no pair>");
+    }
+    // A file of an older version, with the key in the clear.
+    static QByteArray oldFile(const char* key)
+    {
+        settings::PrefPairs pairs = settings::newFilePairs();
+        for (auto& pair : pairs)
+            if (pair.key == QStringLiteral("apiKey"))
+                pair.value = QString::fromLatin1(key);
+        return settings::formatPreferences(pairs);
+    }
+    // A save with the key field holding `key`, the rest as the settings are.
+    void saveWithKey(const QString& key)
+    {
+        PreferencesWindow::instance().APIKeyInput->setText(key);
+        Globals::UpdatePreferences();
+        drainEvents();
+    }
+    // True when no file under `folder` holds `secret`.
+    static bool nowhereUnder(const QString& folder, const QString& secret)
+    {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (readFile(it.next()).contains(secret.toUtf8()))
+                return false;
+        return true;
+    }
+    bool nowhereOnDisk(const QString& secret) const { return nowhereUnder(prefsFolder(), secret); }
+
     // What a new run sees: settings back to their values at load, then a start.
     void restart()
     {
