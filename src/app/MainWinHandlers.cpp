@@ -2,7 +2,10 @@
 // network start-up chain. For now only what start-up needs: each handler does the least.
 #include "app/App.h"
 #include "app/MainWin.h"
+#include "app/Globals.h"
 #include "app/MenuCommands.h"
+#include "chat/ChatGlobals.h"
+#include "settings/SettingsGlobals.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
 
@@ -10,8 +13,15 @@
 
 void MainWin::Event_Open()
 {
+    // The first load of the settings, once per run.
     if (!App::instance().AppInitialised) {
         CreatePreferencesFile();
+        Globals::PopulateMenus();
+        Globals::LoadingPreferences = true;
+        Globals::SetMenuDefaults();
+        Globals::LoadingPreferences = false;
+        Globals::SetDefaultPrefs();
+        Globals::SetMaxTokens();
         App::instance().AppInitialised = true;
     }
 }

@@ -40,6 +40,10 @@ bool SaveChat()
 
 bool Preferences()
 {
+    // Until the one-second start-up step has filled the window, a Save there would write the form's
+    // placeholders over the settings (the key and the endpoints among them).
+    if (!Globals::AppValidationDone)
+        return false;
     if (App::instance().AppInitialised)
         Globals::InitialisePrefsWin();
     PreferencesWindow::instance().ShowModal();

@@ -1,15 +1,21 @@
 #include "settings/Preferences.h"
 
 #include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "platform/ModeTimer.h"
 #include "platform/Text.h"
+#include "service/DebugTools.h"
 #include "settings/ApiKey.h"
-#include "settings/Pending.h"
 #include "settings/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -112,6 +118,8 @@ void resetForTests() { apikey::resetForTests(); }
 
 } // namespace settings
 
+void MainWin::CreatePreferencesFile() { settings::CreatePreferencesFile(); }
+
 namespace Globals {
 
 int FindIndex(const QStringList& keys, const QString& key, int last)
@@ -149,7 +157,7 @@ void UpdatePreferences()
     EnableSpeakResponse = checkText(w.SpeakResponsesCheckbox);
     TrimConversation = w.TrimConvoRadio->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
     if (DebugWindowOpen)
-        pending::setDebugTrimConvo(w.TrimConvoRadio->isChecked());
+        DebugTools::instance().DebugTrimConvo->setChecked(w.TrimConvoRadio->isChecked());
     OverridePOST = checkText(w.OverridePOSTCheckbox);
     MaxTokens = integerValue(tokensText);
     ContextMaxTokens = integerValue(contextText);
@@ -190,8 +198,11 @@ void UpdatePreferences()
     }
 
     HttpsEnabled = false;
-    pending::hideHttpsLock();
-    pending::restartHttpsProbe();
+    MainWin& main = MainWin::instance();
+    main.HttpsStatusIndicator->hide();
+    main.SecureTooltip->hide();
+    main.SecureTooltipText->hide();
+    main.HTTPSTimer->setMode(ModeTimer::Repeating);
     ApplyConversationFieldCharset(UserCharset);
 }
 

@@ -1,6 +1,8 @@
 #include "settings/PreferencesWindow.h"
 
 #include "app/Globals.h"
+#include "app/MenuCommands.h"
+#include "app/Pictures.h"
 #include "platform/Fonts.h"
 #include "settings/SettingsGlobals.h"
 
@@ -34,6 +36,7 @@ PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>(DESIGN_SIZE)
     setContentMinimumSize(DESIGN_SIZE);
     setContentMaximumSize(DESIGN_SIZE);
     setObjectName(QStringLiteral("PreferencesWindow"));
+    setCarriesMenuBar(true);
     buildForm();
     PrefTabs_Open();
 }
@@ -192,6 +195,8 @@ void PreferencesWindow::buildForm()
     PushButton1 = button("PushButton1", misc, {19, 226, 173, 20}, QStringLiteral("Sign up for Brackwell SW Updates"), 9);
     Canvas1 = label("Canvas1", misc, {20, 134, 32, 32}, {});
     Canvas2 = label("Canvas2", misc, {20, 176, 32, 32}, {});
+    Canvas1->setPixmap(Pictures::Sumbrel());
+    Canvas2->setPixmap(Pictures::Pliskit());
     for (QLabel* canvas : {Canvas1, Canvas2}) {
         canvas->setFocusPolicy(Qt::NoFocus);
         canvas->setScaledContents(true);
@@ -204,6 +209,7 @@ void PreferencesWindow::buildForm()
     BevelButton1 = place(new QToolButton(misc), "BevelButton1", misc, QRect(247, 146, 20, 20));
     BevelButton2 = place(new QToolButton(misc), "BevelButton2", misc, QRect(247, 188, 20, 20));
     for (QToolButton* bevel : {BevelButton1, BevelButton2}) {
+        bevel->setIcon(Pictures::download());
         bevel->setIconSize(QSize(16, 16));
         bevel->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
@@ -253,9 +259,23 @@ void PreferencesWindow::Event_Open()
         Globals::InitialisePrefsWin();
 }
 
+void PreferencesWindow::Event_Close()
+{
+    Globals::ToggleHiddenFieldVisibility(false);
+    TokensValue->setText(QString::number(Globals::MaxTokens));
+    ContextTokensValue->setText(QString::number(Globals::ContextMaxTokens));
+}
+
+void PreferencesWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
+
+// Return and Escape push the default and cancel buttons; Ctrl+W hides the window (the instance stays).
 bool PreferencesWindow::Event_KeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
+    case Qt::Key_W:
+        if (event->modifiers() & Qt::ControlModifier)
+            hide();
+        return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))

@@ -1,6 +1,11 @@
 #include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
-#include "settings/Pending.h"
+#include "service/DebugTools.h"
 #include "settings/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
@@ -10,6 +15,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -57,6 +64,12 @@ void selectRow(QComboBox* menu, const QString& setting)
 }
 
 QString number(qint32 n) { return QString::number(n); }
+
+void setDebugTrimConvo(bool checked)
+{
+    if (Globals::DebugWindowOpen)
+        DebugTools::instance().DebugTrimConvo->setChecked(checked);
+}
 
 } // namespace
 
@@ -142,12 +155,11 @@ void SetDefaultPrefs()
     const bool shortConvo = Text::equals(TrimConversation, falseText);
     (shortConvo ? w.ShortConvoRadio : w.TrimConvoRadio)->setChecked(true);
     if (trim || shortConvo) {
-        if (DebugWindowOpen)
-            pending::setDebugTrimConvo(trim);
-        if (TrimRefresh && TrimSave && !pending::sendButtonReadsCancel()) {
+        setDebugTrimConvo(trim);
+        if (TrimRefresh && TrimSave && !Text::equals(MainWin::instance().SendButton->text(), QStringLiteral("Cancel"))) {
             ConversationArray.clear();
             ConversationHistory.clear();
-            pending::clearConversationField();
+            MainWin::instance().ConversationField->clear();
         }
     } else {
         TrimConversation = trueText;
@@ -174,14 +186,14 @@ void SetDefaultPrefs()
         w.TokensValue->setText(number(MaxTokens));
         w.ContextTokensValue->setText(number(ContextMaxTokens));
         if (DebugWindowOpen)
-            pending::setDebugMaxTokens(number(MaxTokens));
+            DebugTools::instance().DebugMaxTokens->setText(number(MaxTokens));
     } else {
         SetDefaultTokenLimit();
     }
 
-    pending::setImageGenTokens(number(GetImageGenTokens()));
+    ImageGenerateWin::instance().ImageGenTokens->setText(number(GetImageGenTokens()));
     ApplyConversationFieldCharset(UserCharset);
-    ProxyImageGeneration = pending::makerImageProxy();
+    ProxyImageGeneration = ServiceEndpoints::imageProxy();
 
     if (FontSize.isEmpty())
         FontSize = QStringLiteral("12");
@@ -193,11 +205,15 @@ void SetDefaultPrefs()
     w.FontSizeInput->setText(FontSize);
     // A text without a number stays as the setting, but a size below 1 is never handed to the field.
     const int size = settings::integerValue(FontSize);
-    if (size >= 1 && pending::conversationFieldTextSize() != size)
-        pending::setConversationFieldTextSize(size);
+    QPlainTextEdit* conversation = MainWin::instance().ConversationField;
+    if (size >= 1 && conversation->font().pixelSize() != size) {
+        QFont font = conversation->font();
+        font.setPixelSize(size);
+        conversation->setFont(font);
+    }
 
     if (CurrentHiddenProxyServer.isEmpty())
-        CurrentHiddenProxyServer = pending::makerChatProxy();
+        CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
 }
 
 void InitialisePrefsWin()
@@ -210,7 +226,7 @@ void InitialisePrefsWin()
     PreferencesWindow& w = PreferencesWindow::instance();
     w.proxyServerInput->setText(CurrentProxyServer);
     if (!Text::equals(Language, QStringLiteral("English")))
-        pending::handleLanguage();
+        MainWin::instance().HandleLanguage();
     w.OverridePOSTCheckbox->setEnabled(!w.proxyServerInput->text().isEmpty());
 }
 

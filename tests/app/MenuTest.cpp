@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -146,19 +147,21 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
     EXPECT_TRUE(Conversations::instance().isVisible());
 }
 
-// Settings prepares the window only once the main window has read the settings, and shows it either way.
-TEST_F(MenuTest, SettingsPreparesTheWindowOnlyAfterStartup)
+// Settings does nothing until the start-up step has filled the window; then it prepares the window (once
+// the main window has read the settings) and shows it modally.
+TEST_F(MenuTest, SettingsWaitsForTheStartupStep)
 {
     MainWin& w = MainWin::instance();
-    App::instance().AppInitialised = false;
+    Globals::AppValidationDone = false;
+    Menu::Dispatch(u"PreferencesMenu"_s, &w);
+    EXPECT_FALSE(PreferencesWindow::instance().isVisible());
+
+    Globals::AppValidationDone = true;
+    Globals::CurrentTheme = u"Dark"_s;
     Menu::Dispatch(u"PreferencesMenu"_s, &w);
     EXPECT_TRUE(PreferencesWindow::instance().isVisible());
     EXPECT_EQ(PreferencesWindow::instance().windowModality(), Qt::ApplicationModal);
-    EXPECT_FALSE(log.calls.contains(u"InitialisePrefsWin"_s));
-
-    App::instance().AppInitialised = true;
-    Menu::Dispatch(u"PreferencesMenu"_s, &w);
-    EXPECT_EQ(log.calls.count(u"InitialisePrefsWin"_s), 1);
+    EXPECT_EQ(PreferencesWindow::instance().ThemeDropDown->currentText(), u"Dark"_s);
 }
 
 // Debug Tools starts the token fetch and shows the window, also when it is already open.

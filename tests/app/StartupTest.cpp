@@ -45,7 +45,7 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/config")).isFile());
 
     const QStringList expected{
-        "MainWin",       "AboutWindow",     "PreferencesWindow", "NewConversationDialog",
+        "MainWin",       "PreferencesWindow", "AboutWindow", "NewConversationDialog",
         "UpdateWindow",  "ServerMessageWindow", "SecretSettings", "ImageGenerateWin",
         "Conversations", "ConversationWindow",  "DebugTools",
     };

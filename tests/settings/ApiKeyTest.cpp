@@ -92,7 +92,7 @@ TEST_F(ApiKeyTest, SaveStoresReplacesOrRemovesTheKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
+        quit();
         QFile::remove(prefsPath());
         keychain->entries.clear();
         if (c.stored)
@@ -129,7 +129,7 @@ TEST_F(ApiKeyTest, SavedKeyIsBackAfterARestart)
 TEST_F(ApiKeyTest, LateStartupAnswerDoesNotUndoASave)
 {
     keychain->entries.insert(ENTRY, u"sk-stored"_s);
-    settings::CreatePreferencesFile(); // the keyring has not answered yet
+    MainWin::instance(); // reads the file; the keyring has not answered yet
     saveWithKey(u"sk-new"_s);
     EXPECT_EQ(Globals::APIKey, u"sk-new"_s);
     EXPECT_EQ(keychain->entries.value(ENTRY), u"sk-new"_s);
@@ -139,7 +139,7 @@ TEST_F(ApiKeyTest, LateStartupAnswerDoesNotUndoASave)
 TEST_F(ApiKeyTest, LateKeyReachesTheKeyField)
 {
     keychain->entries.insert(ENTRY, u"sk-stored"_s);
-    settings::CreatePreferencesFile();
+    MainWin::instance();
     Globals::AppValidationDone = true;
     Globals::SetDefaultPrefs();
     QLineEdit* field = PreferencesWindow::instance().APIKeyInput;

@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <sys/stat.h>
-#include <limits>
 
 using namespace settings;
 using namespace Qt::Literals::StringLiterals;
@@ -101,8 +100,8 @@ TEST_F(SettingsTest, ReaderAppliesEachKeysRule)
          [] { EXPECT_EQ(ContextMaxTokens, 32000); }},
         {"context limit not a number", "contextMaxTokens\nlots\n", nothing,
          [] { EXPECT_EQ(ContextMaxTokens, 4096); }},
-        {"huge reply limit", "maxTokens\n99999999999\n", nothing,
-         [] { EXPECT_EQ(MaxTokens, std::numeric_limits<qint32>::max()); }},
+        // Saturated when read, then capped by the model at the first open.
+        {"huge reply limit", "maxTokens\n99999999999\n", nothing, [] { EXPECT_EQ(MaxTokens, 8192); }},
         {"custom model with an endpoint", "aiModel\nChatGPT 5\nuserHttpsEndpoint\nhttps://x\nuserAiModel\nm2\n",
          nothing, [] { EXPECT_EQ(CurrentAiModel, u"m2"_s); }},
         {"one-letter custom model", "aiModel\nChatGPT 5\nuserHttpsEndpoint\nhttps://x\nuserAiModel\nm\n", nothing,
@@ -132,9 +131,7 @@ TEST_F(SettingsTest, ReaderAppliesEachKeysRule)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowRegistry::destroyAll();
-        drainEvents();
-        Globals::ResetForTests();
+        quit();
         c.before();
         writePrefs(c.file);
         start();

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "settings/Pending.h"
+#include "chat/ChatGlobals.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 

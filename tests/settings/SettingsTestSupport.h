@@ -2,7 +2,9 @@
 
 #include "OrvaneTest.h"
 
+#include "app/App.h"
 #include "app/Globals.h"
+#include "app/MainWin.h"
 #include "platform/Window.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesFile.h"
@@ -50,10 +52,13 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // A start of the program as far as the preferences go: read (or create) the file, let the keyring answer.
+    // A start of the program as far as the preferences go: the main window's first open reads (or creates)
+    // the file and fills the settings window; then the keyring answers.
     void start()
     {
-        settings::CreatePreferencesFile();
+        ASSERT_EQ(MainWin::existing(), nullptr);
+        App::instance().AppInitialised = false;
+        MainWin::instance();
         drainEvents();
     }
     // The value of the file's "apiKey" line.
@@ -90,13 +95,18 @@ protected:
     }
     bool nowhereOnDisk(const QString& secret) const { return nowhereUnder(prefsFolder(), secret); }
 
-    // What a new run sees: settings back to their values at load, then a start.
-    void restart()
+    // The program gone: no windows, settings back to their values at load.
+    void quit()
     {
         WindowRegistry::destroyAll();
         drainEvents();
         Globals::ResetForTests();
         settings::resetForTests();
+    }
+    // What a new run sees.
+    void restart()
+    {
+        quit();
         start();
     }
 };
