@@ -5,11 +5,17 @@
 #include "app/Globals.h"
 #include "app/MenuCommands.h"
 #include "chat/ChatGlobals.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
+#include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 void MainWin::Event_Open()
 {
@@ -59,7 +65,30 @@ void MainWin::HttpsStatusIndicator_MouseExit() {}
 
 void MainWin::UpdateCheckTimer_Action() {}
 void MainWin::UpdateCheckThread_Run(CoopThread::Done done) { done(); }
-void MainWin::StartupTimer_Action() {}
+// One second after the window opened: the settings window gets the settings the file gave, and only then
+// may the settings defaults act and Settings open.
+void MainWin::StartupTimer_Action()
+{
+    PreferencesWindow& prefs = PreferencesWindow::instance();
+    if (Globals::CurrentProxyServer.size() > 5) {
+        Globals::CurrentHiddenProxyServer = Globals::CurrentProxyServer;
+        prefs.proxyServerInput->setText(Globals::CurrentProxyServer);
+    } else if (Globals::CurrentProxyServer.size() < 5) {
+        Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
+    }
+    prefs.customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
+    prefs.customDalleEndpoint->setText(Globals::UserDalleEndpoint);
+    prefs.APIKeyInput->setText(Globals::APIKey);
+    prefs.CustomAIModel->setText(Globals::UserAIModel);
+    prefs.OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
+    prefs.UserEmailInput->setText(Globals::CurrentUserEmail);
+    Globals::SetMaxTokens();
+    Globals::SetContextMaxTokens();
+    Globals::AppValidationDone = true;
+    Globals::TryStartupUsageCheck();
+    Globals::SetDefaultPrefs();
+    PreferencesButton->setEnabled(true);
+}
 void MainWin::HTTPSTimer_Action() {}
 void MainWin::DateCheckTimer_Action() {}
 void MainWin::RequestCheck_Action() {}

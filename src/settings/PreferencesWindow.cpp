@@ -203,7 +203,7 @@ void PreferencesWindow::buildForm()
     }
     StaticText10 = label("StaticText10", misc, {61, 134, 84, 20}, QStringLiteral("Sumbrel"));
     StaticText11 = label("StaticText11", misc, {61, 176, 84, 20}, QStringLiteral("Pliskit"));
-    StaticText12 = label("StaticText12", misc, {61, 150, 100, 20}, QStringLiteral("Small helpers for your Mac."), 9);
+    StaticText12 = label("StaticText12", misc, {61, 150, 100, 20}, QStringLiteral("A handy little app."), 9);
     StaticText13 =
         label("StaticText13", misc, {61, 192, 174, 20}, QStringLiteral("Another small app for your Mac."), 9);
     BevelButton1 = place(new QToolButton(misc), "BevelButton1", misc, QRect(247, 146, 20, 20));

@@ -1,5 +1,7 @@
 #include "SettingsTestSupport.h"
 
+#include "FakeKeychain.h"
+#include "app/Menu.h"
 #include "chat/ChatGlobals.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
@@ -104,4 +106,32 @@ TEST_F(SettingsTest, WindowMadeAgainCarriesTheSettings)
     ASSERT_EQ(PreferencesWindow::existing(), nullptr);
     EXPECT_EQ(Globals::EffectiveChatModel(), u"gpt-5.1"_s);
     EXPECT_EQ(PreferencesWindow::instance().TokensValue->text(), u"3000"_s);
+}
+
+// One second after the main window opens, the settings window gets the saved settings and Settings opens it.
+TEST_F(SettingsTest, StartupStepFillsTheWindowAndReleasesSettings)
+{
+    writePrefs("proxyServer\nhttp://my.proxy\nuserEmail\nme@example.org\naiModel\nChatGPT 5\n"
+               "userHttpsEndpoint\nhttps://chat.example\nfontSize\n14\ninitialPrompt\nMorbo\n");
+    keychain->entries.insert(u"apiKey"_s, u"sk-stored"_s);
+    start();
+    PreferencesWindow& w = PreferencesWindow::instance();
+    Menu::Dispatch(u"PreferencesMenu"_s, &MainWin::instance());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.UserEmailInput->text(), QString());
+
+    MainWin::instance().StartupTimer_Action();
+    EXPECT_TRUE(Globals::AppValidationDone);
+    EXPECT_EQ(Globals::CurrentHiddenProxyServer, u"http://my.proxy"_s);
+    EXPECT_EQ(w.proxyServerInput->text(), u"http://my.proxy"_s);
+    EXPECT_EQ(w.UserEmailInput->text(), u"me@example.org"_s);
+    EXPECT_EQ(w.APIKeyInput->text(), u"sk-stored"_s);
+    EXPECT_EQ(w.customHttpsEndpoint->text(), u"https://chat.example"_s);
+    EXPECT_EQ(w.FontSizeInput->text(), u"14"_s);
+    EXPECT_EQ(Globals::CurrentHiddenUserEmail, u"me@example.org"_s);
+
+    Menu::Dispatch(u"PreferencesMenu"_s, &MainWin::instance());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.aiModelInput->currentText(), u"ChatGPT 5"_s);
+    EXPECT_EQ(w.PersonalityMenu->currentText(), u"Morbo"_s);
 }
