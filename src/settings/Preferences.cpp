@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
+#include "chat/Models.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
@@ -25,8 +26,6 @@
 
 namespace settings {
 namespace {
-
-const QString DEFAULT_MODEL = QStringLiteral("gpt-5.6-luna");
 
 // The pairs as the reader looks them up: keys and values side by side.
 struct Lookup {
@@ -61,7 +60,7 @@ void applyPairs(const PrefPairs& pairs)
     file.with(Key::ProxyServer, [](const QString& v) { CurrentProxyServer = v; });
     file.with(Key::UserEmail, [](const QString& v) { CurrentUserEmail = v; });
     file.with(Key::AiModel,
-              [](const QString& v) { CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : DEFAULT_MODEL; });
+              [](const QString& v) { CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : chat::defaultModel().id; });
     file.with(Key::EnterAsSend, [](const QString& v) { UseEnterAsSend = v; });
     file.with(Key::InitialPrompt,
               [](const QString& v) { UserPersonality = v.isEmpty() ? QStringLiteral("Default") : v; });

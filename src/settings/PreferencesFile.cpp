@@ -155,12 +155,9 @@ const PrefPair* findPair(const PrefPairs& pairs, const QString& key)
 
 qint32 integerValue(const QString& text)
 {
-    const auto value = leadingNumber(text);
-    if (!value || std::isnan(*value))
-        return 0;
-    constexpr double lo = std::numeric_limits<qint32>::min();
-    constexpr double hi = std::numeric_limits<qint32>::max();
-    return qint32(std::clamp(std::trunc(*value), lo, hi));
+    constexpr qint64 lo = std::numeric_limits<qint32>::min();
+    constexpr qint64 hi = std::numeric_limits<qint32>::max();
+    return qint32(std::clamp(Text::leadingInteger(text), lo, hi));
 }
 
 QString normaliseTemperature(const QString& text)

@@ -1,6 +1,8 @@
 #include "app/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
+#include "chat/Models.h"
+#include "chat/Personalities.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "platform/ServiceEndpoints.h"
@@ -22,15 +24,13 @@
 
 namespace {
 
-const QString DEFAULT_MODEL = QStringLiteral("gpt-5.6-luna");
-
-const QStringList& personalityNames()
+// The preset personalities, without "Custom" (it comes only with a custom prompt).
+QStringList personalityNames()
 {
-    static const QStringList names{
-        QStringLiteral("Default"),      QStringLiteral("Austin Powers"), QStringLiteral("Duvessa"),
-        QStringLiteral("Kiwi Jeff"),    QStringLiteral("Morbo"),         QStringLiteral("Troy McClure"),
-        QStringLiteral("Vintage Apple Developer"), QStringLiteral("Watto"), QStringLiteral("Writing Assistant"),
-    };
+    QStringList names;
+    for (const auto& personality : chat::personalities())
+        if (!personality.prompt.isEmpty())
+            names.append(personality.menuName);
     return names;
 }
 
@@ -41,11 +41,11 @@ const QStringList& themeNames()
     return names;
 }
 
-const QStringList& modelMenuNames()
+QStringList modelMenuNames()
 {
-    static const QStringList names{QStringLiteral("ChatGPT 5.6 Luna"), QStringLiteral("ChatGPT 5.4 mini"),
-                                   QStringLiteral("ChatGPT 5"), QStringLiteral("ChatGPT 5.1"),
-                                   QStringLiteral("ChatGPT 6 Luna")};
+    QStringList names;
+    for (const auto& model : chat::chatModels())
+        names.append(model.menuName);
     return names;
 }
 
@@ -141,7 +141,7 @@ void SetDefaultPrefs()
 
     CurrentHiddenUserEmail = CurrentUserEmail.isEmpty() ? QStringLiteral("null") : CurrentUserEmail;
     if (CurrentAiModel.size() < 2)
-        CurrentAiModel = DEFAULT_MODEL;
+        CurrentAiModel = chat::defaultModel().id;
 
     if (Text::equals(UseEnterAsSend, falseText)) {
         w.EnterSendsCheck->setChecked(false);
