@@ -59,8 +59,9 @@ void applyPairs(const PrefPairs& pairs)
     const Lookup file(pairs);
     file.with(Key::ProxyServer, [](const QString& v) { CurrentProxyServer = v; });
     file.with(Key::UserEmail, [](const QString& v) { CurrentUserEmail = v; });
-    file.with(Key::AiModel,
-              [](const QString& v) { CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : chat::defaultModel().id; });
+    file.with(Key::AiModel, [](const QString& v) {
+        CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : chat::defaultModel().id;
+    });
     file.with(Key::EnterAsSend, [](const QString& v) { UseEnterAsSend = v; });
     file.with(Key::InitialPrompt,
               [](const QString& v) { UserPersonality = v.isEmpty() ? QStringLiteral("Default") : v; });
@@ -81,7 +82,7 @@ void applyPairs(const PrefPairs& pairs)
     file.with(Key::Language, [](const QString& v) { Language = v.isEmpty() ? QStringLiteral("English") : v; });
     file.with(Key::UserHttpsEndpoint, [](const QString& v) { UserHTTPSEndpoint = v; });
     file.with(Key::UserAiModel, [](const QString& v) { UserAIModel = v; });
-    if ((UserHTTPSEndpoint.size() > 4 || CurrentProxyServer.size() > 4) && UserAIModel.size() > 1)
+    if (UsesCustomChatEndpoint() && UserAIModel.size() > 1)
         CurrentAiModel = UserAIModel;
     file.with(Key::UserDalleEndpoint, [](const QString& v) { UserDalleEndpoint = v; });
     file.with(Key::OverridePost, [](const QString& v) { OverridePOST = v; });

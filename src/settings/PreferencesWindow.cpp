@@ -171,7 +171,8 @@ void PreferencesWindow::buildForm()
     LangLabel = label("LangLabel", general, {20, 210, 146, 20}, QStringLiteral("Language:"));
     LangNote = note("LangNote", general, {20, 258, 121, 16}, QStringLiteral("Requires an app restart."));
     StaticText3 =
-        label("StaticText3", proxy, {20, 169, 105, 20}, QStringLiteral("AI Model:"), 12, Qt::AlignRight | Qt::AlignVCenter);
+        label("StaticText3", proxy, {20, 169, 105, 20}, QStringLiteral("AI Model:"), 12,
+              Qt::AlignRight | Qt::AlignVCenter);
     StaticText6 = label("StaticText6", proxy, {19, 39, 170, 20}, QStringLiteral("Custom Proxy Server:"));
     StaticText5 = label("StaticText5", proxy, {4, 103, 121, 20}, QStringLiteral("HTTPS Endpoint:"), 12,
                         Qt::AlignRight | Qt::AlignVCenter);
@@ -192,7 +193,8 @@ void PreferencesWindow::buildForm()
     Separator1 = place(new QFrame(misc), "Separator1", misc, QRect(19, 97, 248, 4));
     Separator1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     StaticText9 = label("StaticText9", misc, {19, 108, 249, 20}, QStringLiteral("More from Brackwell SW:"));
-    PushButton1 = button("PushButton1", misc, {19, 226, 173, 20}, QStringLiteral("Sign up for Brackwell SW Updates"), 9);
+    PushButton1 =
+        button("PushButton1", misc, {19, 226, 173, 20}, QStringLiteral("Sign up for Brackwell SW Updates"), 9);
     Canvas1 = label("Canvas1", misc, {20, 134, 32, 32}, {});
     Canvas2 = label("Canvas2", misc, {20, 176, 32, 32}, {});
     Canvas1->setPixmap(Pictures::Sumbrel());

@@ -156,7 +156,8 @@ void SetDefaultPrefs()
     (shortConvo ? w.ShortConvoRadio : w.TrimConvoRadio)->setChecked(true);
     if (trim || shortConvo) {
         setDebugTrimConvo(trim);
-        if (TrimRefresh && TrimSave && !Text::equals(MainWin::instance().SendButton->text(), QStringLiteral("Cancel"))) {
+        const bool sending = Text::equals(MainWin::instance().SendButton->text(), QStringLiteral("Cancel"));
+        if (TrimRefresh && TrimSave && !sending) {
             ConversationArray.clear();
             ConversationHistory.clear();
             MainWin::instance().ConversationField->clear();

@@ -11,7 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString ENTRY = u"apiKey"_s;
-const QString SAVE_FAILED = u"The API key could not be saved in the system keyring. It will be used until Orvane quits."_s;
+const QString SAVE_FAILED =
+    u"The API key could not be saved in the system keyring. It will be used until Orvane quits."_s;
 const QString MOVE_FAILED =
     u"The API key could not be moved into the system keyring, so it stays in the preferences file for now."_s;
 } // namespace

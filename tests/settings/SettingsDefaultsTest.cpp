@@ -55,7 +55,8 @@ TEST_F(SettingsDefaultsTest, NormalisesSettingsAndFillsTheWindow)
              EXPECT_EQ(UseEnterAsSend, u"True"_s);
              EXPECT_TRUE(w.EnterSendsCheck->isChecked());
          }},
-        {"enter sends other", [] { UseEnterAsSend = u"x"_s; }, [](PreferencesWindow&) { EXPECT_EQ(UseEnterAsSend, u"True"_s); }},
+        {"enter sends other", [] { UseEnterAsSend = u"x"_s; },
+         [](PreferencesWindow&) { EXPECT_EQ(UseEnterAsSend, u"True"_s); }},
         {"enter sends lower case", [] { UseEnterAsSend = u"true"_s; },
          [](PreferencesWindow& w) {
              EXPECT_EQ(UseEnterAsSend, u"true"_s);
@@ -93,7 +94,8 @@ TEST_F(SettingsDefaultsTest, NormalisesSettingsAndFillsTheWindow)
              EXPECT_EQ(w.FontSizeInput->text(), u"12"_s);
          }},
         {"font size too big", [] { FontSize = u"150"_s; }, [](PreferencesWindow&) { EXPECT_EQ(FontSize, u"100"_s); }},
-        {"font size at the bound", [] { FontSize = u"100"_s; }, [](PreferencesWindow&) { EXPECT_EQ(FontSize, u"100"_s); }},
+        {"font size at the bound", [] { FontSize = u"100"_s; },
+         [](PreferencesWindow&) { EXPECT_EQ(FontSize, u"100"_s); }},
         {"font size not a number", [] { FontSize = u"abc"_s; },
          [](PreferencesWindow& w) { EXPECT_EQ(w.FontSizeInput->text(), u"abc"_s); }},
         {"no e-mail", [] { CurrentUserEmail = u""_s; },
@@ -122,7 +124,12 @@ TEST_F(SettingsDefaultsTest, NormalisesSettingsAndFillsTheWindow)
          }},
         {"force POST", [] { OverridePOST = u"true"_s; },
          [](PreferencesWindow& w) { EXPECT_TRUE(w.OverridePOSTCheckbox->isChecked()); }},
-        {"endpoints and key", [] { UserHTTPSEndpoint = u"https://e"_s; UserDalleEndpoint = u"https://i"_s; APIKey = u"k"_s; },
+        {"endpoints and key",
+         [] {
+             UserHTTPSEndpoint = u"https://e"_s;
+             UserDalleEndpoint = u"https://i"_s;
+             APIKey = u"k"_s;
+         },
          [](PreferencesWindow& w) {
              EXPECT_EQ(w.customHttpsEndpoint->text(), u"https://e"_s);
              EXPECT_EQ(w.customDalleEndpoint->text(), u"https://i"_s);
