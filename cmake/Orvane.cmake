@@ -2,7 +2,8 @@
 
 add_library(orvane_options INTERFACE)
 target_compile_options(orvane_options INTERFACE
-    -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wshadow=compatible-local -Wformat=2)
+    -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=compatible-local>)
 target_compile_definitions(orvane_options INTERFACE QT_NO_CAST_TO_ASCII QT_NO_FOREACH)
 target_include_directories(orvane_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(ORVANE_WERROR)
@@ -12,6 +13,12 @@ if(ORVANE_SANITIZE)
     set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_compile_options(orvane_options INTERFACE ${_san})
     target_link_options(orvane_options INTERFACE ${_san})
+endif()
+if(ORVANE_FUZZ)
+    # Everything the fuzz targets reach is instrumented; the targets add libFuzzer's own main.
+    target_compile_options(orvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
 # The subsystems call each other freely (every window names the main window's controls), so the

@@ -266,6 +266,8 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
 
 MainWin::~MainWin() = default;
 
+void MainWin::SetSendEnabled(bool enabled) { SendButton->setEnabled(enabled && !RemoteLocked); }
+
 void MainWin::Ready()
 {
     SendButton->setText(u"Send"_s);

@@ -73,6 +73,11 @@ public:
     QObject* HTTPSSecureSocket{}; // the HTTPS probe's socket
     CoopThread* HTTPSThread{};
 
+    // Set when a notice file locks the chat; it holds for the rest of the run.
+    bool RemoteLocked{false};
+    // Every enabling of Send goes through here: while the chat is locked remotely, Send stays disabled.
+    void SetSendEnabled(bool enabled);
+
     // End of a plain-HTTP client request: Send's caption back, a held-back usage alert sent.
     void Ready();
     // Reads or creates the preferences file at the first open.

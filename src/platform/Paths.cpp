@@ -1,7 +1,13 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Paths {
 namespace {
@@ -29,4 +35,26 @@ void setPreferencesFolderForTests(const QString& folder) { prefsOverride() = fol
 QString temporaryFolder() { return tempOverride().isEmpty() ? QDir::tempPath() : tempOverride(); }
 
 void setTemporaryFolderForTests(const QString& folder) { tempOverride() = folder; }
+
+QString privateTemporaryFolder(QString* reason)
+{
+    const QString folder = temporaryFolder() + QStringLiteral("/orvane-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    auto fail = [&](const char* what) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(what);
+        return QString();
+    };
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(std::strerror(errno));
+    // Someone else may have made it first: it must be a real folder of ours, not a link.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return fail("the folder belongs to someone else");
+    if ((info.st_mode & 0777) != 0700 && ::chmod(path.constData(), 0700) != 0)
+        return fail(std::strerror(errno));
+    return folder;
+}
 } // namespace Paths

@@ -9,4 +9,7 @@ void setPreferencesFolderForTests(const QString& folder);
 // Qt's temporary folder, likewise overridable.
 QString temporaryFolder();
 void setTemporaryFolderForTests(const QString& folder);
+// Our own folder inside the temporary folder, readable by this user only (0700): files put there can't be
+// planted or read by other users. Created when missing; "" (and the reason) when it can't be had safely.
+QString privateTemporaryFolder(QString* reason = nullptr);
 } // namespace Paths

@@ -2,11 +2,17 @@
 
 #include "platform/Window.h"
 
+class QLabel;
+class QPlainTextEdit;
+
 // Shows the notice file's server message; hidden when created.
 class ServerMessageWindow : public Window<ServerMessageWindow> {
     Q_OBJECT
 public:
     ServerMessageWindow();
+
+    QLabel* StaticText1{};
+    QPlainTextEdit* ServerMessageText{};
 
     void AddMenuHandlers() override;
 };

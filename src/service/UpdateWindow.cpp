@@ -1,5 +1,16 @@
 #include "service/UpdateWindow.h"
 
+#include "app/Globals.h"
+#include "platform/Fields.h"
+#include "platform/Fonts.h"
+#include "platform/Keyboard.h"
+#include "platform/WebPages.h"
+#include "service/ServiceGlobals.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 using namespace Qt::Literals::StringLiterals;
 
 UpdateWindow::UpdateWindow() : Window<UpdateWindow>({252, 185})
@@ -7,4 +18,60 @@ UpdateWindow::UpdateWindow() : Window<UpdateWindow>({252, 185})
     setObjectName(u"UpdateWindow"_s);
     setWindowTitle(u"Update Available"_s);
     setCarriesMenuBar(true);
+    setCloseButtonOnly();
+    setContentMinimumSize({252, 185});
+    setContentMaximumSize({252, 185});
+
+    // Remote text: plain text only, never rich text.
+    ChangeLogText = new QPlainTextEdit(content());
+    ChangeLogText->setObjectName(u"ChangeLogText"_s);
+    ChangeLogText->setReadOnly(true);
+    ChangeLogText->setFont(Fonts::font(u"System"_s, 9));
+    form().add(ChangeLogText, {-1, -1, 254, 142});
+
+    PushButton1 = new QPushButton(u"Download Update"_s, content());
+    PushButton1->setObjectName(u"PushButton1"_s);
+    PushButton1->setFont(Fonts::font(u"System"_s, 12));
+    form().add(PushButton1, {20, 153, 130, 20});
+
+    PushButton2 = new QPushButton(u"Later"_s, content());
+    PushButton2->setObjectName(u"PushButton2"_s);
+    PushButton2->setFont(Fonts::font(u"System"_s, 12));
+    form().add(PushButton2, {162, 153, 69, 20});
+
+    connect(PushButton1, &QPushButton::clicked, this, &UpdateWindow::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &UpdateWindow::PushButton2_Action);
 }
+
+// The download page comes from a file fetched without any proof of origin: only a web address is
+// opened, never a file, a script or another program's scheme.
+void UpdateWindow::PushButton1_Action()
+{
+    const QString address = Globals::AppUpdateURL;
+    if (WebPages::isWebAddress(address)) {
+        WebPages::openAddress(address);
+        Globals::OpenUrl(address, u"OrvaneUpdate.html"_s);
+    }
+    close();
+}
+
+void UpdateWindow::PushButton2_Action() { close(); }
+
+bool UpdateWindow::Event_KeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_W && (Keyboard::Now() & Qt::ControlModifier))
+        close();
+    return false;
+}
+
+namespace Globals {
+
+void CreateNotification(const QString& text)
+{
+    UpdateWindow& window = UpdateWindow::instance();
+    window.show();
+    window.raise();
+    Ui::SetText(window.ChangeLogText, text);
+}
+
+} // namespace Globals

@@ -1,6 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "FakeKeychain.h"
+#include "DesktopFakes.h"
 
 #include "app/App.h"
 #include "app/Globals.h"
@@ -45,6 +46,7 @@ void OrvaneTest::SetUp()
     keychain = fake.get();
     Keychain::setBackendForTests(std::move(fake));
     settings::resetForTests();
+    installLoudDesktopFakes();
 }
 
 void OrvaneTest::TearDown()

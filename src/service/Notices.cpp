@@ -1,0 +1,80 @@
+// What the maker's notice file does to the program: update offers, server messages, the remote lock, and
+// the release of the Send button at start-up.
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "platform/Fields.h"
+#include "platform/MessageBox.h"
+#include "service/NoticeFile.h"
+#include "service/ServerMessageWindow.h"
+#include "service/ServiceGlobals.h"
+#include "service/UpdateWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Showing a window that is already visible brings it to the front; no second one opens.
+void showInFront(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+} // namespace
+
+namespace Globals {
+
+bool RemoteLockActive()
+{
+    const MainWin* main = MainWin::existing();
+    return main && main->RemoteLocked;
+}
+
+void ParseUpdateInfo(const QString& text)
+{
+    MainWin& main = MainWin::instance();
+    const service::NoticeOutcome notice =
+        service::decideNotice(service::parseNoticeRecords(text), service::LOCAL_VERSION);
+
+    bool lockedNow = false;
+    if (!notice.valid) {
+        main.Status->setText(u"Error: Couldn't fetch update information"_s);
+    } else {
+        ServerMessage = notice.serverMessage;
+        ChangeLogData = notice.changeLog;
+
+        if (notice.offerUpdate) {
+            showInFront(UpdateWindow::instance());
+            if (!ChangeLogData.isEmpty())
+                CreateNotification(ChangeLogData);
+            AppUpdateURL = notice.updateUrl;
+        }
+
+        main.Status->setText({});
+
+        if (notice.urlKeyMissing)
+            Ui::MsgBox(u"Update Error: Update URL key not found"_s);
+
+        if (!ServerMessage.isEmpty()) {
+            ServerMessageWindow& window = ServerMessageWindow::instance();
+            showInFront(window);
+            Ui::SetText(window.ServerMessageText, ServerMessage);
+        }
+
+        if (notice.lock) {
+            main.RemoteLocked = true;
+            lockedNow = true;
+            Ui::SetText(main.ChatPromptInput, service::LOCK_TEXT);
+            main.ChatPromptInput->setEnabled(false);
+            main.SendButton->setEnabled(false);
+        }
+    }
+
+    // A lock from an earlier file still holds: only an unlocked run gets Send back.
+    if (!lockedNow)
+        main.SetSendEnabled(true);
+}
+
+} // namespace Globals

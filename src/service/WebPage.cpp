@@ -1,0 +1,63 @@
+// Opening a web address the second way: a tiny redirect page in our private temporary folder, opened as
+// a document.
+#include "service/WebPage.h"
+
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/WebPages.h"
+#include "service/ServiceGlobals.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace service {
+
+QString redirectPage(const QString& address)
+{
+    QString escaped;
+    escaped.reserve(address.size());
+    for (const QChar c : address) {
+        switch (c.unicode()) {
+        case u'&': escaped += u"&amp;"_s; break;
+        case u'<': escaped += u"&lt;"_s; break;
+        case u'>': escaped += u"&gt;"_s; break;
+        case u'"': escaped += u"&quot;"_s; break;
+        case u'\'': escaped += u"&#39;"_s; break;
+        default: escaped += c;
+        }
+    }
+    return u"<html><head><meta http-equiv='refresh' content='0;URL="_s + escaped +
+           u"'></head><body></body></html>"_s;
+}
+
+} // namespace service
+
+namespace Globals {
+
+// Only web addresses are opened: the page would otherwise send the browser to whatever a remote file
+// named.
+void OpenUrl(const QString& address, const QString& fileName)
+{
+    if (!WebPages::isWebAddress(address))
+        return;
+    const QString page = service::redirectPage(address);
+
+    const QString folder = Paths::privateTemporaryFolder();
+    // The name comes from the caller; it must stay a plain name inside our folder.
+    if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(u'/') || fileName == u"."_s ||
+        fileName == u".."_s) {
+        Ui::MsgBox(u"Error: Could not create temporary file."_s);
+        return;
+    }
+    const QString path = QDir(folder).filePath(fileName);
+    if (!Files::writeAtomically(path, page.toUtf8()).isEmpty()) {
+        Ui::MsgBox(u"Error: Could not create text file."_s);
+        return;
+    }
+    Files::setTypeAndCreator(path, "TEXT"_ba, "MSIE"_ba);
+    WebPages::openDocument(path);
+}
+
+} // namespace Globals

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Speech.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Stand-ins for what the desktop does outside the program: opening addresses and documents, and speech.
+// The test fixture installs loud ones (any use fails the test); a test that expects a use installs these.
+
+// Records every address and document handed to the desktop while it lives.
+class RecordingOpener {
+public:
+    RecordingOpener();
+    ~RecordingOpener();
+    RecordingOpener(const RecordingOpener&) = delete;
+    RecordingOpener& operator=(const RecordingOpener&) = delete;
+
+    QStringList opened; // as URLs: "https://…", "file:///…"
+};
+
+// A speech engine that records each text and finishes it only when the test says so.
+class RecordingSpeech : public Speech::Engine {
+public:
+    // Installs a new one as the speech engine and returns it (the queue owns it).
+    static RecordingSpeech& install();
+
+    bool usable() const override { return true; }
+    void say(const QString& text, std::function<void()> finished) override;
+
+    // Ends the text being spoken; the queue then hands over the next one.
+    void finishCurrent();
+
+    QStringList spoken;
+    bool speaking() const { return bool(m_finished); }
+
+private:
+    std::function<void()> m_finished;
+};
+
+// The fixture's defaults: any use fails the test.
+void installLoudDesktopFakes();
