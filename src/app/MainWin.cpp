@@ -12,6 +12,7 @@
 
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -240,18 +241,20 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     ChatPromptInput->onPaste = [this] { _EditPaste_Action(); };
     connect(ChatPromptInput, &QPlainTextEdit::textChanged, this, &MainWin::ChatPromptInput_TextChange);
     connect(SendButton, &QPushButton::clicked, this, &MainWin::SendButton_Action);
-    connect(PreferencesButton, &QPushButton::pressed, this, [this] { PreferencesButton_MouseDown(); });
+    // Mouse-down handlers need the press itself (its modifiers), so they watch the buttons' events.
+    PreferencesButton->installEventFilter(this);
     connect(PreferencesButton, &QPushButton::clicked, this, &MainWin::PreferencesButton_Action);
     BrackwellLink->onMouseDown = [this] { return BrackwellLink_MouseDown(); };
     connect(NewChatButton, &QPushButton::clicked, this, &MainWin::NewChatButton_Action);
     connect(Save, &QPushButton::clicked, this, &MainWin::Save_Action);
     LowerCopyright->onMouseDown = [this] { return LowerCopyright_MouseDown(); };
-    connect(ImageGenerateButton, &QToolButton::pressed, this, [this] { ImageGenerateButton_MouseDown(); });
+    ImageGenerateButton->installEventFilter(this);
     connect(ImageGenerateButton, &QToolButton::clicked, this, &MainWin::ImageGenerateButton_Action);
     connect(ConversationsButton, &QToolButton::clicked, this, &MainWin::ConversationsButton_Action);
     connect(UsageButton, &QToolButton::clicked, this, &MainWin::UsageButton_Action);
     HttpsStatusIndicator->onMouseEnter = [this] { HttpsStatusIndicator_MouseEnter(); };
     HttpsStatusIndicator->onMouseExit = [this] { HttpsStatusIndicator_MouseExit(); };
+    HttpsStatusIndicator->installEventFilter(this);
 
     connect(HTTPSock, &BasicHTTP::Cancelled, this, &MainWin::HTTPSock_Cancelled);
     connect(HTTPSock, &BasicHTTP::HandleRedirection, this, &MainWin::HTTPSock_HandleRedirection);
@@ -265,6 +268,22 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
 }
 
 MainWin::~MainWin() = default;
+
+bool MainWin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (watched == PreferencesButton && press->button() == Qt::LeftButton)
+            PreferencesButton_MouseDown(press);
+        else if (watched == ImageGenerateButton && press->button() == Qt::LeftButton)
+            ImageGenerateButton_MouseDown(press);
+    } else if (event->type() == QEvent::Hide && watched == HttpsStatusIndicator && HttpsStatusIndicator->isHidden()) {
+        // Whoever hides the lock hides its tooltip too: "Secure Connection" must not outlive it.
+        SecureTooltip->hide();
+        SecureTooltipText->hide();
+    }
+    return OrvaneWindow::eventFilter(watched, event);
+}
 
 void MainWin::SetSendEnabled(bool enabled) { SendButton->setEnabled(enabled && !RemoteLocked); }
 

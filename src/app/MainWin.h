@@ -9,6 +9,7 @@
 
 class BasicHTTP;
 class EventLabel;
+class QMouseEvent;
 class ModeTimer;
 class QFrame;
 class QLabel;
@@ -106,13 +107,14 @@ public:
     bool ChatPromptInput_KeyDown(QKeyEvent* event);
     void ChatPromptInput_TextChange();
     void SendButton_Action();
-    bool PreferencesButton_MouseDown();
+    // Mouse-down handlers read Command from the event and return false, so the click goes on.
+    bool PreferencesButton_MouseDown(QMouseEvent* event);
     void PreferencesButton_Action();
     bool BrackwellLink_MouseDown();
     void NewChatButton_Action();
     void Save_Action();
     bool LowerCopyright_MouseDown();
-    bool ImageGenerateButton_MouseDown();
+    bool ImageGenerateButton_MouseDown(QMouseEvent* event);
     void ImageGenerateButton_Action();
     void ConversationsButton_Action();
     void UsageButton_Action();
@@ -139,4 +141,11 @@ public:
     void DateCheckTimer_Action();
     void RequestCheck_Action();
     void HTTPSThread_Run(CoopThread::Done done);
+    // Restarts the watchdog: the period, then off, then repeating, so the next tick comes one new period
+    // later. The date answer and a successful probe call it with 50 ms while the start-up requests aren't
+    // done.
+    void RestartRequestCheck(int periodMs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,24 +1,73 @@
-// The main window's behaviour: open, close and language; prompt and Send; buttons and indicators; the
-// network start-up chain. For now only what start-up needs: each handler does the least.
+// The main window opening and closing, its language, and its buttons, links and indicators.
 #include "app/App.h"
-#include "app/MainWin.h"
 #include "app/Globals.h"
+#include "app/MainWin.h"
 #include "app/MenuCommands.h"
 #include "chat/ChatGlobals.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/Controls.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
-#include "settings/PreferencesWindow.h"
+#include "platform/WebPages.h"
+#include "settings/SecretSettings.h"
 #include "settings/SettingsGlobals.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QLineEdit>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr QSize OPEN_SIZE{430, 403};
+
+void setPixelSize(QWidget* control, int pixels)
+{
+    QFont font = control->font();
+    font.setPixelSize(pixels);
+    control->setFont(font);
+}
+
+// The maker's web site: the root of the web host that serves the notice file.
+QString makerSite()
+{
+    const QUrl notice(ServiceEndpoints::noticeFile());
+    QUrl root;
+    root.setScheme(notice.scheme());
+    root.setHost(notice.host());
+    root.setPort(notice.port());
+    root.setPath(u"/"_s);
+    return root.toString();
+}
+
+} // namespace
 
 void MainWin::Event_Open()
 {
+    // The window can't be made smaller than designed.
+    setContentMinimumSize(contentSize());
+    setContentSize(OPEN_SIZE);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        const double left = area.width() / 2.0 - width() / 2.0;
+        const double top = area.height() / 2.0 - height() / 2.0;
+        move(area.x() + int(std::floor(left)), area.y() + int(std::floor(top)));
+    }
+
     // The first load of the settings, once per run.
     if (!App::instance().AppInitialised) {
         CreatePreferencesFile();
@@ -30,6 +79,11 @@ void MainWin::Event_Open()
         Globals::SetMaxTokens();
         App::instance().AppInitialised = true;
     }
+
+    ChatPromptInput->setFocus();
+    if (!Text::equals(Globals::Language, u"English"_s))
+        HandleLanguage();
+    Globals::ApplyConversationFieldCharset(Globals::UserCharset);
 }
 
 // Closing the main window ends the program, whatever other window is still open.
@@ -37,22 +91,34 @@ void MainWin::Event_Close() { QCoreApplication::quit(); }
 
 bool MainWin::Event_KeyDown(QKeyEvent*) { return false; }
 
-void MainWin::HandleLanguage() {}
+// There is no way back: English captions return with the next start.
+void MainWin::HandleLanguage()
+{
+    if (!Text::equals(Globals::Language, u"Slovenian"_s))
+        return;
+    NewChatButton->setText(u"Novi pogovor"_s);
+    Save->setText(u"Shrani pogovor"_s);
+    SendButton->setText(u"Po\u03c0lji"_s);
+    for (QWidget* button : {static_cast<QWidget*>(NewChatButton), static_cast<QWidget*>(Save),
+                            static_cast<QWidget*>(SendButton), static_cast<QWidget*>(PreferencesButton)})
+        setPixelSize(button, 9);
+    ConversationLabel->setText(u"Pogovor"_s);
+    SendMessageLabel->setText(u"Po\u03c0lji sporo\u00cbilo"_s);
+    PreferencesButton->setText(u"Nastavitve"_s);
+}
 
-bool MainWin::ChatPromptInput_KeyDown(QKeyEvent*) { return false; }
-void MainWin::ChatPromptInput_TextChange() {}
-void MainWin::SendButton_Action() {}
-void MainWin::RequestThread_Run(CoopThread::Done done) { done(); }
+bool MainWin::PreferencesButton_MouseDown(QMouseEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier)
+        Globals::ToggleHiddenFieldVisibility(true);
+    return false;
+}
 
-bool MainWin::PreferencesButton_MouseDown() { return false; }
 void MainWin::PreferencesButton_Action() { MenuCommands::Preferences(); }
-bool MainWin::BrackwellLink_MouseDown() { return false; }
+
 void MainWin::NewChatButton_Action() { MenuCommands::NewChat(); }
+
 void MainWin::Save_Action() { MenuCommands::SaveChat(); }
-bool MainWin::LowerCopyright_MouseDown() { return false; }
-bool MainWin::ImageGenerateButton_MouseDown() { return false; }
-void MainWin::ImageGenerateButton_Action() {}
-void MainWin::ConversationsButton_Action() { MenuCommands::ViewConversations(); }
 
 void MainWin::UsageButton_Action()
 {
@@ -60,36 +126,52 @@ void MainWin::UsageButton_Action()
     UsageWin::instance().show();
 }
 
-void MainWin::HttpsStatusIndicator_MouseEnter() {}
-void MainWin::HttpsStatusIndicator_MouseExit() {}
+void MainWin::ConversationsButton_Action() { MenuCommands::ViewConversations(); }
 
-void MainWin::UpdateCheckTimer_Action() {}
-void MainWin::UpdateCheckThread_Run(CoopThread::Done done) { done(); }
-// One second after the window opened: the settings window gets the settings the file gave, and only then
-// may the settings defaults act and Settings open.
-void MainWin::StartupTimer_Action()
+bool MainWin::ImageGenerateButton_MouseDown(QMouseEvent* event)
 {
-    PreferencesWindow& prefs = PreferencesWindow::instance();
-    if (Globals::CurrentProxyServer.size() > 5) {
-        Globals::CurrentHiddenProxyServer = Globals::CurrentProxyServer;
-        prefs.proxyServerInput->setText(Globals::CurrentProxyServer);
-    } else if (Globals::CurrentProxyServer.size() < 5) {
-        Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
-    }
-    prefs.customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
-    prefs.customDalleEndpoint->setText(Globals::UserDalleEndpoint);
-    prefs.APIKeyInput->setText(Globals::APIKey);
-    prefs.CustomAIModel->setText(Globals::UserAIModel);
-    prefs.OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
-    prefs.UserEmailInput->setText(Globals::CurrentUserEmail);
-    Globals::SetMaxTokens();
-    Globals::SetContextMaxTokens();
-    Globals::AppValidationDone = true;
-    Globals::TryStartupUsageCheck();
-    Globals::SetDefaultPrefs();
-    PreferencesButton->setEnabled(true);
+    if (event->modifiers() & Qt::ControlModifier)
+        ImageGenerateWin::instance().TestImage->setVisible(true);
+    return false;
 }
-void MainWin::HTTPSTimer_Action() {}
-void MainWin::DateCheckTimer_Action() {}
-void MainWin::RequestCheck_Action() {}
-void MainWin::HTTPSThread_Run(CoopThread::Done done) { done(); }
+
+void MainWin::ImageGenerateButton_Action()
+{
+    Globals::InitialiseImageGenWin();
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    window.show();
+    window.raise();
+    if (!Globals::GeneratedImage.isNull())
+        Globals::RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, Globals::GeneratedImage);
+    if (Globals::ImageGenMaxTokens > 0)
+        window.GenerateImageButton->setEnabled(true);
+}
+
+bool MainWin::BrackwellLink_MouseDown()
+{
+    WebPages::openAddress(makerSite());
+    return false;
+}
+
+bool MainWin::LowerCopyright_MouseDown()
+{
+    Globals::SetDefaultPrefs();
+    SecretSettings::instance().show();
+    return false;
+}
+
+void MainWin::HttpsStatusIndicator_MouseEnter()
+{
+    if (!Globals::HttpsEnabled)
+        return;
+    SecureTooltip->show();
+    SecureTooltipText->show();
+}
+
+void MainWin::HttpsStatusIndicator_MouseExit()
+{
+    if (!Globals::HttpsEnabled)
+        return;
+    SecureTooltip->hide();
+    SecureTooltipText->hide();
+}

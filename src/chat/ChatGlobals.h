@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The chat engine's procedures of the shared-state module. They read and write `Globals` directly.
 namespace Globals {
 
@@ -73,5 +75,12 @@ void RestoreUserLabels();
 QString FormatPrompt(const QString& text);
 // The chat request body as text: model, system prompt, the message list's messages, temperature.
 QString BuildChatMessagesJSON();
+
+// --- Transport.
+
+// Posts the chat request on a new request object and returns; the answer comes as its page event.
+void POSTStandard();
+// The HTTPS probe; `whenOver` runs once the probe has answered or given up.
+void HttpsCheck(std::function<void()> whenOver);
 
 } // namespace Globals

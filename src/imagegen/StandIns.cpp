@@ -19,12 +19,10 @@ void ParseImage(const QByteArray&) { CallLog::record(QStringLiteral("ParseImage"
 
 void RenderGeneratedImage(QLabel*, QLabel*, const QImage&) { CallLog::record(QStringLiteral("RenderGeneratedImage")); }
 
-bool SetImageGenTokenCount(int)
+bool SetImageGenTokenCount(int count)
 {
-    CallLog::record(QStringLiteral("SetImageGenTokenCount"));
+    CallLog::record(QStringLiteral("SetImageGenTokenCount %1").arg(count));
     return false;
 }
-
-void UpdateRecordedDate() { CallLog::record(QStringLiteral("UpdateRecordedDate")); }
 
 } // namespace Globals

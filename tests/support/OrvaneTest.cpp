@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
-#include "FakeKeychain.h"
 #include "DesktopFakes.h"
+#include "FakeKeychain.h"
 
 #include "app/App.h"
 #include "app/Globals.h"

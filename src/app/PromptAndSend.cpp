@@ -1,0 +1,102 @@
+// The user's end of a chat: the prompt field's keys, Send, the request thread, and what the reply side
+// asks of the main window afterwards (the answer's view, speaking it).
+#include "app/Globals.h"
+#include "app/MainGlobals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "conversations/ConversationsGlobals.h"
+#include "platform/Fields.h"
+#include "platform/Keyboard.h"
+#include "platform/Speech.h"
+#include "platform/Text.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Modifiers are read as the keyboard stands now, not as the event recorded them.
+bool MainWin::ChatPromptInput_KeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (Text::isTrue(Globals::UseEnterAsSend) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (Keyboard::Now() & (Qt::ShiftModifier | Qt::AltModifier)) {
+            // A line break where the field's own Return would put it: at the caret, over the selection.
+            ChatPromptInput->textCursor().insertText(u"\n"_s);
+            ChatPromptInput->ensureCursorVisible();
+            return true;
+        }
+        // Exactly as a click: a disabled Send sends nothing.
+        SendButton->click();
+        return true;
+    }
+    if (key == Qt::Key_A && (Keyboard::Now() & Qt::ControlModifier)) {
+        ChatPromptInput->selectAll();
+        return true;
+    }
+    return false;
+}
+
+// A paste gets the charset's font; text stays Unicode until it leaves the program.
+void MainWin::ChatPromptInput_TextChange()
+{
+    if (!Globals::ChatPromptInputPastePending)
+        return;
+    Globals::ChatPromptInputPastePending = false;
+    Globals::ApplyChatPromptInputCharset(Globals::UserCharset);
+}
+
+void MainWin::SendButton_Action()
+{
+    // A locked chat holds the lock text in the prompt: it must never go out as a chat.
+    if (RemoteLocked)
+        return;
+    const QString prompt = Ui::Text(ChatPromptInput);
+    if (prompt.isEmpty())
+        return;
+
+    // Text is Unicode in memory; the charset's Mac encoding applies where the request is written.
+    Globals::CurrentPrompt = prompt;
+    Globals::UpdateConversationHistory(Globals::LocalisedID(), prompt);
+
+    QString request;
+    if (Text::isTrue(Globals::TrimConversation)) {
+        for (const QString& entry : std::as_const(Globals::ConversationArray))
+            request += entry + u' ';
+    } else {
+        request = Globals::ConversationHistory;
+    }
+    Ui::SetText(ConversationField, Globals::ConversationHistory);
+    Globals::PostContent = Globals::FormatPrompt(request);
+
+    RequestThread->Run();
+
+    ChatPromptInput->clear();
+    Globals::ApplyChatPromptInputCharset(Globals::UserCharset);
+    Globals::UpdateScrollPosition();
+}
+
+void MainWin::RequestThread_Run(CoopThread::Done done)
+{
+    Globals::ChatPrompt = Globals::PostContent;
+    Globals::POSTStandard();
+    done();
+}
+
+namespace Globals {
+
+// The caret rests a little inside the new answer and the view moves three lines on from there; it is not
+// taken to the end of the answer.
+void UpdateResponseScrollPosition(const QString&, qsizetype position)
+{
+    QPlainTextEdit* field = MainWin::instance().ConversationField;
+    Ui::SetCaret(field, position + 100);
+    QScrollBar* bar = field->verticalScrollBar();
+    bar->setValue(bar->value() + 3);
+}
+
+void SpeakResponse(const QString& text) { Speech::say(Ui::toFieldText(text)); }
+
+} // namespace Globals

@@ -1,0 +1,122 @@
+// The network start-up chain: the notice file, then the server date, then the HTTPS probe, driven by
+// the watchdog timer; and the one-second step that finishes setting up the settings.
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/ModeTimer.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
+#include "service/ServiceGlobals.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SettingsGlobals.h"
+#include "usage/UsageGlobals.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Attempts of the date phase before it gives up.
+constexpr int DATE_ATTEMPTS = 5;
+constexpr int RETRY_PERIOD_MS = 10000;
+} // namespace
+
+void MainWin::UpdateCheckTimer_Action() { UpdateCheckThread->Run(); }
+
+void MainWin::UpdateCheckThread_Run(CoopThread::Done done)
+{
+    SendButton->setEnabled(false);
+    Globals::GetUpdateData();
+    // A new run of the chain gets a fresh series of date requests, also after an earlier one gave up.
+    Globals::RequestRetries = 0;
+    RequestCheck->setMode(ModeTimer::Repeating);
+    SetSendEnabled(true);
+    if (Ui::Text(ChatPromptInput).isEmpty())
+        SendButton->setEnabled(false);
+    done();
+}
+
+// Each step reads the two lengths afresh: a step may change what the next one sees.
+void MainWin::RequestCheck_Action()
+{
+    const auto noticeIn = [] { return Globals::UpdateInfo.size() > 5; };
+
+    if (noticeIn() && Globals::ServerDate.size() < 5) {
+        if (DateCheckTimer->mode() == ModeTimer::Off)
+            DateCheckTimer->setMode(ModeTimer::Repeating);
+        if (Globals::RequestRetries >= DATE_ATTEMPTS) {
+            Status->setText(u"Initialisation requests failed."_s);
+            DateCheckTimer->setMode(ModeTimer::Off);
+            RequestCheck->setMode(ModeTimer::Off);
+        }
+    } else {
+        Globals::RequestRetries = 0;
+    }
+
+    if (noticeIn() && Globals::ServerDate.size() > 5 && !Globals::HttpsEnabled) {
+        if (HTTPSTimer->mode() == ModeTimer::Off)
+            HTTPSTimer->setMode(ModeTimer::Repeating);
+    }
+
+    if (noticeIn() && Globals::ServerDate.size() > 5) {
+        Globals::InitialNetworkRequestsDone = true;
+        RequestCheck->setMode(ModeTimer::Off);
+        Globals::TryStartupUsageCheck();
+    }
+}
+
+void MainWin::DateCheckTimer_Action()
+{
+    Globals::GetServerDate();
+    DateCheckTimer->setPeriod(RETRY_PERIOD_MS);
+    ++Globals::RequestRetries;
+}
+
+// One probe at a time: a fire while the probe still waits starts none, but still counts.
+void MainWin::HTTPSTimer_Action()
+{
+    HTTPSThread->Run();
+    HTTPSTimer->setPeriod(RETRY_PERIOD_MS);
+    ++Globals::RequestRetries;
+}
+
+void MainWin::HTTPSThread_Run(CoopThread::Done done) { Globals::HttpsCheck(std::move(done)); }
+
+void MainWin::RestartRequestCheck(int periodMs)
+{
+    RequestCheck->setPeriod(periodMs);
+    RequestCheck->setMode(ModeTimer::Off);
+    RequestCheck->setMode(ModeTimer::Repeating);
+}
+
+void MainWin::StartupTimer_Action()
+{
+    PreferencesWindow& prefs = PreferencesWindow::instance();
+
+    const qsizetype proxyLength = Globals::CurrentProxyServer.size();
+    if (proxyLength > 5) {
+        Globals::CurrentHiddenProxyServer = Globals::CurrentProxyServer;
+        prefs.proxyServerInput->setText(Globals::CurrentProxyServer);
+    } else if (proxyLength < 5) {
+        Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
+    }
+
+    prefs.customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
+    prefs.customDalleEndpoint->setText(Globals::UserDalleEndpoint);
+    prefs.APIKeyInput->setText(Globals::APIKey);
+    prefs.CustomAIModel->setText(Globals::UserAIModel);
+    prefs.OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
+    prefs.UserEmailInput->setText(Globals::CurrentUserEmail);
+
+    Globals::SetMaxTokens();
+    Globals::SetContextMaxTokens();
+    Globals::AppValidationDone = true;
+    Globals::TryStartupUsageCheck();
+    Globals::SetDefaultPrefs();
+    PreferencesButton->setEnabled(true);
+}

@@ -1,0 +1,220 @@
+#include "DesktopFakes.h"
+#include "MainWinTestSupport.h"
+#include "OrvaneTest.h"
+
+#include "app/App.h"
+#include "app/CallLog.h"
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "service/AboutWindow.h"
+#include "platform/Controls.h"
+#include "platform/Paths.h"
+#include "platform/ServiceEndpoints.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SecretSettings.h"
+
+#include <QEnterEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class MainWinTest : public OrvaneTest {
+protected:
+    CallLog::Listener log;
+};
+
+void hover(QWidget* widget, bool enter)
+{
+    if (enter) {
+        QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(widget, &event);
+    } else {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+} // namespace
+
+// The window opens at 430 x 403, centred on the screen, can't be made smaller than designed, and gives
+// the prompt the keyboard.
+TEST_F(MainWinTest, OpensCentredAtItsSize)
+{
+    MainWin& w = quietMainWin();
+    EXPECT_EQ(w.contentSize(), QSize(430, 403));
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w.pos(), QPoint(screen.x() + (screen.width() - w.width()) / 2,
+                              screen.y() + (screen.height() - w.height()) / 2));
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget() : w.focusWidget(), w.ChatPromptInput);
+
+    w.setContentSize({200, 200});
+    EXPECT_EQ(w.contentSize(), QSize(276, 295));
+}
+
+// The first open loads the settings once; a later main window in the same run doesn't load them again.
+TEST_F(MainWinTest, FirstOpenLoadsTheSettingsOnce)
+{
+    quietMainWin();
+    const QString prefs = prefsFolder() + u"/Orvane"_s;
+    EXPECT_TRUE(QFile::exists(prefs));
+    EXPECT_TRUE(App::instance().AppInitialised);
+    EXPECT_FALSE(Globals::LoadingPreferences);
+    EXPECT_FALSE(Globals::UseEnterAsSend.isEmpty());
+
+    WindowRegistry::destroyAll();
+    ASSERT_TRUE(QFile::remove(prefs));
+    quietMainWin();
+    EXPECT_FALSE(QFile::exists(prefs));
+}
+
+// "Slovenian" in any case gives the Slovenian captions, exactly as written, and size 9 on the four
+// buttons; every other value leaves the form's captions.
+TEST_F(MainWinTest, LanguageCaptions)
+{
+    struct Case {
+        const char* language;
+        bool slovenian;
+    };
+    const Case cases[] = {{"Slovenian", true}, {"SLOVENIAN", true}, {"slovenian", true},
+                          {"English", false},  {"english", false},  {"French", false}, {"", false}};
+    App::instance().AppInitialised = true; // keep the settings file out of it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        WindowRegistry::destroyAll();
+        Globals::Language = QString::fromLatin1(c.language);
+        MainWin& w = quietMainWin();
+        const QStringList captions{w.NewChatButton->text(), w.Save->text(),           w.SendButton->text(),
+                                   w.ConversationLabel->text(), w.SendMessageLabel->text(), w.PreferencesButton->text()};
+        if (c.slovenian) {
+            EXPECT_EQ(captions, (QStringList{u"Novi pogovor"_s, u"Shrani pogovor"_s, u"Po\u03c0lji"_s, u"Pogovor"_s,
+                                             u"Po\u03c0lji sporo\u00cbilo"_s, u"Nastavitve"_s}));
+        } else {
+            EXPECT_EQ(captions, (QStringList{u"New Chat"_s, u"Save Chat"_s, u"Send"_s, u"Conversation:"_s,
+                                             u"Send a Message:"_s, u"Settings"_s}));
+        }
+        for (QWidget* button : {static_cast<QWidget*>(w.NewChatButton), static_cast<QWidget*>(w.Save),
+                                static_cast<QWidget*>(w.SendButton), static_cast<QWidget*>(w.PreferencesButton)})
+            EXPECT_EQ(button->font().pixelSize(), c.slovenian ? 9 : 12);
+    }
+}
+
+// Closing the main window ends the program, though another window is still open.
+TEST_F(MainWinTest, ClosingQuits)
+{
+    MainWin& w = quietMainWin();
+    AboutWindow::instance().show();
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A plain click on Settings opens the window; a Command-click also reveals the temperature field.
+TEST_F(MainWinTest, SettingsButtonAndCommandClick)
+{
+    MainWin& w = quietMainWin();
+    Globals::AppValidationDone = true;
+    PreferencesWindow& prefs = PreferencesWindow::instance();
+
+    QTest::mouseClick(w.PreferencesButton, Qt::LeftButton);
+    EXPECT_TRUE(prefs.isVisible());
+    EXPECT_TRUE(prefs.TempValue->isHidden());
+    prefs.hide();
+
+    QTest::mouseClick(w.PreferencesButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(prefs.isVisible());
+    EXPECT_FALSE(prefs.TempValue->isHidden());
+}
+
+// A Command-press on the image button reveals the test button even when released outside; the window
+// opens only on a click.
+TEST_F(MainWinTest, ImageButton)
+{
+    MainWin& w = quietMainWin();
+    ImageGenerateWin& image = ImageGenerateWin::instance();
+    ASSERT_TRUE(image.TestImage->isHidden());
+
+    QTest::mousePress(w.ImageGenerateButton, Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseRelease(w.ImageGenerateButton, Qt::LeftButton, Qt::ControlModifier, QPoint(-10, -10));
+    EXPECT_FALSE(image.TestImage->isHidden());
+    EXPECT_FALSE(image.isVisible());
+
+    struct Case {
+        int imagesLeft;
+        bool withPicture;
+        bool generateEnabled;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{3, true, true}}) {
+        SCOPED_TRACE(c.imagesLeft);
+        log.calls.clear();
+        image.hide();
+        image.GenerateImageButton->setEnabled(false);
+        Globals::ImageGenMaxTokens = c.imagesLeft;
+        Globals::GeneratedImage = c.withPicture ? QImage(4, 4, QImage::Format_RGB32) : QImage();
+        w.ImageGenerateButton_Action();
+        EXPECT_TRUE(image.isVisible());
+        EXPECT_EQ(image.GenerateImageButton->isEnabled(), c.generateEnabled);
+        EXPECT_EQ(log.calls.filter(u"RenderGeneratedImage"_s).size(), c.withPicture ? 1 : 0);
+        EXPECT_EQ(log.calls.value(0), u"InitialiseImageGenWin"_s);
+    }
+}
+
+// The footer opens the hidden settings window on the press; the maker's name opens the maker's site.
+TEST_F(MainWinTest, FooterAndMakerLink)
+{
+    RecordingOpener opener;
+    MainWin& w = quietMainWin();
+    QTest::mousePress(w.LowerCopyright, Qt::LeftButton);
+    EXPECT_TRUE(SecretSettings::instance().isVisible());
+    QTest::mouseRelease(w.LowerCopyright, Qt::LeftButton);
+
+    QTest::mousePress(w.BrackwellLink, Qt::LeftButton);
+    ASSERT_EQ(opener.opened.size(), 1);
+    const QUrl site(opener.opened[0]);
+    const QUrl notice(ServiceEndpoints::noticeFile());
+    EXPECT_EQ(site.host(), notice.host());
+    EXPECT_EQ(site.port(), notice.port());
+    EXPECT_EQ(site.path(), u"/"_s);
+}
+
+// The lock's tooltip shows while the pointer is over it and TLS is on, and goes whenever the lock goes.
+TEST_F(MainWinTest, LockTooltip)
+{
+    MainWin& w = quietMainWin();
+    w.show();
+    w.HttpsStatusIndicator->show();
+
+    hover(w.HttpsStatusIndicator, true);
+    EXPECT_TRUE(w.SecureTooltip->isHidden());
+
+    Globals::HttpsEnabled = true;
+    hover(w.HttpsStatusIndicator, true);
+    EXPECT_FALSE(w.SecureTooltip->isHidden());
+    EXPECT_FALSE(w.SecureTooltipText->isHidden());
+    hover(w.HttpsStatusIndicator, false);
+    EXPECT_TRUE(w.SecureTooltip->isHidden());
+    EXPECT_TRUE(w.SecureTooltipText->isHidden());
+
+    // A settings save turns TLS off and hides the lock while the pointer is still over it.
+    hover(w.HttpsStatusIndicator, true);
+    Globals::HttpsEnabled = false;
+    w.HttpsStatusIndicator->hide();
+    EXPECT_TRUE(w.SecureTooltip->isHidden());
+    EXPECT_TRUE(w.SecureTooltipText->isHidden());
+}

@@ -1,0 +1,208 @@
+#include "MainWinTestSupport.h"
+#include "OrvaneTest.h"
+
+#include "app/CallLog.h"
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "platform/Fields.h"
+#include "platform/ModeTimer.h"
+#include "platform/ServiceEndpoints.h"
+#include "settings/PreferencesWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class StartupChainTest : public OrvaneTest {
+protected:
+    void SetUp() override
+    {
+        OrvaneTest::SetUp();
+        w = &quietMainWin();
+    }
+
+    // Check For Updates, as every window's command runs it, through to the end of the thread's run.
+    void checkForUpdates()
+    {
+        w->UpdateCheckThread->Run();
+        drainEvents();
+    }
+
+    CallLog::Listener log;
+    MainWin* w{};
+};
+
+const QString NOTICE = u"currentX: 2.8.0\r"_s; // longer than 5: the notice is in
+const QString DATE = u"20261102"_s;
+
+} // namespace
+
+// One watchdog tick in each state of the chain.
+TEST_F(StartupChainTest, WatchdogTick)
+{
+    struct Case {
+        const char* name;
+        QString notice;
+        QString date;
+        bool https;
+        int retries;
+        // expected
+        ModeTimer::Mode dateTimer;
+        ModeTimer::Mode httpsTimer;
+        bool watchdogOn;
+        bool done;
+        int retriesAfter;
+        QString status;
+    };
+    const Case cases[] = {
+        {"waiting for the notice", u"abc"_s, {}, false, 3, ModeTimer::Off, ModeTimer::Off, true, false, 0, {}},
+        {"date phase starts", NOTICE, {}, false, 0, ModeTimer::Repeating, ModeTimer::Off, true, false, 0, {}},
+        {"date phase gives up", NOTICE, u"2026"_s, false, 5, ModeTimer::Off, ModeTimer::Off, false, false, 5,
+         u"Initialisation requests failed."_s},
+        {"five-character date stalls", NOTICE, u"20261"_s, false, 2, ModeTimer::Off, ModeTimer::Off, true, false, 0,
+         {}},
+        {"done, probe starts", NOTICE, DATE, false, 4, ModeTimer::Off, ModeTimer::Repeating, false, true, 0, {}},
+        {"done, TLS already on", NOTICE, DATE, true, 0, ModeTimer::Off, ModeTimer::Off, false, true, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.calls.clear();
+        w->RequestCheck->setMode(ModeTimer::Repeating);
+        w->DateCheckTimer->setMode(ModeTimer::Off);
+        w->HTTPSTimer->setMode(ModeTimer::Off);
+        w->Status->clear();
+        Globals::InitialNetworkRequestsDone = false;
+        Globals::UpdateInfo = c.notice;
+        Globals::ServerDate = c.date;
+        Globals::HttpsEnabled = c.https;
+        Globals::RequestRetries = c.retries;
+
+        w->RequestCheck_Action();
+
+        EXPECT_EQ(w->DateCheckTimer->mode(), c.dateTimer);
+        EXPECT_EQ(w->HTTPSTimer->mode(), c.httpsTimer);
+        EXPECT_EQ(w->RequestCheck->mode() == ModeTimer::Repeating, c.watchdogOn);
+        EXPECT_EQ(Globals::InitialNetworkRequestsDone, c.done);
+        EXPECT_EQ(log.calls.contains(u"TryStartupUsageCheck"_s), c.done);
+        EXPECT_EQ(Globals::RequestRetries, c.retriesAfter);
+        EXPECT_EQ(w->Status->text(), c.status);
+    }
+    // The date timer keeps its first period until it has fired.
+    EXPECT_EQ(w->DateCheckTimer->period(), 50);
+}
+
+// The update thread fetches the notice, turns the watchdog on, and leaves Send enabled only when the
+// prompt holds text.
+TEST_F(StartupChainTest, UpdateThreadReleasesSendOnlyWithAPrompt)
+{
+    w->UpdateCheckTimer_Action();
+    drainEvents();
+    EXPECT_EQ(log.calls.count(u"GetUpdateData"_s), 1);
+    EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
+    EXPECT_EQ(w->RequestCheck->period(), 200);
+    EXPECT_FALSE(w->SendButton->isEnabled());
+
+    Ui::SetText(w->ChatPromptInput, u"typed early"_s);
+    checkForUpdates();
+    EXPECT_TRUE(w->SendButton->isEnabled());
+
+    // Under a remote lock the lock text fills the prompt, and Send stays disabled all the same.
+    w->RemoteLocked = true;
+    checkForUpdates();
+    EXPECT_FALSE(w->SendButton->isEnabled());
+}
+
+// The date is asked for five times; the tick after that gives up. Check For Updates then starts a new
+// series of five.
+TEST_F(StartupChainTest, DateRequestsGiveUpAndCheckForUpdatesStartsAgain)
+{
+    checkForUpdates();
+    Globals::UpdateInfo = NOTICE;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        w->RequestCheck_Action();
+        ASSERT_EQ(w->DateCheckTimer->mode(), ModeTimer::Repeating);
+        w->DateCheckTimer_Action();
+        EXPECT_EQ(w->DateCheckTimer->period(), 10000);
+    }
+    w->RequestCheck_Action();
+    EXPECT_EQ(log.calls.count(u"GetServerDate"_s), 5);
+    EXPECT_EQ(w->Status->text(), u"Initialisation requests failed."_s);
+    EXPECT_EQ(w->DateCheckTimer->mode(), ModeTimer::Off);
+    EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Off);
+
+    checkForUpdates();
+    EXPECT_EQ(Globals::RequestRetries, 0);
+    w->RequestCheck_Action();
+    EXPECT_EQ(w->DateCheckTimer->mode(), ModeTimer::Repeating);
+    EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
+    w->DateCheckTimer_Action();
+    EXPECT_EQ(log.calls.count(u"GetServerDate"_s), 6);
+}
+
+// A probe timer fire while the probe still runs starts no second probe, but sets the period and counts.
+TEST_F(StartupChainTest, OneProbeAtATime)
+{
+    w->HTTPSTimer_Action();
+    w->HTTPSTimer_Action();
+    EXPECT_EQ(w->HTTPSTimer->period(), 10000);
+    EXPECT_EQ(Globals::RequestRetries, 2);
+    drainEvents();
+    EXPECT_EQ(log.calls.count(u"HttpsCheck"_s), 1);
+}
+
+// The date answer's restart: period 50 ms, and the next tick one period later.
+TEST_F(StartupChainTest, RestartRequestCheck)
+{
+    w->RequestCheck->setMode(ModeTimer::Repeating);
+    w->RestartRequestCheck(50);
+    EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
+    EXPECT_EQ(w->RequestCheck->period(), 50);
+    EXPECT_GT(w->RequestCheck->remainingTime(), 0);
+}
+
+// The one-second step: the hidden proxy address by the length of the typed one, the settings window's
+// fields, and only then the validation flag, the usage check and the Settings button.
+TEST_F(StartupChainTest, StartupStep)
+{
+    struct Case {
+        QString typed;
+        QString hiddenBefore;
+        QString hiddenAfter;
+    };
+    const Case cases[] = {
+        {u"http"_s, u"old"_s, ServiceEndpoints::chatProxy()},
+        {u"abcde"_s, u"old"_s, u"old"_s},
+        {u"http://proxy.test/"_s, u"old"_s, u"http://proxy.test/"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Globals::CurrentProxyServer = c.typed;
+        Globals::CurrentHiddenProxyServer = c.hiddenBefore;
+        Globals::AppValidationDone = false;
+        w->StartupTimer_Action();
+        if (c.typed.size() != 5)
+            EXPECT_EQ(Globals::CurrentHiddenProxyServer, c.hiddenAfter);
+        EXPECT_TRUE(Globals::AppValidationDone);
+    }
+
+    Globals::UserHTTPSEndpoint = u"https://chat.test/v1"_s;
+    Globals::UserAIModel = u"my-model"_s;
+    Globals::OverridePOST = u"TRUE"_s;
+    Globals::CurrentUserEmail = u"me@example.test"_s;
+    log.calls.clear();
+    w->StartupTimer_Action();
+    PreferencesWindow& prefs = PreferencesWindow::instance();
+    EXPECT_EQ(prefs.proxyServerInput->text(), u"http://proxy.test/"_s);
+    EXPECT_EQ(prefs.customHttpsEndpoint->text(), u"https://chat.test/v1"_s);
+    EXPECT_EQ(prefs.CustomAIModel->text(), u"my-model"_s);
+    EXPECT_TRUE(prefs.OverridePOSTCheckbox->isChecked());
+    EXPECT_EQ(prefs.UserEmailInput->text(), u"me@example.test"_s);
+    EXPECT_TRUE(log.calls.contains(u"TryStartupUsageCheck"_s));
+    EXPECT_TRUE(w->PreferencesButton->isEnabled());
+}
