@@ -16,6 +16,8 @@ struct ServiceSettings {
     QString upstreamTokenField{QStringLiteral("max_tokens")};
     QString tlsCertificate; // PEM files: with both, the port also speaks TLS
     QString tlsKey;
+    QString noticeFile;     // a file served as the notice file, read afresh for every request; empty: the
+                            // built-in one (the program's own version: nothing offered, no message, no lock)
     QString path;           // the file these came from
 
     static QString defaultPath();

@@ -4,6 +4,7 @@
 #include "platform/HttpRequestSocket.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -26,7 +27,7 @@ StandInService::StandInService(ServiceSettings settings, Log log, QObject* paren
         r.respond(text(200, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1()));
     });
     route("GET", "/updates/orvane-remote.txt",
-          [](const HttpRequest&, const Responder& r) { r.respond(text(200, noticeText())); });
+          [this](const HttpRequest&, const Responder& r) { noticeFile(r); });
     // Not served yet: the image proxy and its test, the usage alert, the remote token file.
 }
 
@@ -55,6 +56,18 @@ QByteArray StandInService::noticeText()
            "xUrl: \n"
            "serverMessage: \n"
            "lockApplication: false\n";
+}
+
+void StandInService::noticeFile(const Responder& responder)
+{
+    if (m_settings.noticeFile.isEmpty())
+        return responder.respond(text(200, noticeText()));
+    QFile file(m_settings.noticeFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return responder.respond(text(500, (u"The notice file "_s + m_settings.noticeFile + u" could not be read: "_s +
+                                            file.errorString())
+                                               .toUtf8()));
+    responder.respond(text(200, file.readAll()));
 }
 
 void StandInService::dispatch(const HttpRequest& request, const Responder& responder)

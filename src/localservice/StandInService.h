@@ -40,6 +40,7 @@ public:
 
 private:
     void dispatch(const HttpRequest& request, const Responder& responder);
+    void noticeFile(const Responder& responder);
     void chatProxy(const HttpRequest& request, const Responder& responder);
     void forward(const chatproxy::Request& chat, const Responder& responder);
 

@@ -49,6 +49,7 @@ TEST(ServiceSettingsTest, ReadsValuesAndKeepsTheKeyPrivate)
                "upstreamUrl=https://chat.example.test/v1/chat/completions\n"
                "UPSTREAMKEY=sk-secret-value\n"
                "upstreamModel=small\n"
+               "noticeFile=/srv/notice.txt\n"
                "port=99999\n"
                "colour=blue\n");
     file.close();
@@ -60,9 +61,10 @@ TEST(ServiceSettingsTest, ReadsValuesAndKeepsTheKeyPrivate)
     EXPECT_EQ(s.upstreamUrl, u"https://chat.example.test/v1/chat/completions"_s);
     EXPECT_EQ(s.upstreamKey, "sk-secret-value");
     EXPECT_EQ(s.upstreamModel, u"small"_s);
+    EXPECT_EQ(s.noticeFile, u"/srv/notice.txt"_s);
     EXPECT_TRUE(isPrivate(path));
     ASSERT_EQ(notes.size(), 3);
-    EXPECT_TRUE(notes[0].contains(u"line 6"_s));
+    EXPECT_TRUE(notes[0].contains(u"line 7"_s));
     EXPECT_TRUE(notes[1].contains(u"unknown key \"colour\""_s));
     EXPECT_TRUE(notes[2].contains(u"made private"_s));
     for (const QString& note : notes)

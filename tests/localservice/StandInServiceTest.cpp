@@ -9,6 +9,7 @@
 #include "platform/TextEncoding.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -302,4 +303,25 @@ TEST_F(StandInServiceTest, UnreadableChatRequestIsRefused)
     const Reply reply = standIn.post("{\"messages\":[{\"role\":\"user\"}]}", {});
     EXPECT_EQ(reply.status, 400);
     EXPECT_TRUE(reply.body.startsWith("The chat request could not be read"));
+}
+
+// A notice file named in the settings is served as it stands, read afresh for each request; one that can't
+// be read is a server error, never the built-in notice.
+TEST_F(StandInServiceTest, ServesTheNoticeFileOfItsSettings)
+{
+    ServiceSettings settings = settingsIn(dir);
+    settings.noticeFile = dir.filePath(u"notice.txt"_s);
+    StandIn standIn(settings);
+
+    const TimedGetResult missing = standIn.get(u"/updates/orvane-remote.txt"_s);
+    EXPECT_EQ(missing.status, 500);
+    EXPECT_FALSE(missing.body.contains("currentX"));
+
+    QFile file(settings.noticeFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("currentX: 2.9.0\r\nlockApplication: true\r\n");
+    file.close();
+    const TimedGetResult served = standIn.get(u"/updates/orvane-remote.txt"_s);
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, "currentX: 2.9.0\r\nlockApplication: true\r\n");
 }
