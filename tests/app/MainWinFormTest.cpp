@@ -57,21 +57,22 @@ void expectFrames(MainWin& w, QRect Frame::*column)
 
 } // namespace
 
-// Growing the window to 430 x 403 moves and stretches every control as its anchors say; back at the
-// design size every control is at its design frame again.
+// The window opens at 430 x 403 with every control moved and stretched as its anchors say; at the design
+// size every control is at its design frame, and growing again moves them back.
 TEST_F(MainWinFormTest, ControlsFollowTheWindowSize)
 {
     MainWin& w = MainWin::instance();
     ASSERT_EQ(w.content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), std::ssize(FRAMES));
-    expectFrames(w, &Frame::design);
-
-    w.setContentSize({430, 403});
     ASSERT_TRUE(waitUntil([&] { return w.contentSize() == QSize(430, 403); }));
     expectFrames(w, &Frame::at430x403);
 
     w.setContentSize({276, 295});
     ASSERT_TRUE(waitUntil([&] { return w.contentSize() == QSize(276, 295); }));
     expectFrames(w, &Frame::design);
+
+    w.setContentSize({430, 403});
+    ASSERT_TRUE(waitUntil([&] { return w.contentSize() == QSize(430, 403); }));
+    expectFrames(w, &Frame::at430x403);
 }
 
 // A fresh window: the lock and its tip hidden, Settings enabled, the low-usage icon, the stacking order

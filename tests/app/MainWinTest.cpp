@@ -73,7 +73,8 @@ TEST_F(MainWinTest, FirstOpenLoadsTheSettingsOnce)
     EXPECT_TRUE(QFile::exists(prefs));
     EXPECT_TRUE(App::instance().AppInitialised);
     EXPECT_FALSE(Globals::LoadingPreferences);
-    EXPECT_FALSE(Globals::UseEnterAsSend.isEmpty());
+    EXPECT_EQ(Globals::Language, u"English"_s);
+    EXPECT_EQ(Globals::TrimConversation, u"True"_s);
 
     WindowRegistry::destroyAll();
     ASSERT_TRUE(QFile::remove(prefs));

@@ -176,26 +176,27 @@ TEST_F(MenuTest, DebugToolsFetchesTheTokenAndShowsTheWindow)
     }
 }
 
-// Paste in the main window sets the paste flag before the text arrives, by the menu and by Ctrl+V alike.
+// Paste in the main window is noticed before the text arrives, by the menu and by Ctrl+V alike: the
+// prompt's text-change step finds the flag, applies the charset's font and clears it.
 TEST_F(MenuTest, PasteSetsTheFlagByMenuAndByKey)
 {
     MainWin& w = MainWin::instance();
     w.ChatPromptInput->setFocus();
     QGuiApplication::clipboard()->setText(u"pasted"_s);
-    bool flagWhenChanged = false;
-    QObject::connect(w.ChatPromptInput, &QPlainTextEdit::textChanged, &w,
-                     [&] { flagWhenChanged = Globals::ChatPromptInputPastePending; });
+    Globals::UserCharset = u"Japanese"_s;
+    const QFont plain = w.ChatPromptInput->font();
 
     Menu::Dispatch(u"EditPaste"_s, &w);
     EXPECT_EQ(w.ChatPromptInput->toPlainText(), u"pasted"_s);
-    EXPECT_TRUE(flagWhenChanged);
+    EXPECT_NE(w.ChatPromptInput->font().family(), plain.family());
+    EXPECT_FALSE(Globals::ChatPromptInputPastePending);
 
     w.ChatPromptInput->clear();
-    Globals::ChatPromptInputPastePending = false;
-    flagWhenChanged = false;
+    w.ChatPromptInput->setFont(plain);
     QTest::keyClick(w.ChatPromptInput, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(w.ChatPromptInput->toPlainText(), u"pasted"_s);
-    EXPECT_TRUE(flagWhenChanged);
+    EXPECT_NE(w.ChatPromptInput->font().family(), plain.family());
+    EXPECT_FALSE(Globals::ChatPromptInputPastePending);
 }
 
 // The command items are enabled whenever a menu opens, whatever window is in front.

@@ -84,10 +84,12 @@ TEST_F(PromptAndSendTest, PromptKeys)
 
         EXPECT_EQ(Ui::Text(w->ChatPromptInput), c.after);
         const QTextCursor cursor = w->ChatPromptInput->textCursor();
-        if (c.caret >= 0)
+        if (c.caret >= 0) {
             EXPECT_EQ(cursor.position(), c.caret);
-        if (c.selectedLength >= 0)
+        }
+        if (c.selectedLength >= 0) {
             EXPECT_EQ(cursor.selectedText().size(), c.selectedLength);
+        }
         EXPECT_EQ(Globals::ConversationHistory.contains(c.before) && !c.before.isEmpty(), c.sends);
     }
 }

@@ -186,8 +186,7 @@ TEST_F(StartupChainTest, StartupStep)
         Globals::CurrentHiddenProxyServer = c.hiddenBefore;
         Globals::AppValidationDone = false;
         w->StartupTimer_Action();
-        if (c.typed.size() != 5)
-            EXPECT_EQ(Globals::CurrentHiddenProxyServer, c.hiddenAfter);
+        EXPECT_EQ(Globals::CurrentHiddenProxyServer, c.hiddenAfter);
         EXPECT_TRUE(Globals::AppValidationDone);
     }
 

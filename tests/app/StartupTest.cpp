@@ -44,10 +44,12 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Temp Data")).isDir());
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/config")).isFile());
 
+    // The main window's open step names the settings window (the first load) and the two conversation
+    // windows (the charset's fonts) before the application's open step names the rest.
     const QStringList expected{
-        "MainWin",       "PreferencesWindow", "AboutWindow", "NewConversationDialog",
-        "UpdateWindow",  "ServerMessageWindow", "SecretSettings", "ImageGenerateWin",
-        "Conversations", "ConversationWindow",  "DebugTools",
+        "MainWin",      "PreferencesWindow", "Conversations",       "ConversationWindow",
+        "AboutWindow",  "NewConversationDialog", "UpdateWindow",    "ServerMessageWindow",
+        "SecretSettings", "ImageGenerateWin",  "DebugTools",
     };
     EXPECT_EQ(windowNames(), expected);
     for (OrvaneWindow* w : WindowRegistry::all()) {

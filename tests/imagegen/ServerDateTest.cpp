@@ -77,8 +77,9 @@ TEST_F(ServerDateTest, DateAnswerRenewsInANewMonth)
         Globals::ImageGenMaxTokens = 0;
         Globals::UpdateRecordedDate();
         EXPECT_EQ(log.calls.contains(u"SetImageGenTokenCount 24"_s), c.renews);
-        if (!c.renews)
+        if (!c.renews) {
             EXPECT_EQ(Globals::ImageGenMaxTokens, c.imagesLeft);
+        }
     }
 }
 
