@@ -1,5 +1,6 @@
 // Fonts and colour themes in their least form: they name (and so create) the same windows, in the same
-// order, as the real ones, because start-up relies on it.
+// order, as the real ones, because start-up relies on it. Of the styling itself only the main window's logo
+// and the hidden settings window (background and button fonts) are done here.
 #include "app/MainWin.h"
 #include "app/Pictures.h"
 #include "platform/Controls.h"
@@ -17,7 +18,10 @@
 #include "settings/SecretSettings.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,6 +33,21 @@ void setFamily(QWidget* control, const QString& family)
     font.setFamily(family);
     control->setFont(font);
 }
+
+// A window's own background colour, or none (the style's) without one.
+void setBackground(OrvaneWindow& window, std::optional<QColor> colour)
+{
+    QWidget* area = window.content();
+    if (!colour) {
+        area->setAutoFillBackground(false);
+        area->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, *colour);
+    area->setPalette(palette);
+    area->setAutoFillBackground(true);
+}
 } // namespace
 
 void SetDefaultFonts()
@@ -39,9 +58,11 @@ void SetDefaultFonts()
     AboutWindow::instance();
     UpdateWindow::instance();
     ServerMessageWindow::instance();
-    SecretSettings::instance();
+    SecretSettings& secret = SecretSettings::instance();
     ImageGenerateWin::instance();
 
+    setFamily(secret.SaveSecrets, u"System"_s);
+    setFamily(secret.Cancel, u"System"_s);
     for (QLabel* control : {main.OrvaneTitle, static_cast<QLabel*>(main.BrackwellLink),
                             static_cast<QLabel*>(main.LowerCopyright), main.VersionLabel})
         setFamily(control, u"Charcoal"_s);
@@ -60,15 +81,20 @@ void RefreshTheme(const QString& themeName)
     PreferencesWindow::instance();
     AboutWindow::instance();
     ImageGenerateWin::instance();
-    SecretSettings::instance();
+    SecretSettings& secret = SecretSettings::instance();
     Conversations::instance();
     ConversationWindow::instance();
 
-    if (Text::equals(themeName, u"Dark"_s))
+    if (Text::equals(themeName, u"Dark"_s)) {
         main.WindowLogo->setPixmap(Pictures::OrvaneLogoDark());
-    else if (Text::equals(themeName, u"Default"_s) || Text::equals(themeName, u"Blue Steel"_s) ||
-             Text::equals(themeName, u"Drawing Board"_s))
+        setBackground(secret, QColor(0, 0, 0));
+    } else if (Text::equals(themeName, u"Blue Steel"_s)) {
         main.WindowLogo->setPixmap(Pictures::OrvaneLogo());
+        setBackground(secret, QColor(153, 153, 204));
+    } else if (Text::equals(themeName, u"Default"_s) || Text::equals(themeName, u"Drawing Board"_s)) {
+        main.WindowLogo->setPixmap(Pictures::OrvaneLogo());
+        setBackground(secret, std::nullopt);
+    }
 }
 
 } // namespace Globals

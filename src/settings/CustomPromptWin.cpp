@@ -1,11 +1,128 @@
 #include "settings/CustomPromptWin.h"
 
+#include "app/Globals.h"
+#include "chat/ChatGlobals.h"
+#include "platform/Fields.h"
+#include "platform/Fonts.h"
+#include "platform/Keyboard.h"
+#include "platform/Text.h"
+#include "settings/PreferencesWindow.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWindow>
+
 using namespace Qt::Literals::StringLiterals;
 
-CustomPromptWin::CustomPromptWin() : Window<CustomPromptWin>({300, 180})
+namespace {
+
+const QSize DESIGN_SIZE(300, 180);
+const QString CUSTOM = u"Custom"_s;
+
+// The last row named "Custom" (ignoring case), or -1.
+int lastCustomRow(const QComboBox* menu)
+{
+    for (int i = menu->count() - 1; i >= 0; --i)
+        if (Text::equals(menu->itemText(i), CUSTOM))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+CustomPromptWin::CustomPromptWin() : Window<CustomPromptWin>(DESIGN_SIZE)
 {
     setObjectName(u"CustomPromptWin"_s);
     setWindowTitle(u"Custom Prompt"_s);
     setVisibleWhenCreated(true);
     setCloseButtonOnly();
+    setContentMinimumSize(DESIGN_SIZE);
+    setContentMaximumSize(DESIGN_SIZE);
+
+    const QFont system = Fonts::font(u"System"_s, 12);
+    StaticText1 = new QLabel(u"Enter a custom initial prompt:"_s, content());
+    StaticText1->setObjectName(u"StaticText1"_s);
+    StaticText1->setFont(system);
+    form().add(StaticText1, {15, 7, 265, 20});
+
+    PromptField = new QPlainTextEdit(content());
+    PromptField->setObjectName(u"PromptField"_s);
+    PromptField->setFont(system);
+    PromptField->setTabChangesFocus(true);
+    PromptField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    PromptField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form().add(PromptField, {15, 31, 270, 104});
+
+    PushButton1 = new QPushButton(u"Save"_s, content());
+    PushButton1->setObjectName(u"PushButton1"_s);
+    PushButton1->setFont(system);
+    PushButton1->setDefault(true);
+    form().add(PushButton1, {216, 147, 69, 20});
+
+    PushButton2 = new QPushButton(u"Cancel"_s, content());
+    PushButton2->setObjectName(u"PushButton2"_s);
+    PushButton2->setFont(system);
+    form().add(PushButton2, {135, 147, 69, 20});
+
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+
+    // The settings window is application-modal: only a window that belongs to it can take input while it
+    // shows, so this one stands over it as its transient child.
+    QWidget& settings = PreferencesWindow::instance();
+    settings.winId();
+    winId();
+    windowHandle()->setTransientParent(settings.windowHandle());
+}
+
+void CustomPromptWin::Event_Open() { Ui::SetText(PromptField, Globals::CustomPrompt); }
+
+void CustomPromptWin::PushButton1_Action()
+{
+    QComboBox* menu = PreferencesWindow::instance().PersonalityMenu;
+    const QString prompt = Ui::Text(PromptField);
+    if (!prompt.isEmpty()) {
+        // One "Custom" row is enough, however often the prompt is saved.
+        if (lastCustomRow(menu) < 0)
+            menu->addItem(CUSTOM);
+        menu->setCurrentIndex(lastCustomRow(menu));
+        Globals::UserPersonality = CUSTOM;
+        Globals::CustomPrompt = prompt;
+    } else {
+        menu->setCurrentIndex(0);
+        Globals::UserPersonality = u"Default"_s;
+        Globals::InitialPrompt = Globals::GetInitialPrompt(u"Default"_s);
+        Globals::CustomPrompt.clear();
+        if (const int row = lastCustomRow(menu); row >= 0)
+            menu->removeItem(row);
+    }
+    close();
+}
+
+void CustomPromptWin::PushButton2_Action() { close(); }
+
+// Return in the prompt makes a new line; elsewhere it pushes Save. Escape pushes Cancel; Ctrl+W (held right
+// now) closes the window.
+bool CustomPromptWin::Event_KeyDown(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_W:
+        if (Keyboard::Now() & Qt::ControlModifier)
+            close();
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return false;
+        PushButton1->click();
+        return true;
+    case Qt::Key_Escape:
+        PushButton2->click();
+        return true;
+    default:
+        return false;
+    }
 }

@@ -27,6 +27,12 @@
 namespace settings {
 namespace {
 
+QString& modelName()
+{
+    static QString name;
+    return name;
+}
+
 // The pairs as the reader looks them up: keys and values side by side.
 struct Lookup {
     QStringList keys;
@@ -60,6 +66,7 @@ void applyPairs(const PrefPairs& pairs)
     file.with(Key::ProxyServer, [](const QString& v) { CurrentProxyServer = v; });
     file.with(Key::UserEmail, [](const QString& v) { CurrentUserEmail = v; });
     file.with(Key::AiModel, [](const QString& v) {
+        modelName() = v;
         CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : chat::defaultModel().id;
     });
     file.with(Key::EnterAsSend, [](const QString& v) { UseEnterAsSend = v; });
@@ -94,6 +101,13 @@ void applyPairs(const PrefPairs& pairs)
 
 QString checkText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); }
 
+// A menu without a chosen row keeps its setting: filling the window found no row for it, and the user can't
+// choose "no row", so it was not touched.
+QString chosenText(const QComboBox* menu, const QString& setting)
+{
+    return menu->currentIndex() < 0 ? setting : menu->currentText();
+}
+
 } // namespace
 
 void CreatePreferencesFile()
@@ -114,7 +128,13 @@ void CreatePreferencesFile()
     applyPairs(read.pairs);
 }
 
-void resetForTests() { apikey::resetForTests(); }
+QString storedModelName() { return modelName(); }
+
+void resetForTests()
+{
+    apikey::resetForTests();
+    modelName().clear();
+}
 
 } // namespace settings
 
@@ -141,14 +161,14 @@ void UpdatePreferences()
     CurrentUserEmail = w.UserEmailInput->text();
     const QString tokensText = w.TokensValue->text();
     const QString contextText = w.ContextTokensValue->text();
-    CurrentTheme = w.ThemeDropDown->currentText();
-    ConversationFont = w.ConversationFontMenu->currentText();
+    CurrentTheme = chosenText(w.ThemeDropDown, CurrentTheme);
+    ConversationFont = chosenText(w.ConversationFontMenu, ConversationFont);
     FontSize = w.FontSizeInput->text();
     APIKey = w.APIKeyInput->text();
-    Language = w.LangMenu->currentText();
-    UserCharset = w.CharsetMenu->currentText();
+    Language = chosenText(w.LangMenu, Language);
+    UserCharset = chosenText(w.CharsetMenu, UserCharset);
     UserHTTPSEndpoint = w.customHttpsEndpoint->text();
-    UserPersonality = w.PersonalityMenu->currentText();
+    UserPersonality = chosenText(w.PersonalityMenu, UserPersonality);
     const QString customModel = w.CustomAIModel->text();
     UserAIModel = UsesCustomChatEndpoint() && customModel.size() > 1 ? customModel : QString();
     UserDalleEndpoint = w.customDalleEndpoint->text();
@@ -162,13 +182,14 @@ void UpdatePreferences()
     MaxTokens = integerValue(tokensText);
     ContextMaxTokens = integerValue(contextText);
     SetContextMaxTokens();
+    modelName() = chosenText(w.aiModelInput, modelName());
 
     if (QFile::exists(preferencesFilePath())) {
         apikey::save(APIKey, keyBefore);
         const PrefPairs pairs{
             {Key::ProxyServer, CurrentProxyServer},
             {Key::UserEmail, CurrentUserEmail},
-            {Key::AiModel, w.aiModelInput->currentText()},
+            {Key::AiModel, modelName()},
             {Key::EnterAsSend, UseEnterAsSend},
             {Key::InitialPrompt, UserPersonality},
             {Key::SpeakResponse, EnableSpeakResponse},

@@ -179,6 +179,16 @@ QString normaliseTemperature(const QString& text)
     return canonical;
 }
 
+QString clampTemperature(const QString& text)
+{
+    const double value = leadingNumber(text).value_or(0.0);
+    if (value > 1.0)
+        return QStringLiteral("1.0");
+    if (value < 0.1)
+        return QStringLiteral("0.1");
+    return normaliseTemperature(text);
+}
+
 QString preferencesFilePath() { return QDir(Paths::preferencesFolder()).filePath(FILE_NAME); }
 
 ReadResult readPreferencesFile()

@@ -72,6 +72,9 @@ qint32 integerValue(const QString& text);
 // stay byte-identical; a malformed one ("0.5.5", "5.", "00.5") becomes its leading number clamped to
 // 0.1 ... 1.0; a text without a number, the empty one included, becomes "".
 QString normaliseTemperature(const QString& text);
+// The settings window's clamp when the user changed the temperature: above 1.0 gives "1.0", below 0.1 (or no
+// number at all) gives "0.1", anything between is normalised as above ("0.5.5" gives "0.5").
+QString clampTemperature(const QString& text);
 
 // Where the file lives, and reading and writing it whole.
 QString preferencesFilePath();

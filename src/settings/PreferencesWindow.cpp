@@ -3,7 +3,17 @@
 #include "app/Globals.h"
 #include "app/MenuCommands.h"
 #include "app/Pictures.h"
+#include "appearance/AppearanceGlobals.h"
+#include "chat/ChatGlobals.h"
+#include "chat/Models.h"
 #include "platform/Fonts.h"
+#include "platform/Keyboard.h"
+#include "platform/MessageBox.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
+#include "platform/WebPages.h"
+#include "settings/CustomPromptWin.h"
+#include "settings/PreferencesFile.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QApplication>
@@ -19,12 +29,52 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
 const QSize DESIGN_SIZE(288, 320);
 const QString SYSTEM = QStringLiteral("System");
 const QString CHICAGO = QStringLiteral("Chicago");
+
+// The keys a numeric field takes: digits (and "." where asked), Backspace, Return, Escape and the arrows.
+// Ctrl combinations pass too, so the clipboard and undo keys keep working; the filter sees typed keys only.
+bool isNumericKey(const QKeyEvent* key, bool point)
+{
+    if (key->modifiers() & Qt::ControlModifier)
+        return true;
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        break;
+    }
+    const QString text = key->text();
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.front();
+    return (c >= u'0' && c <= u'9') || (point && c == u'.');
+}
+
+// A page of the maker's web site: the host that serves the notice file, with the given path. Only a web
+// address is handed to the desktop; the host comes from a settings file, so it is checked.
+void openMakerPage(const QString& path)
+{
+    QUrl page(ServiceEndpoints::noticeFile());
+    page.setPath(path);
+    page.setQuery(QString());
+    page.setFragment(QString());
+    const QString address = page.toString();
+    if (WebPages::isWebAddress(address))
+        WebPages::openAddress(address);
+}
 
 } // namespace
 
@@ -270,12 +320,13 @@ void PreferencesWindow::Event_Close()
 
 void PreferencesWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
 
-// Return and Escape push the default and cancel buttons; Ctrl+W hides the window (the instance stays).
+// Return and Escape push the default and cancel buttons. Ctrl+W (held right now) hides the window: the
+// instance and every field stay, and the close step does not run.
 bool PreferencesWindow::Event_KeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_W:
-        if (event->modifiers() & Qt::ControlModifier)
+        if (Keyboard::Now() & Qt::ControlModifier)
             hide();
         return false;
     case Qt::Key_Return:
@@ -331,19 +382,130 @@ void PreferencesWindow::proxyServerInput_TextChange()
     OverridePOSTCheckbox->setEnabled(!proxyServerInput->text().isEmpty());
 }
 
-// What the remaining handlers do when the user edits the window comes with the window's behaviour; the
-// form only binds them.
-void PreferencesWindow::aiModelInput_Change() {}
-bool PreferencesWindow::TokensValue_KeyDown(QKeyEvent*) { return false; }
-bool PreferencesWindow::ContextTokensValue_KeyDown(QKeyEvent*) { return false; }
-bool PreferencesWindow::FontSizeInput_KeyDown(QKeyEvent*) { return false; }
-bool PreferencesWindow::TempValue_KeyDown(QKeyEvent*) { return false; }
-void PreferencesWindow::preferencesSave_Action() {}
-void PreferencesWindow::preferencesCancel_Action() {}
-bool PreferencesWindow::TrimConvoRadio_MouseDown() { return false; }
-bool PreferencesWindow::ShortConvoRadio_MouseDown() { return false; }
-void PreferencesWindow::CharsetMenu_Change() {}
-void PreferencesWindow::CustomPromptButton_Action() {}
-void PreferencesWindow::PushButton1_Action() {}
-void PreferencesWindow::BevelButton1_Action() {}
-void PreferencesWindow::BevelButton2_Action() {}
+void PreferencesWindow::preferencesSave_Action()
+{
+    // The reply limit against the model in force before this save.
+    Globals::SetMaxTokens();
+    if (proxyServerInput->text().isEmpty()) {
+        OverridePOSTCheckbox->setChecked(false);
+        Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
+    }
+    if (!Text::equals(TempValue->text(), Globals::Temperature)) {
+        TempValue->setText(settings::clampTemperature(TempValue->text()));
+        Globals::Temperature = TempValue->text();
+    }
+    Globals::TrimSave = true;
+    Globals::UpdatePreferences();
+    // Again with the model just saved, so a limit above its cap is never sent.
+    Globals::SetMaxTokens();
+    Globals::RefreshTheme(Globals::CurrentTheme);
+    Globals::SetDefaultPrefs();
+    Globals::TrimRefresh = false;
+    Globals::TrimSave = false;
+    Globals::ToggleHiddenFieldVisibility(false);
+    hide();
+}
+
+// Nothing is written or restored; the close step puts the limits in force back into the fields.
+void PreferencesWindow::preferencesCancel_Action()
+{
+    Globals::ToggleHiddenFieldVisibility(false);
+    TokensValue->setText(QString::number(Globals::MaxTokens));
+    close();
+}
+
+// The model's own reply limit and temperature apply at once, before any Save.
+void PreferencesWindow::aiModelInput_Change()
+{
+    if (Globals::LoadingPreferences)
+        return;
+    Globals::SetDefaultTokenLimit();
+    const QString chosen = aiModelInput->currentText();
+    for (const auto& model : chat::chatModels()) {
+        if (Text::equals(chosen, model.menuName)) {
+            Globals::Temperature = QStringLiteral("1");
+            break;
+        }
+    }
+}
+
+bool PreferencesWindow::TokensValue_KeyDown(QKeyEvent* key)
+{
+    if (closesOnCtrlW(key))
+        return true;
+    return !isNumericKey(key, false);
+}
+
+bool PreferencesWindow::ContextTokensValue_KeyDown(QKeyEvent* key)
+{
+    if (closesOnCtrlW(key))
+        return true;
+    return !isNumericKey(key, false);
+}
+
+bool PreferencesWindow::FontSizeInput_KeyDown(QKeyEvent* key) { return !isNumericKey(key, false); }
+
+bool PreferencesWindow::TempValue_KeyDown(QKeyEvent* key) { return !isNumericKey(key, true); }
+
+// Ctrl+W typed into a token field closes the window (the close step runs), where elsewhere it only hides it.
+bool PreferencesWindow::closesOnCtrlW(QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_W || !(Keyboard::Now() & Qt::ControlModifier))
+        return false;
+    close();
+    return true;
+}
+
+bool PreferencesWindow::TrimConvoRadio_MouseDown()
+{
+    Globals::TrimRefresh = true;
+    return false;
+}
+
+bool PreferencesWindow::ShortConvoRadio_MouseDown()
+{
+    Globals::TrimRefresh = true;
+    return false;
+}
+
+// A script charset needs a font that has its characters; the choice itself is kept either way.
+void PreferencesWindow::CharsetMenu_Change()
+{
+    const QString stored = Globals::UserCharset.trimmed();
+    const QString chosen = CharsetMenu->currentText();
+    if (!stored.isEmpty() && Text::equals(stored, chosen))
+        return;
+    struct Warning {
+        const char* charset;
+        const char* text;
+        const char* example;
+    };
+    static const Warning warnings[] = {
+        {"Japanese", "Japanese character encoding only works if you set a font that supports Japanese characters.",
+         "E.g. 'Osaka'"},
+        {"Cyrillic", "Cyrillic character encoding only works if you set a font that supports cyrillic characters.",
+         "E.g. 'Bastion'"},
+        {"Central European",
+         "Central European character encoding only works if you set a font that supports Central European "
+         "characters.",
+         "E.g. 'Geneva CE'"},
+    };
+    for (const auto& w : warnings) {
+        if (Text::equals(chosen, QString::fromLatin1(w.charset))) {
+            Ui::MsgBox(QString::fromLatin1(w.text) + Globals::CR + Globals::CR + QString::fromLatin1(w.example));
+            return;
+        }
+    }
+}
+
+void PreferencesWindow::CustomPromptButton_Action()
+{
+    CustomPromptWin& prompt = CustomPromptWin::instance();
+    prompt.show();
+    prompt.raise();
+    prompt.activateWindow();
+}
+
+void PreferencesWindow::PushButton1_Action() { openMakerPage(QStringLiteral("/sign-up")); }
+void PreferencesWindow::BevelButton1_Action() { openMakerPage(QStringLiteral("/sumbrel")); }
+void PreferencesWindow::BevelButton2_Action() { openMakerPage(QStringLiteral("/pliskit")); }

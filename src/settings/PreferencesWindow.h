@@ -126,6 +126,7 @@ private:
     enum Page { General, AiSettings, Proxy, Misc, PageCount };
     void buildForm();
     void showPage(int index);
+    bool closesOnCtrlW(QKeyEvent* key);
 
     // Each page's controls sit on a transparent layer over the tab panel's page area, so their frames stay
     // in window coordinates whatever the style makes of the tab bar.

@@ -3,40 +3,60 @@
 #include "app/Globals.h"
 #include "app/MenuCommands.h"
 #include "appearance/AppearanceGlobals.h"
+#include "platform/Fonts.h"
 #include "settings/SettingsGlobals.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
 
-SecretSettings::SecretSettings() : Window<SecretSettings>({284, 138})
+namespace {
+const QSize DESIGN_SIZE(284, 138);
+} // namespace
+
+SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
 {
     setObjectName(u"SecretSettings"_s);
     setWindowTitle(u"Secret Settings!"_s);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
+    setContentMinimumSize(DESIGN_SIZE);
+    setContentMaximumSize(DESIGN_SIZE);
 
-    auto* group = new QGroupBox(u"Secret Settings"_s, content());
-    group->setObjectName(u"SecretGroup"_s);
-    form().add(group, {10, 8, 264, 90});
-    auto* text = new QLabel(u"No more secrets for the moment.."_s, group);
-    text->setGeometry(12, 30, 240, 20);
+    GroupBox1 = new QGroupBox(u"Secret Settings"_s, content());
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    GroupBox1->setFont(Fonts::font(u"System"_s, 12));
+    form().add(GroupBox1, {20, 14, 244, 71});
 
-    CancelButton = new QPushButton(u"Cancel"_s, content());
-    CancelButton->setObjectName(u"CancelButton"_s);
-    form().add(CancelButton, {118, 106, 75, 22});
-    SaveButton = new QPushButton(u"Save"_s, content());
-    SaveButton->setObjectName(u"SaveButton"_s);
-    form().add(SaveButton, {199, 106, 75, 22});
+    SaveSecrets = new QPushButton(u"Save"_s, content());
+    SaveSecrets->setObjectName(u"SaveSecrets"_s);
+    SaveSecrets->setFont(Fonts::font(u"Chicago"_s, 12));
+    SaveSecrets->setDefault(true);
+    form().add(SaveSecrets, {195, 97, 69, 20});
 
-    connect(SaveButton, &QPushButton::clicked, this, [this] {
-        Globals::UpdatePreferences();
-        close();
-    });
-    connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    Cancel = new QPushButton(u"Cancel"_s, content());
+    Cancel->setObjectName(u"Cancel"_s);
+    Cancel->setFont(Fonts::font(u"Chicago"_s, 12));
+    form().add(Cancel, {114, 97, 69, 20});
+
+    // Its frame is in window coordinates; the group box is its parent.
+    StaticText1 = new QLabel(u"No more secrets for the moment.."_s, GroupBox1);
+    StaticText1->setObjectName(u"StaticText1"_s);
+    StaticText1->setFont(Fonts::font(u"System"_s, 9));
+    StaticText1->setWordWrap(true);
+    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StaticText1->setGeometry(QRect(28, 34, 236, 22).translated(-20, -14));
+    QPalette text = StaticText1->palette();
+    text.setColor(QPalette::WindowText, Qt::black);
+    StaticText1->setPalette(text);
+
+    connect(SaveSecrets, &QPushButton::clicked, this, [this] { SaveSecrets_Action(); });
+    connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Action(); });
 }
 
 void SecretSettings::Event_Open()
@@ -45,13 +65,53 @@ void SecretSettings::Event_Open()
     Globals::RefreshTheme(Globals::CurrentTheme);
 }
 
+// Stores what the settings are, never what a settings window happens to hold: before the start-up step
+// the settings window still shows its form's values, and one made again after a Cancel shows placeholder
+// rows until it is filled. So the settings window is filled from the settings first, and before the
+// start-up step nothing is stored at all.
+void SecretSettings::SaveSecrets_Action()
+{
+    if (Globals::AppValidationDone) {
+        Globals::InitialisePrefsWin();
+        Globals::UpdatePreferences();
+    }
+    close();
+}
+
+void SecretSettings::Cancel_Action() { close(); }
+
+// Return and Escape push the default and cancel buttons; Ctrl+W (held with this key) closes the window.
 bool SecretSettings::Event_KeyDown(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Close)) {
-        close();
+    switch (event->key()) {
+    case Qt::Key_W:
+        if (event->modifiers() & Qt::ControlModifier)
+            close();
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return false;
+        SaveSecrets->click();
         return true;
+    case Qt::Key_Escape:
+        Cancel->click();
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 void SecretSettings::AddMenuHandlers() { MenuCommands::bindShared(*this); }
+
+void SecretSettings::showEvent(QShowEvent* event)
+{
+    // Over the window it was opened from.
+    QWidget* over = QApplication::activeWindow();
+    const QRect area = over && over != this ? over->frameGeometry()
+                                            : (screen() ? screen()->availableGeometry() : QRect(QPoint(), DESIGN_SIZE));
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+    Window<SecretSettings>::showEvent(event);
+}

@@ -8,6 +8,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "service/DebugTools.h"
+#include "settings/Preferences.h"
 #include "settings/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
@@ -114,7 +115,11 @@ void SetMenuDefaults()
     const QSignalBlocker font(w.ConversationFontMenu);
     const QSignalBlocker language(w.LangMenu);
     const QSignalBlocker charset(w.CharsetMenu);
-    selectRow(w.aiModelInput, ConvertAIModel(CurrentAiModel, true));
+    // A custom model in force is no row of the menu: it shows the model the file names instead, so that a
+    // save doesn't replace that with the default.
+    const bool customModel = UsesCustomChatEndpoint() && UserAIModel.size() >= 2;
+    const QString modelId = customModel ? ConvertAIModel(settings::storedModelName(), false) : CurrentAiModel;
+    selectRow(w.aiModelInput, ConvertAIModel(modelId, true));
     selectRow(w.PersonalityMenu, UserPersonality);
     selectRow(w.ThemeDropDown, CurrentTheme);
     selectRow(w.ConversationFontMenu, ConversationFont);

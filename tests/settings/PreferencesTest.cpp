@@ -15,29 +15,6 @@
 using namespace settings;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// The settings as a list of "name=value" lines, so a failure reads as a diff.
-QStringList settingsNow()
-{
-    using namespace Globals;
-    return {
-        u"CurrentProxyServer="_s + CurrentProxyServer, u"CurrentUserEmail="_s + CurrentUserEmail,
-        u"CurrentAiModel="_s + CurrentAiModel,         u"UseEnterAsSend="_s + UseEnterAsSend,
-        u"UserPersonality="_s + UserPersonality,       u"EnableSpeakResponse="_s + EnableSpeakResponse,
-        u"MaxTokens="_s + QString::number(MaxTokens),  u"CurrentTheme="_s + CurrentTheme,
-        u"TrimConversation="_s + TrimConversation,     u"Temperature="_s + Temperature,
-        u"ConversationFont="_s + ConversationFont,     u"FontSize="_s + FontSize,
-        u"APIKey="_s + APIKey,                         u"Language="_s + Language,
-        u"UserHTTPSEndpoint="_s + UserHTTPSEndpoint,   u"UserAIModel="_s + UserAIModel,
-        u"UserDalleEndpoint="_s + UserDalleEndpoint,   u"OverridePOST="_s + OverridePOST,
-        u"UserCharset="_s + UserCharset,               u"CustomPrompt="_s + CustomPrompt,
-        u"ContextMaxTokens="_s + QString::number(ContextMaxTokens),
-    };
-}
-
-} // namespace
-
 // The first start writes the 21 pairs of a new file, private to the user, and they give the first settings.
 TEST_F(SettingsTest, FirstStartCreatesTheFileWithItsDefaults)
 {
@@ -181,6 +158,7 @@ TEST_F(SettingsTest, SaveWritesEveryPairAndARestartReadsThemBack)
     w.OverridePOSTCheckbox->setChecked(true);
     w.CharsetMenu->setCurrentIndex(3);
     w.ContextTokensValue->setText(u"6000"_s);
+    messages.clear(); // the Central European charset's font hint
 
     Globals::UpdatePreferences();
     drainEvents();

@@ -41,6 +41,26 @@ inline void expectGolden(const char* name, const QByteArray& actual)
     ADD_FAILURE() << name << " differs from its golden file:\n" << diff.readAllStandardOutput().toStdString();
 }
 
+// The settings as a list of "name=value" lines, so a failure reads as a diff.
+inline QStringList settingsNow()
+{
+    using namespace Globals;
+    using namespace Qt::Literals::StringLiterals;
+    return {
+        u"CurrentProxyServer="_s + CurrentProxyServer, u"CurrentUserEmail="_s + CurrentUserEmail,
+        u"CurrentAiModel="_s + CurrentAiModel,         u"UseEnterAsSend="_s + UseEnterAsSend,
+        u"UserPersonality="_s + UserPersonality,       u"EnableSpeakResponse="_s + EnableSpeakResponse,
+        u"MaxTokens="_s + QString::number(MaxTokens),  u"CurrentTheme="_s + CurrentTheme,
+        u"TrimConversation="_s + TrimConversation,     u"Temperature="_s + Temperature,
+        u"ConversationFont="_s + ConversationFont,     u"FontSize="_s + FontSize,
+        u"APIKey="_s + APIKey,                         u"Language="_s + Language,
+        u"UserHTTPSEndpoint="_s + UserHTTPSEndpoint,   u"UserAIModel="_s + UserAIModel,
+        u"UserDalleEndpoint="_s + UserDalleEndpoint,   u"OverridePOST="_s + OverridePOST,
+        u"UserCharset="_s + UserCharset,               u"CustomPrompt="_s + CustomPrompt,
+        u"ContextMaxTokens="_s + QString::number(ContextMaxTokens),
+    };
+}
+
 // A test with the preferences folder at hand.
 class SettingsTest : public OrvaneTest {
 protected:
