@@ -1,12 +1,13 @@
 #include "SettingsTestSupport.h"
 
+#include "DesktopFakes.h"
+
 #include "app/Menu.h"
 #include "chat/ChatGlobals.h"
 #include "platform/Controls.h"
 #include "platform/Keyboard.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
-#include "platform/WebPages.h"
 #include "settings/CustomPromptWin.h"
 
 #include <QCheckBox>
@@ -28,19 +29,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Every address handed to the desktop while it lives.
-struct RecordedAddresses {
-    RecordedAddresses()
-    {
-        WebPages::setOpenerForTests([this](const QUrl& url) {
-            opened.append(url.toString());
-            return true;
-        });
-    }
-    ~RecordedAddresses() { WebPages::setOpenerForTests({}); }
-    QStringList opened;
-};
 
 QString pairValue(const QByteArray& file, const QString& key)
 {
@@ -513,7 +501,7 @@ TEST_F(SettingsWindowTest, SaveWithoutThePreferencesFile)
 // The three links open the maker's pages in the browser; an address that is no web address is not opened.
 TEST_F(SettingsWindowTest, LinksOpenTheMakersPages)
 {
-    RecordedAddresses browser;
+    RecordingOpener browser;
     PreferencesWindow& w = PreferencesWindow::instance();
     w.PrefTabs->setCurrentIndex(3);
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
