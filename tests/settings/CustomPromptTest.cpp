@@ -176,3 +176,19 @@ TEST_F(CustomPromptTest, MultiLinePromptReachesTheNextRunsRequest)
     EXPECT_EQ(system[u"content"_s].toString(), u"Speak like a pirate.\nKeep it \"short\"\\n."_s);
     EXPECT_EQ(openSettings().PersonalityMenu->currentText(), u"Custom"_s);
 }
+
+// A Settings Cancel while the window is open leaves it usable: its Save reaches a new, hidden Settings window.
+TEST_F(CustomPromptTest, SaveAfterTheSettingsWindowWasCancelled)
+{
+    PreferencesWindow& settings = openSettings();
+    CustomPromptWin& w = openCustom();
+    QTest::mouseClick(settings.preferencesCancel, Qt::LeftButton);
+    drainEvents();
+    ASSERT_EQ(PreferencesWindow::existing(), nullptr);
+    w.PromptField->setPlainText(u"Still here."_s);
+    QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(Globals::CustomPrompt, u"Still here."_s);
+    EXPECT_EQ(PreferencesWindow::instance().PersonalityMenu->currentText(), u"Custom"_s);
+    EXPECT_FALSE(PreferencesWindow::instance().isVisible());
+}

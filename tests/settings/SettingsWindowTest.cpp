@@ -398,6 +398,26 @@ TEST_F(SettingsWindowTest, SaveClampsTheReplyLimit)
     EXPECT_EQ(w.ContextTokensValue->text(), u"32000"_s);
 }
 
+// The saved font size reaches the conversation field; a size below 1 is kept as the setting but never
+// handed to the field.
+TEST_F(SettingsWindowTest, SavedFontSizeReachesTheConversation)
+{
+    started();
+    QWidget* conversation = MainWin::instance().ConversationField;
+    const struct {
+        const char* typed;
+        int pixels;
+    } cases[] = {{"15", 15}, {"0", 15}, {"", 12}, {"250", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PreferencesWindow& w = openSettings();
+        w.FontSizeInput->setText(QString::fromLatin1(c.typed));
+        save(w);
+        EXPECT_EQ(conversation->font().pixelSize(), c.pixels);
+    }
+    EXPECT_EQ(Globals::FontSize, u"100"_s);
+}
+
 // A script charset other than the stored one names a font that can show it; "Western" never warns.
 TEST_F(SettingsWindowTest, CharsetWarnings)
 {
