@@ -14,6 +14,27 @@ void AnchoredForm::apply(QSize contentSize) const
     }
 }
 
+QRect AnchoredForm::designFrame(const QWidget* control) const
+{
+    for (const auto& e : m_entries) {
+        if (e.control == control)
+            return e.frame;
+    }
+    return {};
+}
+
+void AnchoredForm::setDesignFrame(QWidget* control, QRect designFrame)
+{
+    for (auto& e : m_entries) {
+        if (e.control != control)
+            continue;
+        e.frame = designFrame;
+        const QWidget* area = control->parentWidget();
+        control->setGeometry(frameFor(designFrame, e.anchors, m_designSize, area ? area->size() : m_designSize));
+        return;
+    }
+}
+
 QRect AnchoredForm::frameFor(QRect design, Anchors anchors, QSize designSize, QSize now)
 {
     const int dw = now.width() - designSize.width();

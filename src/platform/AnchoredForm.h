@@ -24,6 +24,9 @@ public:
     // Places the control at its design frame now, and on every later apply().
     void add(QWidget* control, QRect designFrame, Anchors anchors = Anchor::Left | Anchor::Top);
     void apply(QSize contentSize) const;
+    // A control's design frame (empty when it isn't in the table), and a new one that holds from now on.
+    QRect designFrame(const QWidget* control) const;
+    void setDesignFrame(QWidget* control, QRect designFrame);
 
     static QRect frameFor(QRect design, Anchors anchors, QSize designSize, QSize now);
 

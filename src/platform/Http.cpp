@@ -1,4 +1,5 @@
 #include "platform/Http.h"
+#include "platform/HttpErrors.h"
 
 #include "platform/Text.h"
 

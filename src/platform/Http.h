@@ -3,14 +3,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
-#include <QNetworkReply>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <utility>
 
 class QSslCertificate;
-class QUrl;
 
 // What every HTTP request of the program shares: the socket error codes its messages know, header
 // hygiene, and which addresses count as this machine.
@@ -23,13 +22,8 @@ inline constexpr int ErrorNoNetwork = -3162;  // this machine is offline
 // Every other failure is this plus Qt's error number, so it never collides with the codes above.
 inline constexpr int OtherErrorBase = 1000;
 
-// The one table from Qt's network errors to the codes above. `offline`: the machine has no network, which
-// turns a failure to connect into ErrorNoNetwork.
-int errorCode(QNetworkReply::NetworkError error, bool offline = false);
-
-// Whether a finished reply delivered a page (a status and its whole body), as opposed to a failed
-// connection or transfer. HTTP error statuses are pages.
-bool carriesPage(QNetworkReply::NetworkError error, int status);
+// The table from Qt's network errors to these codes is in HttpErrors.h (it needs Qt's network headers,
+// which only the platform layer includes).
 
 // Every header value goes through here: CR, LF and the other control characters except TAB are removed,
 // so no value can end its header line or start another.

@@ -1,5 +1,6 @@
 #include "platform/HttpRequestSocket.h"
 
+#include "platform/HttpErrors.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>

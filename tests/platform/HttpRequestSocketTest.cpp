@@ -2,6 +2,7 @@
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 
+#include "platform/HttpErrors.h"
 #include "platform/HttpRequestSocket.h"
 
 #include <QUrl>
