@@ -6,6 +6,7 @@
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
+#include "platform/HttpRequestSocket.h"
 #include "platform/ModeTimer.h"
 #include "usage/UsageGlobals.h"
 #include "webclient/BasicHTTP.h"
@@ -228,8 +229,12 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     DateCheckTimer->setObjectName(u"DateCheckTimer"_s);
     RequestCheck = new ModeTimer(this, 200, ModeTimer::Off, [this] { RequestCheck_Action(); });
     RequestCheck->setObjectName(u"RequestCheck"_s);
-    HTTPSSecureSocket = new QObject(this);
+    HTTPSSecureSocket = new HttpRequestSocket(this);
     HTTPSSecureSocket->setObjectName(u"HTTPSSecureSocket"_s);
+    HTTPSSecureSocket->setSecure(true);
+    connect(HTTPSSecureSocket, &HttpRequestSocket::sendProgress, this, &MainWin::HTTPSSecureSocket_SendProgress);
+    connect(HTTPSSecureSocket, &HttpRequestSocket::pageReceived, this, &MainWin::HTTPSSecureSocket_PageReceived);
+    connect(HTTPSSecureSocket, &HttpRequestSocket::error, this, &MainWin::HTTPSSecureSocket_Error);
     HTTPSThread = new CoopThread(this, [this](CoopThread::Done done) { HTTPSThread_Run(done); });
     HTTPSThread->setObjectName(u"HTTPSThread"_s);
 

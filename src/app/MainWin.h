@@ -9,6 +9,8 @@
 
 class BasicHTTP;
 class EventLabel;
+class HttpHeaderList;
+class HttpRequestSocket;
 class QMouseEvent;
 class ModeTimer;
 class QFrame;
@@ -71,7 +73,7 @@ public:
     ModeTimer* HTTPSTimer{};
     ModeTimer* DateCheckTimer{};
     ModeTimer* RequestCheck{};
-    QObject* HTTPSSecureSocket{}; // the HTTPS probe's socket
+    HttpRequestSocket* HTTPSSecureSocket{}; // the HTTPS probe's socket (TLS)
     CoopThread* HTTPSThread{};
 
     // Set when a notice file locks the chat; it holds for the rest of the run.
@@ -131,6 +133,12 @@ public:
     void HTTPSock_ProgressChange();
     void HTTPSock_PageReceived();
     void HTTPSock_TCPError();
+
+    // The HTTPS probe's socket events.
+    bool HTTPSSecureSocket_SendProgress(qint64 bytesSent, qint64 bytesTotal);
+    void HTTPSSecureSocket_PageReceived(const QString& address, int status, const HttpHeaderList& headers,
+                                        const QByteArray& body);
+    void HTTPSSecureSocket_Error(int code);
 
     // Timers and threads of the start-up chain and the chat request.
     void UpdateCheckTimer_Action();

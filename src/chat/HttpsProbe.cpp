@@ -1,0 +1,117 @@
+// Whether TLS can be used: one GET over TLS that must answer "true".
+#include "chat/HttpsProbe.h"
+
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "chat/ReplyMessages.h"
+#include "platform/Controls.h"
+#include "platform/HttpRequestSocket.h"
+#include "platform/MessageBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
+#include "service/DebugTools.h"
+
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::chrono::milliseconds& timeout()
+{
+    static std::chrono::milliseconds value = 30s;
+    return value;
+}
+
+// The lock is 16 pixels wide; the version label stands beside it while TLS is on.
+constexpr int VERSION_LABEL_BESIDE_LOCK = 17;
+
+void probeAnswered(const TimedGetResult& result)
+{
+    using namespace Globals;
+    MainWin& main = MainWin::instance();
+    // Exactly "true" in any case, from a whole page with status 200: an error page or half an answer is no
+    // proof that TLS works.
+    const bool works = result.isComplete() && result.status == 200 &&
+                       Text::equals(QString::fromUtf8(result.body), u"true"_s);
+    if (works) {
+        main.HTTPSTimer->setMode(ModeTimer::Off);
+        if (!InitialNetworkRequestsDone) {
+            main.RequestCheck->setPeriod(50);
+            main.RequestCheck->setMode(ModeTimer::Off);
+            main.RequestCheck->setMode(ModeTimer::Repeating);
+        }
+        HttpsEnabled = true;
+        main.HttpsStatusIndicator->show();
+        QRect frame = main.form().designFrame(main.VersionLabel);
+        frame.moveLeft(VERSION_LABEL_BESIDE_LOCK);
+        main.form().setDesignFrame(main.VersionLabel, frame);
+        main.Status->setText({});
+        return;
+    }
+    HttpsEnabled = false;
+    ++HTTPSCheckRetries;
+    if (HTTPSCheckRetries >= 2)
+        main.HTTPSTimer->setMode(ModeTimer::Off);
+}
+
+} // namespace
+
+namespace chat {
+
+std::chrono::milliseconds probeTimeout() { return timeout(); }
+
+ScopedProbeTimeout::ScopedProbeTimeout(std::chrono::milliseconds value) : m_previous(timeout()) { timeout() = value; }
+
+ScopedProbeTimeout::~ScopedProbeTimeout() { timeout() = m_previous; }
+
+} // namespace chat
+
+namespace Globals {
+
+void HttpsCheck(std::function<void()> whenOver)
+{
+    QString address = ServiceEndpoints::httpsProbe();
+    if (UserHTTPSEndpoint.size() >= 2 && CurrentProxyServer.size() >= 2)
+        address = UserHTTPSEndpoint;
+    if (UserHTTPSEndpoint.isEmpty() && CurrentProxyServer.size() >= 2) {
+        // The user's own chat address and no probe address of theirs: nothing to probe.
+        HttpsEnabled = false;
+        if (TestingInProgress)
+            DebugTools::instance().ResponseHTTPS = u"FAIL"_s;
+        whenOver();
+        return;
+    }
+    MainWin& main = MainWin::instance();
+    main.HTTPSSecureSocket->getWithTimeout(address, chat::probeTimeout(), &main,
+                                           [whenOver = std::move(whenOver)](const TimedGetResult& result) {
+                                               probeAnswered(result);
+                                               whenOver();
+                                           });
+}
+
+} // namespace Globals
+
+bool MainWin::HTTPSSecureSocket_SendProgress(qint64, qint64)
+{
+    Status->setText(u"Checking SSL availability..."_s);
+    return false;
+}
+
+void MainWin::HTTPSSecureSocket_PageReceived(const QString&, int, const HttpHeaderList&, const QByteArray&)
+{
+    Status->setText({});
+}
+
+void MainWin::HTTPSSecureSocket_Error(int code)
+{
+    if (Globals::TestingInProgress)
+        return;
+    const chat::ReplyNotice notice = chat::probeErrorNotice(code);
+    if (!notice.box.isEmpty())
+        Ui::MsgBox(notice.box);
+    Status->setText(notice.status);
+}

@@ -1,0 +1,168 @@
+// The request classes' events: progress on the status lines, usage from the headers, the fixed messages
+// of failures, and a successful reply handed to the part of the program that asked for it.
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "chat/ReplyMessages.h"
+#include "chat/RequestSockets.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/MessageBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/Text.h"
+#include "service/DebugTools.h"
+#include "service/ServiceGlobals.h"
+#include "usage/UsageGlobals.h"
+
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool is(const QString& kind, const QString& name) { return Text::equals(kind, name); }
+
+QLabel* statusLine(chat::StatusLine line)
+{
+    return line == chat::StatusLine::Image ? ImageGenerateWin::instance().ImageGenerationStatus
+                                           : MainWin::instance().Status;
+}
+
+QLabel* statusLineFor(const QString& kind)
+{
+    return statusLine(is(kind, u"IMAGE"_s) ? chat::StatusLine::Image : chat::StatusLine::Main);
+}
+
+void show(const chat::ReplyNotice& notice)
+{
+    if (!notice.box.isEmpty())
+        Ui::MsgBox(notice.box);
+    statusLine(notice.line)->setText(notice.status);
+}
+
+// The endpoint test's result of a stage, or none for a stage without one.
+QString* stageResult(const QString& stage)
+{
+    DebugTools& tools = DebugTools::instance();
+    if (is(stage, u"date"_s))
+        return &tools.ResponseDate;
+    if (is(stage, u"updates"_s))
+        return &tools.ResponseUpdates;
+    if (is(stage, u"http"_s))
+        return &tools.ResponseHTTP;
+    if (is(stage, u"https"_s))
+        return &tools.ResponseHTTPS;
+    if (is(stage, u"dalle"_s))
+        return &tools.ResponseDalle;
+    return nullptr;
+}
+
+} // namespace
+
+void RequestSocket::showProgress() { statusLineFor(m_kind)->setText(u"Waiting for response..."_s); }
+
+void RequestSocket::Event_Connected()
+{
+    if (!is(m_kind, u"DATE"_s))
+        showProgress();
+}
+
+void RequestSocket::Event_ReceiveProgress(qint64, qint64, const QByteArray&) { showProgress(); }
+
+void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int status)
+{
+    const chat::ServerUsage usage = chat::readServerUsage(headers);
+    if (usage.isRecordable()) {
+        Globals::GotServerUsage = true;
+        Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images,
+                                usage.costMicroUSD, usage.sharedKey);
+    }
+    statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
+}
+
+void RequestSocket::Event_Error(int code)
+{
+    deleteLater();
+    // A chat that failed leaves no "User:" markers behind in the transcript.
+    if (is(m_kind, u"POST"_s))
+        Globals::RestoreUserLabels();
+    if (Globals::TestingInProgress)
+        return;
+    show(chat::errorNotice(code, m_kind));
+}
+
+void RequestSocket::Event_PageReceived(const QString& address, int status, const HttpHeaderList&,
+                                       const QByteArray& body)
+{
+    deleteLater();
+    if (status != 200 && is(m_kind, u"POST"_s))
+        Globals::RestoreUserLabels();
+
+    if (Globals::TestingInProgress) {
+        QString* result = stageResult(m_testStage);
+        if (status != 200) {
+            if (result)
+                *result = u"FAIL"_s;
+            return;
+        }
+        if (result && (is(m_testStage, u"http"_s) || is(m_testStage, u"https"_s) || is(m_testStage, u"dalle"_s))) {
+            *result = u"OK"_s;
+            return;
+        }
+    }
+
+    if (status != 200) {
+        show(chat::statusNotice(status, m_kind, address, chat::replyBodyText(body)));
+        Globals::LastResponseHeaders.clear();
+        Globals::RequestType.clear();
+        return;
+    }
+
+    dispatch(body);
+    Globals::FlushPendingUsageAlert();
+}
+
+void RequestSocket::dispatch(const QByteArray& body)
+{
+    using namespace Globals;
+    MainWin& main = MainWin::instance();
+    if (is(m_kind, u"POST"_s)) {
+        ParseResponse(body);
+        if (m_tls && TestingInProgress) {
+            DebugTools::instance().ResponseHTTPS = chat::replyBodyText(body);
+            TestingInProgress = false;
+        }
+    } else if (is(m_kind, u"GET"_s)) {
+        main.Status->setText(u"Reading update info..."_s);
+        const QString text = QString::fromUtf8(body);
+        UpdateInfo = QString(text).replace(QChar(u'\n'), QChar(u'\r'));
+        ParseUpdateInfo(UpdateInfo);
+        if (TestingInProgress) {
+            DebugTools::instance().ResponseUpdates = text;
+            TestingInProgress = false;
+        }
+    } else if (is(m_kind, u"DATE"_s)) {
+        const QString received = QString::fromUtf8(body);
+        ServerDate = QString(received).remove(u'-');
+        UpdateRecordedDate();
+        TryStartupUsageCheck();
+        main.Status->setText({});
+        main.DateCheckTimer->setMode(ModeTimer::Off);
+        if (!InitialNetworkRequestsDone) {
+            main.RequestCheck->setPeriod(50);
+            main.RequestCheck->setMode(ModeTimer::Off);
+            main.RequestCheck->setMode(ModeTimer::Repeating);
+        }
+        if (TestingInProgress) {
+            DebugTools::instance().ResponseDate = m_tls ? received : ServerDate;
+            TestingInProgress = false;
+        }
+    } else if (is(m_kind, u"IMAGE"_s)) {
+        ParseImage(body);
+    } else if (is(m_kind, u"USAGEALERT"_s)) {
+        RequestType.clear();
+        main.Status->setText({});
+    } else {
+        Ui::MsgBox(u"Error: Unhandled request type."_s);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class HttpHeaderList;
+
+// What the request classes tell the user when a request fails, and what they read from every reply's
+// headers. Kept apart from the handlers so each table can be read (and tested) as a table.
+namespace chat {
+
+enum class StatusLine {
+    Main,  // the main window's
+    Image, // the image window's
+};
+
+struct ReplyNotice {
+    QString box;    // the message box's text (title, CR CR, text), or empty for no box
+    QString status; // the status line's text
+    StatusLine line{StatusLine::Main};
+};
+
+// A socket error of a request of `kind` ("POST", "IMAGE", ...).
+ReplyNotice errorNotice(int code, const QString& kind);
+// A reply with a status other than 200. `address` is the address text the request was started with;
+// `body` the reply body as text.
+ReplyNotice statusNotice(int status, const QString& kind, const QString& address, const QString& body);
+// A socket error of the HTTPS probe (always the main window's line).
+ReplyNotice probeErrorNotice(int code);
+
+// The usage figures the maker's proxy sends along with an answer.
+struct ServerUsage {
+    QString model;
+    double inputTokens{0};
+    double outputTokens{0};
+    double images{0}; // at most 1 per reply
+    double costMicroUSD{0};
+    QString sharedKey;
+
+    // Worth recording: a model and at least one count above zero.
+    bool isRecordable() const { return !model.isEmpty() && (images > 0 || inputTokens > 0 || outputTokens > 0); }
+};
+ServerUsage readServerUsage(const HttpHeaderList& headers);
+
+// A reply body as text for a message: UTF-8 when it reads as UTF-8, else the charset's Mac encoding (the
+// proxy writes its own error texts that way).
+QString replyBodyText(const QByteArray& body);
+
+} // namespace chat

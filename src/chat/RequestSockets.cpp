@@ -1,0 +1,151 @@
+// Sending: the choice of transport, the chat request's headers and address, and the GET of the maker's
+// other services.
+#include "chat/RequestSockets.h"
+
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/Charsets.h"
+#include "chat/ChatGlobals.h"
+#include "chat/Models.h"
+#include "chat/RequestBody.h"
+#include "platform/Http.h"
+#include "platform/Text.h"
+#include "service/DebugTools.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The address of a chat to the maker's proxy is used when the user's own is shorter than this.
+constexpr qsizetype OWN_ADDRESS_LENGTH = 5;
+
+const QString APP_VERSION = u"2.8.0"_s;
+const QString APP_CLIENT = u"UB"_s;
+
+bool goesToMakersProxy() { return Globals::CurrentProxyServer.size() < OWN_ADDRESS_LENGTH; }
+
+} // namespace
+
+namespace chat {
+
+bool chatUsesTls()
+{
+    using namespace Globals;
+    bool tls = HttpsEnabled;
+    if (TestingInProgress)
+        tls = HttpsEnabled && Text::equals(DebugTools::instance().CurrentTest, u"https"_s);
+    // The key is the user's secret: to the maker's proxy it travels only encrypted, unless the proxy is
+    // this machine. (An address the user typed is sent as typed.)
+    if (!tls && goesToMakersProxy() && !APIKey.isEmpty() && !Http::isLoopbackAddress(CurrentHiddenProxyServer))
+        tls = true;
+    return tls;
+}
+
+QString chatAddress(bool tls)
+{
+    if (!goesToMakersProxy())
+        return Globals::CurrentProxyServer;
+    QString address = Globals::CurrentHiddenProxyServer;
+    if (tls) {
+        const qsizetype at = Text::indexOf(address, u"http://"_s);
+        if (at >= 0)
+            address.replace(at, 7, u"https://"_s);
+    }
+    return address;
+}
+
+QList<std::pair<QString, QByteArray>> chatRequestHeaders()
+{
+    using namespace Globals;
+    QList<std::pair<QString, QByteArray>> h;
+    const auto add = [&h](const QString& name, const QString& value) { h.append({name, value.toUtf8()}); };
+    if (!Text::isTrue(OverridePOST)) {
+        add(u"AI-Model"_s, CurrentAiModel);
+        add(u"App-Version"_s, APP_VERSION);
+        add(u"App-Client"_s, APP_CLIENT);
+        add(u"API-Key"_s, APIKey);
+        add(u"URL-Encoded"_s, u"false"_s);
+        add(u"Tokens"_s, QString::number(MaxTokens));
+        add(u"Initial-Prompt"_s, FormatPrompt(InitialPrompt));
+        add(u"Standard-POST"_s, u"False"_s);
+        if (const auto encoding = textEncodingHeader(UserCharset))
+            add(u"Text-Encoding"_s, *encoding);
+        if (!isTableModelId(CurrentAiModel))
+            add(u"Temperature"_s, Temperature);
+        if (CurrentProxyServer.isEmpty()) {
+            // The prompt travels in the charset's bytes, as the body's messages do.
+            h.append({u"Current-Prompt"_s, proxyText(FormatPrompt(CurrentPrompt))});
+            add(u"Theme"_s, CurrentTheme);
+            add(u"Speech-Enabled"_s, EnableSpeakResponse);
+            add(u"Email"_s, CurrentHiddenUserEmail);
+            add(u"Usage-Level"_s, UsageLevelPublic);
+        }
+    } else {
+        add(u"Authorization"_s, u"Bearer "_s + APIKey);
+        add(u"App-Version"_s, APP_VERSION);
+        add(u"App-Client"_s, APP_CLIENT);
+        add(u"Initial-Prompt"_s, FormatPrompt(InitialPrompt));
+        add(u"Standard-POST"_s, OverridePOST);
+    }
+    return h;
+}
+
+} // namespace chat
+
+namespace Globals {
+
+void POSTStandard()
+{
+    QObject* app = QCoreApplication::instance();
+    RequestSocket* socket = chat::chatUsesTls() ? static_cast<RequestSocket*>(new HTTPSSocket(app))
+                                                : static_cast<RequestSocket*>(new MyHTTPSocket(app));
+    socket->Post();
+}
+
+} // namespace Globals
+
+RequestSocket::RequestSocket(bool tls, QObject* parent) : HttpRequestSocket(parent), m_tls(tls)
+{
+    setSecure(tls);
+    connect(this, &HttpRequestSocket::connected, this, &RequestSocket::Event_Connected);
+    connect(this, &HttpRequestSocket::receiveProgress, this, &RequestSocket::Event_ReceiveProgress);
+    connect(this, &HttpRequestSocket::headersReceived, this, &RequestSocket::Event_HeadersReceived);
+    connect(this, &HttpRequestSocket::error, this, &RequestSocket::Event_Error);
+    connect(this, &HttpRequestSocket::pageReceived, this, &RequestSocket::Event_PageReceived);
+}
+
+void RequestSocket::rememberRequest()
+{
+    m_kind = Globals::RequestType;
+    m_testStage = Globals::TestingInProgress ? DebugTools::instance().CurrentTest : QString();
+}
+
+void RequestSocket::Post()
+{
+    using namespace Globals;
+    GotServerUsage = false;
+    MarkUserLabels();
+    CurrentAiModel = EffectiveChatModel();
+    const chat::Peer peer = chat::currentPeer();
+    setPostContent(chat::requestBody(peer), u"application/json"_s);
+    clearRequestHeaders();
+    for (const auto& [name, value] : chat::chatRequestHeaders())
+        setRequestHeader(name, value);
+    RequestType = u"POST"_s;
+    MainWin::instance().Status->setText(u"Connecting to server..."_s);
+    rememberRequest();
+    post(chat::chatAddress(m_tls));
+}
+
+void RequestSocket::GetURL(const QString& url)
+{
+    QLabel* status = MainWin::instance().Status;
+    status->setText(u"Connecting to server..."_s);
+    if (Text::equals(Globals::RequestType, u"DATE"_s))
+        status->setText(u"Checking date..."_s);
+    rememberRequest();
+    get(url);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/HttpRequestSocket.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// The program's request classes for the maker's services and the user's chat service: MyHTTPSocket (plain
+// HTTP unless the address says https) and HTTPSSocket (always TLS). One new object per request, made with
+// the application as parent; it deletes itself once its page or error has been handled.
+//
+// Each object keeps the request kind it was started as (a copy of Globals.RequestType) and, during the
+// debug tools' endpoint test, the stage it belongs to. Its handlers go by those copies, so two requests in
+// flight never take each other's replies; Globals.RequestType is still set and cleared where the program
+// has always done so.
+class RequestSocket : public HttpRequestSocket {
+    Q_OBJECT
+public:
+    // Posts the chat request: the body of the message list, with the proxy's or the standard headers.
+    void Post();
+    // A GET of the address as given; the caller has set Globals.RequestType.
+    void GetURL(const QString& url);
+
+    bool isTls() const { return m_tls; }
+    const QString& kind() const { return m_kind; }
+    const QString& testStage() const { return m_testStage; }
+    // Copies the request kind (and the endpoint test's running stage) from the shared state; every start
+    // does this.
+    void rememberRequest();
+
+    void Event_Connected();
+    void Event_ReceiveProgress(qint64 received, qint64 total, const QByteArray& newData);
+    void Event_HeadersReceived(const HttpHeaderList& headers, int status);
+    void Event_Error(int code);
+    void Event_PageReceived(const QString& address, int status, const HttpHeaderList& headers,
+                            const QByteArray& body);
+
+protected:
+    RequestSocket(bool tls, QObject* parent);
+
+private:
+    void dispatch(const QByteArray& body);
+    void showProgress();
+
+    bool m_tls{false};
+    QString m_kind;
+    QString m_testStage;
+};
+
+class MyHTTPSocket final : public RequestSocket {
+public:
+    explicit MyHTTPSocket(QObject* parent = nullptr) : RequestSocket(false, parent) {}
+};
+
+class HTTPSSocket final : public RequestSocket {
+public:
+    explicit HTTPSSocket(QObject* parent = nullptr) : RequestSocket(true, parent) {}
+};
+
+namespace chat {
+
+// Whether the next chat goes over TLS: when the probe has found TLS usable (during the endpoint test only
+// at its "https" stage), and always when an API key would otherwise cross the network in clear text to the
+// maker's proxy.
+bool chatUsesTls();
+// The chat address: the user's own (5 characters or more) as typed, else the maker's proxy, in its https
+// form over TLS.
+QString chatAddress(bool tls);
+// The chat's request headers in the order they are set: the proxy's set, or the standard set when Force
+// standard POST is on. Reads Globals.CurrentAiModel, so Post sets that first.
+QList<std::pair<QString, QByteArray>> chatRequestHeaders();
+
+} // namespace chat

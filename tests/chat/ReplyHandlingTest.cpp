@@ -1,0 +1,398 @@
+#include "FakeServer.h"
+#include "TestCertificates.h"
+#include "TransportFixture.h"
+
+#include "app/CallLog.h"
+#include "app/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "chat/ReplyMessages.h"
+#include "chat/RequestSockets.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "platform/Http.h"
+#include "platform/ModeTimer.h"
+#include "service/DebugTools.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString HINT = u"If you are using a custom proxy server, please ensure the address is correct."_s;
+const QString SENTINEL = u"(untouched)"_s;
+
+class ReplyHandlingTest : public TransportTest {
+protected:
+    // A request of `kind` as its starter makes it: a chat through POSTStandard, the others through GetURL
+    // on the class the kind's starter uses.
+    void start(const QString& kind, const QString& address = {}, bool tls = false)
+    {
+        Globals::RequestType = kind;
+        if (kind == u"POST") {
+            Globals::POSTStandard();
+            return;
+        }
+        QObject* app = QCoreApplication::instance();
+        RequestSocket* socket = tls ? static_cast<RequestSocket*>(new HTTPSSocket(app)) : new MyHTTPSocket(app);
+        socket->GetURL(address);
+    }
+
+    void resetLines()
+    {
+        MainWin::instance().Status->setText(SENTINEL);
+        imageLine()->setText(SENTINEL);
+    }
+    static QLabel* imageLine() { return ImageGenerateWin::instance().ImageGenerationStatus; }
+};
+
+} // namespace
+
+// Every failing status shows exactly its box and status text on the right window's status line; the kind
+// and the last headers are cleared, the chat's "User:" markers go, and no usage alert goes out.
+TEST_F(ReplyHandlingTest, StatusTable)
+{
+    ScopedTrustedTestCa trust;
+    FakeServer fake(FakeServer::Mode::PlainAndTls);
+    useMakerServer(fake);
+    enum class Target { MakerChat, MakerChatTls, OwnChat, Notice, Date, ImageTest };
+    struct Row {
+        const char* name;
+        QString kind;
+        Target target;
+        int status;
+        QByteArray body;
+        QString box;
+        QString statusText;
+        chat::StatusLine line;
+    };
+    using L = chat::StatusLine;
+    const Row rows[] = {
+        {"429 chat", u"POST"_s, Target::MakerChat, 429, "slow down",
+         u"OpenAI API overloaded.\r\rOpenAI's API is currently overloaded for this AI model. Please try again soon."_s,
+         u"OpenAI API overloaded. Try again."_s, L::Main},
+        {"429 image", u"IMAGE"_s, Target::ImageTest, 429, "slow down",
+         u"OpenAI API overloaded.\r\rOpenAI's API is currently overloaded. Please try again soon."_s,
+         u"OpenAI API overloaded. Try again."_s, L::Image},
+        {"400 with the server's text, as plain text", u"POST"_s, Target::OwnChat, 400,
+         R"({"error":{"message":"<b>bad</b> model é"}})",
+         u"Couldn't retrieve a response.\r\r{\"error\":{\"message\":\"<b>bad</b> model é\"}}"_s,
+         u"Couldn't retrieve response."_s, L::Main},
+        {"400 image", u"IMAGE"_s, Target::ImageTest, 400, "no", u"Couldn't retrieve a response.\r\rno"_s,
+         u"Couldn't retrieve response."_s, L::Image},
+        {"504", u"POST"_s, Target::MakerChat, 504, "",
+         u"Server Timeout\r\rThe OpenAi API took too long to respond and the connection timed out."_s,
+         u"Server Timeout: 504"_s, L::Main},
+        {"500", u"POST"_s, Target::MakerChat, 500, "boom",
+         u"A Server Error Occurred\r\rSomething unexpected happened with the server's response. Please let "
+         u"Brackwell SW know if this issue persists.\r\rError: boom"_s,
+         u"Server Error: 500"_s, L::Main},
+        {"102", u"POST"_s, Target::MakerChat, 102, "",
+         u"The Server Was Unreachable\r\rThe server may be undergoing maintennance. Wait a minute or two and try "
+         u"again."_s,
+         u"Server undergoing maintennance."_s, L::Main},
+        {"404 notice file", u"GET"_s, Target::Notice, 404, "gone",
+         u"Something went wrong..\r\rThe update service is not available."_s, u"Update service unavailable."_s,
+         L::Main},
+        {"503 maker's proxy, plain", u"POST"_s, Target::MakerChat, 503, "down",
+         u"Something went wrong..\r\rThe proxy server is unavailable. Please try again soon."_s,
+         u"Server Unavailable."_s, L::Main},
+        {"503 maker's proxy over TLS", u"POST"_s, Target::MakerChatTls, 503, "down",
+         u"An error occured while waiting for a response.\r\rdown\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
+        {"404 image", u"IMAGE"_s, Target::ImageTest, 404, "missing",
+         u"An error occured while waiting for a response.\r\rmissing"_s, u"Unknown Network Error"_s, L::Image},
+        {"404 date", u"DATE"_s, Target::Date, 404, "nope",
+         u"An error occured while waiting for a response.\r\rnope\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
+        {"301 own address, not followed", u"POST"_s, Target::OwnChat, 301, "moved",
+         u"An error occured while waiting for a response.\r\rmoved\r\r"_s + HINT, u"Unknown Network Error"_s,
+         L::Main},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Globals::HttpsEnabled = r.target == Target::MakerChatTls;
+        Globals::CurrentProxyServer = r.target == Target::OwnChat ? fake.url(u"/own/chat"_s, false) : QString();
+        Globals::ConversationHistory = u"You:    \rQuestion\r\r"_s;
+        Globals::LastResponseHeaders = u"X: y"_s;
+        QString address;
+        QByteArray path;
+        switch (r.target) {
+        case Target::MakerChat:
+        case Target::MakerChatTls: path = "/orvane/openai-proxy/"; break;
+        case Target::OwnChat: path = "/own/chat"; break;
+        case Target::Notice: path = "/updates/orvane-remote.txt", address = ServiceEndpoints::noticeFile(); break;
+        case Target::Date: path = "/date/", address = ServiceEndpoints::serverDate(); break;
+        case Target::ImageTest: path = "/orvane/image-test/", address = ServiceEndpoints::imageTest(); break;
+        }
+        fake.enqueue(path, {.status = r.status, .headers = {{"Location", "/elsewhere"}}, .body = r.body});
+        messages.clear();
+        resetLines();
+        CallLog::Listener log;
+
+        start(r.kind, address);
+        ASSERT_TRUE(waitForRequestsToEnd());
+
+        EXPECT_EQ(messages, QStringList{r.box});
+        QLabel* shown = r.line == L::Image ? imageLine() : MainWin::instance().Status;
+        QLabel* other = r.line == L::Image ? MainWin::instance().Status : imageLine();
+        EXPECT_EQ(shown->text(), r.statusText);
+        EXPECT_NE(other->text(), r.statusText);
+        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::LastResponseHeaders, QString());
+        EXPECT_FALSE(log.calls.contains(u"FlushPendingUsageAlert"_s));
+        EXPECT_EQ(Globals::ConversationHistory, u"You:    \rQuestion\r\r"_s);
+        EXPECT_EQ(fake.requests().last().encrypted, r.target == Target::MakerChatTls);
+    }
+}
+
+// Every socket error shows its box and text on its line, and nothing at all during the endpoint test.
+TEST_F(ReplyHandlingTest, ErrorTable)
+{
+    struct Row {
+        int code;
+        QString kind;
+        QString box;
+        QString statusText;
+        chat::StatusLine line;
+    };
+    using L = chat::StatusLine;
+    const QString unreachable =
+        u"The proxy server was unreachable, it may be undergoing maintennance. Wait a minute or two and try again."_s;
+    const QString misconfigured = u"The proxy server was unreachable\r\rIf you are using a custom proxy server, please "
+                                  u"check the address has been entered correctly."_s;
+    const QString offline = u"The server was unreachable\r\rPlease check your internet connection."_s;
+    const Row rows[] = {
+        {102, u"POST"_s, unreachable, u"Error: Try again soon."_s, L::Main},
+        {102, u"IMAGE"_s, unreachable, u"Error: Try again soon."_s, L::Image},
+        {103, u"POST"_s, misconfigured, u"Error: Proxy server may be misconfigured."_s, L::Main},
+        {103, u"IMAGE"_s, misconfigured, u"Error: Proxy server may be misconfigured."_s, L::Main},
+        {-3162, u"DATE"_s, offline, u"Error: Check Internet Connection."_s, L::Main},
+        {-3162, u"IMAGE"_s, offline, u"Error: Check Internet Connection."_s, L::Main},
+        {7, u"POST"_s, {}, u"Error: 7"_s, L::Main},
+        {7, u"image"_s, {}, u"Error: 7"_s, L::Image},
+        {1006, u"GET"_s, {}, u"Error: 1006"_s, L::Main},
+    };
+    for (const bool testing : {false, true}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(
+                (QString::number(r.code) + u" "_s + r.kind + (testing ? u" testing"_s : QString())).toStdString());
+            Globals::TestingInProgress = testing;
+            Globals::RequestType = r.kind;
+            Globals::LastResponseHeaders = u"X: y"_s;
+            Globals::ConversationHistory = u"User:    \rQuestion\r\r"_s;
+            messages.clear();
+            resetLines();
+            auto* socket = new MyHTTPSocket(QCoreApplication::instance());
+            socket->rememberRequest();
+            socket->Event_Error(r.code);
+            ASSERT_TRUE(waitForRequestsToEnd());
+
+            QLabel* shown = r.line == L::Image ? imageLine() : MainWin::instance().Status;
+            EXPECT_EQ(messages, testing || r.box.isEmpty() ? QStringList() : QStringList{r.box});
+            EXPECT_EQ(shown->text(), testing ? SENTINEL : r.statusText);
+            EXPECT_EQ(Globals::RequestType, r.kind);
+            EXPECT_EQ(Globals::LastResponseHeaders, u"X: y"_s);
+            const bool chat = r.kind == u"POST";
+            EXPECT_EQ(Globals::ConversationHistory.startsWith(u"You:"_s), chat);
+        }
+    }
+}
+
+// Failures on the wire arrive as those errors: a refused connection and an address that can't be used.
+TEST_F(ReplyHandlingTest, ConnectionFailuresShowTheirMessages)
+{
+    FakeServer fake;
+    useMakerServer(fake);
+    fake.stop();
+    start(u"POST"_s);
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_EQ(mainStatus(), u"Error: Try again soon."_s);
+
+    Globals::CurrentProxyServer = u"my proxy"_s; // five characters or more: used as typed
+    start(u"POST"_s);
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_EQ(mainStatus(), u"Error: Proxy server may be misconfigured."_s);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+// The usage headers, read in any case: numbers by their leading digits, at most one image, and only a
+// model with a count is worth recording.
+TEST_F(ReplyHandlingTest, UsageHeaders)
+{
+    struct Case {
+        const char* name;
+        QList<HttpHeaderList::Pair> headers;
+        QString model;
+        double in, out, images, cost;
+        QString shared;
+        bool recordable;
+    };
+    const Case cases[] = {
+        {"full",
+         {{"X-Orvane-Model", "gpt-5.1"}, {"X-Orvane-Input-Tokens", "120"}, {"X-Orvane-Output-Tokens", "80"},
+          {"X-Orvane-Cost-MicroUSD", "350"}, {"X-Orvane-Shared-Key", "1"}},
+         u"gpt-5.1"_s, 120, 80, 0, 350, u"1"_s, true},
+        {"any case, leading numbers, image count capped",
+         {{"x-orvane-model", "img"}, {"X-ORVANE-IMAGE-COUNT", "3"}, {"x-Orvane-Input-tokens", " 12abc"}},
+         u"img"_s, 12, 0, 1, 0, {}, true},
+        {"model without counts", {{"X-Orvane-Model", "gpt-5"}, {"X-Orvane-Input-Tokens", "x"}}, u"gpt-5"_s, 0, 0, 0,
+         0, {}, false},
+        {"counts without model", {{"X-Orvane-Output-Tokens", "5"}}, {}, 0, 5, 0, 0, {}, false},
+        {"negative", {{"X-Orvane-Model", "m"}, {"X-Orvane-Output-Tokens", "-5"}}, u"m"_s, 0, -5, 0, 0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const chat::ServerUsage u = chat::readServerUsage(HttpHeaderList(c.headers));
+        EXPECT_EQ(u.model, c.model);
+        EXPECT_EQ(u.inputTokens, c.in);
+        EXPECT_EQ(u.outputTokens, c.out);
+        EXPECT_EQ(u.images, c.images);
+        EXPECT_EQ(u.costMicroUSD, c.cost);
+        EXPECT_EQ(u.sharedKey, c.shared);
+        EXPECT_EQ(u.isRecordable(), c.recordable);
+    }
+}
+
+// Usage from a reply is recorded once, before the answer; without usage the flag keeps its value.
+TEST_F(ReplyHandlingTest, UsageFromAReply)
+{
+    FakeServer fake;
+    useMakerServer(fake);
+    fake.enqueue("/orvane/openai-proxy/",
+                 {.headers = {{"X-Orvane-Model", "gpt-5.1"}, {"X-Orvane-Input-Tokens", "120"}}, .body = "Hi"});
+    fake.enqueue("/orvane/openai-proxy/", {.headers = {{"X-Orvane-Model", "gpt-5.1"}}, .body = "Hi"});
+    {
+        CallLog::Listener log;
+        start(u"POST"_s);
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(log.calls.count(u"RecordAPIUsage"_s), 1);
+        EXPECT_LT(log.calls.indexOf(u"RecordAPIUsage"_s), log.calls.indexOf(u"RecordEstimatedChatUsage"_s));
+        EXPECT_TRUE(Globals::GotServerUsage);
+    }
+    CallLog::Listener log;
+    start(u"POST"_s); // Post clears the flag; a reply without counts leaves it clear
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_FALSE(log.calls.contains(u"RecordAPIUsage"_s));
+    EXPECT_FALSE(Globals::GotServerUsage);
+}
+
+// A 200 reply goes where its kind says, and a held-back usage alert follows every one of them.
+TEST_F(ReplyHandlingTest, DispatchByKind)
+{
+    ScopedTrustedTestCa trust;
+    FakeServer fake(FakeServer::Mode::PlainAndTls);
+    useMakerServer(fake);
+    MainWin& main = MainWin::instance();
+
+    {
+        SCOPED_TRACE("GET");
+        fake.enqueue("/updates/orvane-remote.txt", {.body = "a: 1\nb: 2\n"});
+        CallLog::Listener log;
+        start(u"GET"_s, ServiceEndpoints::noticeFile());
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(Globals::UpdateInfo, u"a: 1\rb: 2\r"_s);
+        EXPECT_EQ(Globals::RequestType, u"GET"_s);
+        EXPECT_EQ(log.calls, (QStringList{u"ParseUpdateInfo"_s, u"FlushPendingUsageAlert"_s}));
+        EXPECT_EQ(mainStatus(), u"Reading update info..."_s);
+    }
+    for (const bool startupDone : {false, true}) {
+        SCOPED_TRACE(startupDone ? "DATE after start-up" : "DATE during start-up");
+        Globals::InitialNetworkRequestsDone = startupDone;
+        main.DateCheckTimer->setMode(ModeTimer::Repeating);
+        main.RequestCheck->setMode(ModeTimer::Off);
+        main.RequestCheck->setPeriod(200);
+        fake.enqueue("/date/", {.body = "2026-03-01"});
+        CallLog::Listener log;
+        start(u"DATE"_s, ServiceEndpoints::serverDate());
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(Globals::ServerDate, u"20260301"_s);
+        EXPECT_EQ(Globals::RequestType, u"DATE"_s);
+        EXPECT_EQ(log.calls, (QStringList{u"UpdateRecordedDate"_s, u"TryStartupUsageCheck"_s,
+                                          u"FlushPendingUsageAlert"_s}));
+        EXPECT_EQ(mainStatus(), QString());
+        EXPECT_EQ(main.DateCheckTimer->mode(), ModeTimer::Off);
+        EXPECT_EQ(main.RequestCheck->mode(), startupDone ? ModeTimer::Off : ModeTimer::Repeating);
+        EXPECT_EQ(main.RequestCheck->period(), startupDone ? 200 : 50);
+    }
+    {
+        SCOPED_TRACE("IMAGE");
+        fake.enqueue("/orvane/image-test/", {.body = "\x89PNG"});
+        CallLog::Listener log;
+        start(u"IMAGE"_s, ServiceEndpoints::imageTest());
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(log.calls, (QStringList{u"ParseImage"_s, u"FlushPendingUsageAlert"_s}));
+    }
+    {
+        SCOPED_TRACE("USAGEALERT");
+        fake.enqueue("/orvane/usage-alert/", {.body = "ok"});
+        CallLog::Listener log;
+        start(u"USAGEALERT"_s, ServiceEndpoints::usageAlert());
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(mainStatus(), QString());
+        EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
+    }
+    {
+        SCOPED_TRACE("no kind");
+        fake.enqueue("/x", {.body = "?"});
+        CallLog::Listener log;
+        start(QString(), fake.url(u"/x"_s, false));
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(messages, QStringList{u"Error: Unhandled request type."_s});
+        EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
+    }
+}
+
+// During the endpoint test a request's stage gets "OK" or "FAIL" instead of the usual handling; the date
+// and notice stages keep their handling and write what came.
+TEST_F(ReplyHandlingTest, EndpointTestMarks)
+{
+    ScopedTrustedTestCa trust;
+    FakeServer fake(FakeServer::Mode::PlainAndTls);
+    useMakerServer(fake);
+    DebugTools& tools = DebugTools::instance();
+    struct Case {
+        const char* name;
+        QString stage;
+        QString kind;
+        bool tls;
+        QByteArray path;
+        int status;
+        QByteArray body;
+        QString DebugTools::*result;
+        QString expected;
+        bool testingAfter;
+    };
+    const Case cases[] = {
+        {"http fails", u"http"_s, u"POST"_s, false, "/orvane/openai-proxy/", 500, "x", &DebugTools::ResponseHTTP,
+         u"FAIL"_s, true},
+        {"http works", u"http"_s, u"POST"_s, false, "/orvane/openai-proxy/", 200, "x", &DebugTools::ResponseHTTP,
+         u"OK"_s, true},
+        {"https works", u"https"_s, u"POST"_s, true, "/orvane/openai-proxy/", 200, "x", &DebugTools::ResponseHTTPS,
+         u"OK"_s, true},
+        {"dalle fails", u"dalle"_s, u"IMAGE"_s, false, "/orvane/image-test/", 404, "x", &DebugTools::ResponseDalle,
+         u"FAIL"_s, true},
+        {"date, plain", u"date"_s, u"DATE"_s, false, "/date/", 200, "2026-03-01", &DebugTools::ResponseDate,
+         u"20260301"_s, false},
+        {"date, TLS", u"date"_s, u"DATE"_s, true, "/date/", 200, "2026-03-01", &DebugTools::ResponseDate,
+         u"2026-03-01"_s, false},
+        {"updates", u"updates"_s, u"GET"_s, false, "/updates/orvane-remote.txt", 200, "a: 1\n",
+         &DebugTools::ResponseUpdates, u"a: 1\n"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::TestingInProgress = true;
+        Globals::HttpsEnabled = c.tls;
+        tools.CurrentTest = c.stage;
+        tools.*c.result = QString();
+        fake.enqueue(c.path, {.status = c.status, .body = c.body});
+        messages.clear();
+        start(c.kind, fake.url(QString::fromLatin1(c.path), c.tls), c.tls);
+        ASSERT_TRUE(waitForRequestsToEnd());
+        EXPECT_EQ(tools.*c.result, c.expected);
+        EXPECT_EQ(Globals::TestingInProgress, c.testingAfter);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(fake.requests().last().encrypted, c.tls);
+        EXPECT_FALSE(Globals::ConversationHistory.contains(u"ChatGPT:"_s)); // a marked reply is not an answer
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FakeServer.h"
+#include "OrvaneTest.h"
+
+#include "platform/ServiceEndpoints.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// A chat set up as start-up leaves it (English, the default personality and model, Western), with the
+// maker's services on a fake server.
+class TransportTest : public OrvaneTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Every maker address on this server; the probe at its TLS form.
+    void useMakerServer(const FakeServer& fake);
+    // The user's prompt as Send leaves it, then the request thread's run.
+    void sendPrompt(const QString& text);
+    // Pumps events until every request object has handled its last event.
+    bool waitForRequestsToEnd(int timeoutMs = 5000);
+
+    QString mainStatus() const;
+    QString imageStatus() const;
+
+private:
+    std::optional<ServiceEndpoints::ScopedOverride> m_endpoints;
+};
