@@ -168,12 +168,12 @@ for (const h of process.argv.slice(1)) {
 // ready for the next prompt.
 TEST_F(AnswerDecodingTest, ParseResponseEffects)
 {
+    MainWin& main = MainWin::instance(); // its first opening reads the preferences
     Globals::AIResponder = u"ChatGPT:"_s;
     Globals::EnableSpeakResponse = u"True"_s;
     Globals::RequestType = u"POST"_s;
     Globals::UpdateConversationHistory(u"You:"_s, u"Hi"_s);
     const QString before = Globals::ConversationHistory;
-    MainWin& main = MainWin::instance();
     main.SendButton->setEnabled(false);
     main.SendButton->setText(u"Cancel"_s);
     main.Status->setText(u"Status: 200"_s);

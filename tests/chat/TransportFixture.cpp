@@ -26,6 +26,8 @@ QList<RequestSocket*> liveRequests()
 void TransportTest::SetUp()
 {
     OrvaneTest::SetUp();
+    // The main window's first opening reads the preferences: the settings below come after it.
+    MainWin::instance();
     using namespace Globals;
     Language = u"English"_s;
     UserPersonality = u"Default"_s;
