@@ -151,7 +151,7 @@ void ParseResponse(const QByteArray& content)
     UpdateConversationHistory(AIResponder, answer);
     Ui::SetText(main.ConversationField, ConversationHistory);
     UpdateResponseScrollPosition({}, before);
-    main.SendButton->setEnabled(true);
+    main.SetSendEnabled(true);
     main.SendButton->setText(u"Send"_s);
     main.Status->setText({});
     RequestType.clear();

@@ -39,11 +39,8 @@ void probeAnswered(const TimedGetResult& result)
                        Text::equals(QString::fromUtf8(result.body), u"true"_s);
     if (works) {
         main.HTTPSTimer->setMode(ModeTimer::Off);
-        if (!InitialNetworkRequestsDone) {
-            main.RequestCheck->setPeriod(50);
-            main.RequestCheck->setMode(ModeTimer::Off);
-            main.RequestCheck->setMode(ModeTimer::Repeating);
-        }
+        if (!InitialNetworkRequestsDone)
+            main.RestartRequestCheck(50);
         HttpsEnabled = true;
         main.HttpsStatusIndicator->show();
         QRect frame = main.form().designFrame(main.VersionLabel);

@@ -148,11 +148,8 @@ void RequestSocket::dispatch(const QByteArray& body)
         TryStartupUsageCheck();
         main.Status->setText({});
         main.DateCheckTimer->setMode(ModeTimer::Off);
-        if (!InitialNetworkRequestsDone) {
-            main.RequestCheck->setPeriod(50);
-            main.RequestCheck->setMode(ModeTimer::Off);
-            main.RequestCheck->setMode(ModeTimer::Repeating);
-        }
+        if (!InitialNetworkRequestsDone)
+            main.RestartRequestCheck(50);
         if (TestingInProgress) {
             DebugTools::instance().ResponseDate = m_tls ? received : ServerDate;
             TestingInProgress = false;

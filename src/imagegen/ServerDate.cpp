@@ -2,13 +2,16 @@
 #include "imagegen/ServerDate.h"
 
 #include "app/Globals.h"
+#include "chat/RequestSockets.h"
 #include "imagegen/ImageGlobals.h"
 #include "platform/Clock.h"
+#include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "settings/DataFolders.h"
 #include "settings/LineFile.h"
 #include "settings/SettingsGlobals.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +55,15 @@ int monthNumber(const QString& month) { return leadingNumber(month); }
 } // namespace imagegen
 
 namespace Globals {
+
+// A plain GET without GetURL's status text: the date is asked for in the background every 10 s.
+void GetServerDate()
+{
+    auto* socket = new MyHTTPSocket(QCoreApplication::instance());
+    RequestType = u"DATE"_s;
+    socket->rememberRequest();
+    socket->get(ServiceEndpoints::serverDate());
+}
 
 // Months are compared as numbers: "3" and "03" are the same month.
 void UpdateRecordedDate()

@@ -11,8 +11,6 @@ int GetImageGenTokens()
     return ImageGenMaxTokens;
 }
 
-void GetServerDate() { CallLog::record(QStringLiteral("GetServerDate")); }
-
 void InitialiseImageGenWin() { CallLog::record(QStringLiteral("InitialiseImageGenWin")); }
 
 void ParseImage(const QByteArray&) { CallLog::record(QStringLiteral("ParseImage")); }

@@ -2,13 +2,16 @@
 // the release of the Send button at start-up.
 #include "app/Globals.h"
 #include "app/MainWin.h"
+#include "chat/RequestSockets.h"
 #include "platform/Fields.h"
 #include "platform/MessageBox.h"
+#include "platform/ServiceEndpoints.h"
 #include "service/NoticeFile.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,6 +28,13 @@ void showInFront(QWidget& window)
 } // namespace
 
 namespace Globals {
+
+void GetUpdateData()
+{
+    auto* socket = new MyHTTPSocket(QCoreApplication::instance());
+    RequestType = u"GET"_s;
+    socket->GetURL(ServiceEndpoints::noticeFile());
+}
 
 bool RemoteLockActive()
 {

@@ -1,4 +1,5 @@
 #include "DesktopFakes.h"
+#include "FakeServer.h"
 #include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
 
@@ -8,6 +9,7 @@
 #include "app/MainWin.h"
 #include "platform/Fields.h"
 #include "platform/Keyboard.h"
+#include "platform/ServiceEndpoints.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QPlainTextEdit>
@@ -115,6 +117,13 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         QString expected;
     };
     const QString earlier = u"You:    \rhi\r\rAI:    \rhello\r\r"_s;
+    // The chat goes to the maker's proxy on a fake that takes it and does not answer.
+    FakeServer fake;
+    fake.setFallback({.hold = true});
+    const ServiceEndpoints::ScopedOverride endpoints(
+        ServiceEndpoints::forHosts(fake.url(u""_s, false), fake.url(u""_s, false)));
+    Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
+    qsizetype sent = 0;
     const Case cases[] = {
         // Each entry followed by one space.
         {"trimmed list", "True", u"You:    \\nhi\\n\\n AI:    \\nhello\\n\\n You:    \\n\\\"two\\\"\\tlines\\n\\n "_s},
@@ -138,11 +147,14 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         EXPECT_EQ(Globals::PostContent, c.expected);
         EXPECT_TRUE(Ui::Text(w->ChatPromptInput).isEmpty());
         EXPECT_TRUE(log.calls.contains(u"UpdateScrollPosition"_s));
-        EXPECT_FALSE(log.calls.contains(u"POSTStandard"_s)); // the thread runs on the next loop turn
+        EXPECT_EQ(Globals::RequestType, QString()); // the thread runs on the next loop turn
 
         drainEvents();
         EXPECT_EQ(Globals::ChatPrompt, c.expected);
-        EXPECT_EQ(log.calls.count(u"POSTStandard"_s), 1);
+        EXPECT_EQ(Globals::RequestType, u"POST"_s);
+        EXPECT_TRUE(fake.waitForRequests(int(++sent)));
+        EXPECT_EQ(fake.requests().last().path, "/orvane/openai-proxy/");
+        Globals::RequestType.clear();
     }
     EXPECT_TRUE(w->SendButton->isEnabled());
     EXPECT_EQ(w->SendButton->text(), u"Send"_s);
@@ -188,7 +200,7 @@ TEST_F(PromptAndSendTest, LockedChatSendsNothing)
     w->SendButton_Action();
     EXPECT_TRUE(Globals::ConversationHistory.isEmpty());
     drainEvents();
-    EXPECT_FALSE(log.calls.contains(u"POSTStandard"_s));
+    EXPECT_EQ(Globals::RequestType, QString()); // no chat request was started
 }
 
 // A paste applies the charset once; other text changes do nothing.

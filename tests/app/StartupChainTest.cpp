@@ -1,5 +1,7 @@
+#include "FakeServer.h"
 #include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
+#include "TestCertificates.h"
 
 #include "app/CallLog.h"
 #include "app/Globals.h"
@@ -15,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -25,6 +29,23 @@ protected:
     {
         OrvaneTest::SetUp();
         w = &quietMainWin();
+        // The maker's services on a fake whose answers don't move the chain on, so its requests can be
+        // counted: the notice and the probe are never answered, a date answer is too short to count.
+        m_fake.setFallback({.hold = true});
+        for (int i = 0; i < 10; ++i)
+            m_fake.enqueue("/date/", {.body = "x"});
+        const QString base = m_fake.url(u""_s, false);
+        m_endpoints.emplace(ServiceEndpoints::forHosts(base, base));
+    }
+
+    // Requests that reached the maker's service at `path`.
+    qsizetype requestsTo(const QByteArray& path) const
+    {
+        drainEvents();
+        qsizetype n = 0;
+        for (const auto& r : m_fake.requests())
+            n += r.path == path;
+        return n;
     }
 
     // Check For Updates, as every window's command runs it, through to the end of the thread's run.
@@ -34,6 +55,9 @@ protected:
         drainEvents();
     }
 
+    ScopedTrustedTestCa m_trust;
+    FakeServer m_fake{FakeServer::Mode::PlainAndTls};
+    std::optional<ServiceEndpoints::ScopedOverride> m_endpoints;
     CallLog::Listener log;
     MainWin* w{};
 };
@@ -103,7 +127,7 @@ TEST_F(StartupChainTest, UpdateThreadReleasesSendOnlyWithAPrompt)
 {
     w->UpdateCheckTimer_Action();
     drainEvents();
-    EXPECT_EQ(log.calls.count(u"GetUpdateData"_s), 1);
+    EXPECT_TRUE(waitUntil([this] { return requestsTo("/updates/orvane-remote.txt") == 1; }));
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
     EXPECT_EQ(w->RequestCheck->period(), 200);
     EXPECT_FALSE(w->SendButton->isEnabled());
@@ -131,10 +155,10 @@ TEST_F(StartupChainTest, DateRequestsGiveUpAndCheckForUpdatesStartsAgain)
         EXPECT_EQ(w->DateCheckTimer->period(), 10000);
     }
     w->RequestCheck_Action();
-    EXPECT_EQ(log.calls.count(u"GetServerDate"_s), 5);
     EXPECT_EQ(w->Status->text(), u"Initialisation requests failed."_s);
     EXPECT_EQ(w->DateCheckTimer->mode(), ModeTimer::Off);
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Off);
+    EXPECT_TRUE(waitUntil([this] { return requestsTo("/date/") == 5; }));
 
     checkForUpdates();
     EXPECT_EQ(Globals::RequestRetries, 0);
@@ -142,7 +166,7 @@ TEST_F(StartupChainTest, DateRequestsGiveUpAndCheckForUpdatesStartsAgain)
     EXPECT_EQ(w->DateCheckTimer->mode(), ModeTimer::Repeating);
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
     w->DateCheckTimer_Action();
-    EXPECT_EQ(log.calls.count(u"GetServerDate"_s), 6);
+    EXPECT_TRUE(waitUntil([this] { return requestsTo("/date/") == 6; }));
 }
 
 // A probe timer fire while the probe still runs starts no second probe, but sets the period and counts.
@@ -152,8 +176,9 @@ TEST_F(StartupChainTest, OneProbeAtATime)
     w->HTTPSTimer_Action();
     EXPECT_EQ(w->HTTPSTimer->period(), 10000);
     EXPECT_EQ(Globals::RequestRetries, 2);
-    drainEvents();
-    EXPECT_EQ(log.calls.count(u"HttpsCheck"_s), 1);
+    EXPECT_TRUE(waitUntil([this] { return requestsTo("/https/") == 1; }));
+    w->HTTPSTimer_Action(); // the probe still waits for its answer
+    EXPECT_EQ(requestsTo("/https/"), 1);
 }
 
 // The date answer's restart: period 50 ms, and the next tick one period later.

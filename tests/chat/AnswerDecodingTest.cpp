@@ -1,3 +1,4 @@
+#include "DesktopFakes.h"
 #include "OrvaneTest.h"
 #include "PythonScript.h"
 
@@ -178,13 +179,14 @@ TEST_F(AnswerDecodingTest, ParseResponseEffects)
     main.SendButton->setText(u"Cancel"_s);
     main.Status->setText(u"Status: 200"_s);
 
+    RecordingSpeech& speech = RecordingSpeech::install();
     CallLog::Listener log;
     Globals::ParseResponse("ChatGPT: ChatGPT: Hello<br>there ChatGPT:");
 
     EXPECT_EQ(Globals::ConversationHistory, before + u"ChatGPT:    \r ChatGPT: Hello\rthere ChatGPT:\r\r"_s);
     EXPECT_EQ(Ui::Text(main.ConversationField), Globals::ConversationHistory);
-    EXPECT_EQ(log.calls, (QStringList{u"SpeakResponse   Hello\rthere ChatGPT:"_s, u"RecordEstimatedChatUsage"_s,
-                                      u"UpdateResponseScrollPosition"_s}));
+    EXPECT_EQ(speech.spoken, QStringList{u"  Hello\nthere ChatGPT:"_s});
+    EXPECT_EQ(log.calls, QStringList{u"RecordEstimatedChatUsage"_s});
     EXPECT_TRUE(main.SendButton->isEnabled());
     EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     EXPECT_EQ(main.Status->text(), QString());
@@ -192,8 +194,8 @@ TEST_F(AnswerDecodingTest, ParseResponseEffects)
 
     // Speech off: nothing spoken; an empty body gives the label alone.
     Globals::EnableSpeakResponse = u"False"_s;
-    CallLog::Listener quiet;
+    speech.finishCurrent();
     Globals::ParseResponse({});
-    EXPECT_FALSE(quiet.calls.join(u'|').contains(u"SpeakResponse"_s));
+    EXPECT_EQ(speech.spoken.size(), 1);
     EXPECT_TRUE(Globals::ConversationHistory.endsWith(u"ChatGPT:    \r\r\r"_s));
 }

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -286,14 +287,15 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
 
     {
         SCOPED_TRACE("GET");
-        fake.enqueue("/updates/orvane-remote.txt", {.body = "a: 1\nb: 2\n"});
+        fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
+        main.SendButton->setEnabled(false);
         CallLog::Listener log;
         start(u"GET"_s, ServiceEndpoints::noticeFile());
         ASSERT_TRUE(waitForRequestsToEnd());
-        EXPECT_EQ(Globals::UpdateInfo, u"a: 1\rb: 2\r"_s);
+        EXPECT_EQ(Globals::UpdateInfo, QString::fromLatin1(QUIET_NOTICE).replace(u'\n', u'\r'));
         EXPECT_EQ(Globals::RequestType, u"GET"_s);
-        EXPECT_EQ(log.calls, (QStringList{u"ParseUpdateInfo"_s, u"FlushPendingUsageAlert"_s}));
-        EXPECT_EQ(mainStatus(), u"Reading update info..."_s);
+        EXPECT_TRUE(main.SendButton->isEnabled()); // the notice parser released Send
+        EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
     }
     for (const bool startupDone : {false, true}) {
         SCOPED_TRACE(startupDone ? "DATE after start-up" : "DATE during start-up");
@@ -307,8 +309,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::ServerDate, u"20260301"_s);
         EXPECT_EQ(Globals::RequestType, u"DATE"_s);
-        EXPECT_EQ(log.calls, (QStringList{u"UpdateRecordedDate"_s, u"TryStartupUsageCheck"_s,
-                                          u"FlushPendingUsageAlert"_s}));
+        EXPECT_EQ(log.calls, (QStringList{u"TryStartupUsageCheck"_s, u"FlushPendingUsageAlert"_s}));
         EXPECT_EQ(mainStatus(), QString());
         EXPECT_EQ(main.DateCheckTimer->mode(), ModeTimer::Off);
         EXPECT_EQ(main.RequestCheck->mode(), startupDone ? ModeTimer::Off : ModeTimer::Repeating);

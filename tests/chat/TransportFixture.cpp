@@ -7,6 +7,7 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/CoopThread.h"
 #include "platform/Fields.h"
+#include "platform/ModeTimer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,8 +27,11 @@ QList<RequestSocket*> liveRequests()
 void TransportTest::SetUp()
 {
     OrvaneTest::SetUp();
-    // The main window's first opening reads the preferences: the settings below come after it.
-    MainWin::instance();
+    // The main window's first opening reads the preferences: the settings below come after it. Its start-up
+    // chain is held: the tests make their requests themselves.
+    MainWin& main = MainWin::instance();
+    main.UpdateCheckTimer->setMode(ModeTimer::Off);
+    main.StartupTimer->setMode(ModeTimer::Off);
     using namespace Globals;
     Language = u"English"_s;
     UserPersonality = u"Default"_s;
@@ -49,9 +53,6 @@ void TransportTest::SetUp()
 
 void TransportTest::TearDown()
 {
-    // A request left in flight must not answer into the next test.
-    for (RequestSocket* socket : liveRequests())
-        delete socket;
     m_endpoints.reset();
     OrvaneTest::TearDown();
 }

@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+// A notice file that offers nothing and locks nothing.
+inline const QByteArray QUIET_NOTICE =
+    "currentX: 2.8.0\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
+
 // A chat set up as start-up leaves it (English, the default personality and model, Western), with the
 // maker's services on a fake server.
 class TransportTest : public OrvaneTest {

@@ -277,7 +277,7 @@ TEST_F(TransportTest, TwoRequestsInFlightKeepTheirReplies)
     FakeServer fake;
     useMakerServer(fake);
     fake.enqueue(PROXY_PATH, {.body = "The chat's answer", .hold = true});
-    fake.enqueue("/updates/orvane-remote.txt", {.body = "currentX: 2.8.0\nlockApplication: false\n"});
+    fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
 
     sendPrompt(u"Question"_s);
     ASSERT_TRUE(fake.waitForRequests(1));
@@ -285,7 +285,7 @@ TEST_F(TransportTest, TwoRequestsInFlightKeepTheirReplies)
     (new MyHTTPSocket(QCoreApplication::instance()))->GetURL(ServiceEndpoints::noticeFile());
     ASSERT_TRUE(fake.waitForRequests(2));
     ASSERT_TRUE(waitUntil([] { return !Globals::UpdateInfo.isEmpty(); }));
-    EXPECT_EQ(Globals::UpdateInfo, u"currentX: 2.8.0\rlockApplication: false\r"_s);
+    EXPECT_EQ(Globals::UpdateInfo, QString::fromLatin1(QUIET_NOTICE).replace(u'\n', u'\r'));
     EXPECT_FALSE(Globals::ConversationHistory.contains(u"ChatGPT:"_s));
 
     fake.releaseHeld();

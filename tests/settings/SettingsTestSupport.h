@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Globals.h"
 #include "app/MainWin.h"
+#include "platform/ModeTimer.h"
 #include "platform/Window.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesFile.h"
@@ -78,7 +79,8 @@ protected:
     {
         ASSERT_EQ(MainWin::existing(), nullptr);
         App::instance().AppInitialised = false;
-        MainWin::instance();
+        // The notice fetch would start the network start-up chain, which these tests leave alone.
+        MainWin::instance().UpdateCheckTimer->setMode(ModeTimer::Off);
         drainEvents();
     }
     // The value of the file's "apiKey" line.

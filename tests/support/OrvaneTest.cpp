@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/Globals.h"
+#include "chat/RequestSockets.h"
 #include "platform/Keyboard.h"
 #include "platform/Keychain.h"
 #include "platform/MessageBox.h"
@@ -53,6 +54,12 @@ void OrvaneTest::TearDown()
 {
     WindowRegistry::destroyAll();
     drainEvents();
+    // A request still in flight must not answer into the next test.
+    const auto inFlight = QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
+    for (RequestSocket* socket : inFlight)
+        delete socket;
+    if (!inFlight.isEmpty())
+        drainEvents();
     Ui::setMessageSink({});
     Ui::setBeepSink({});
     Keyboard::setNowForTests(std::nullopt);
