@@ -5,7 +5,6 @@
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
-#include "platform/CoopThread.h"
 #include "platform/Fields.h"
 #include "platform/ModeTimer.h"
 
@@ -13,6 +12,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,13 +68,10 @@ void TransportTest::useMakerServer(const FakeServer& fake)
 
 void TransportTest::sendPrompt(const QString& text)
 {
-    using namespace Globals;
-    CurrentPrompt = text;
-    UpdateConversationHistory(LocalisedID(), text);
     MainWin& main = MainWin::instance();
-    Ui::SetText(main.ConversationField, ConversationHistory);
-    PostContent = FormatPrompt(ConversationHistory);
-    main.RequestThread->Run();
+    Ui::SetText(main.ChatPromptInput, text);
+    main.SetSendEnabled(true); // at start-up the notice file's parse releases it
+    QTest::mouseClick(main.SendButton, Qt::LeftButton);
 }
 
 bool TransportTest::waitForRequestsToEnd(int timeoutMs)

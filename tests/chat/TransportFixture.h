@@ -23,7 +23,7 @@ protected:
 
     // Every maker address on this server; the probe at its TLS form.
     void useMakerServer(const FakeServer& fake);
-    // The user's prompt as Send leaves it, then the request thread's run.
+    // The user types the prompt and clicks Send.
     void sendPrompt(const QString& text);
     // Pumps events until every request object has handled its last event.
     bool waitForRequestsToEnd(int timeoutMs = 5000);
