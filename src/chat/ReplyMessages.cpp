@@ -43,12 +43,12 @@ ReplyNotice errorNotice(int code, const QString& kind)
 ReplyNotice statusNotice(int status, const QString& kind, const QString& address, const QString& body)
 {
     switch (status) {
-    case 429:
-        return {box(u"OpenAI API overloaded."_s, isImage(kind)
-                                                      ? u"OpenAI's API is currently overloaded. Please try again soon."_s
-                                                      : u"OpenAI's API is currently overloaded for this AI model. "
-                                                        u"Please try again soon."_s),
-                u"OpenAI API overloaded. Try again."_s, lineFor(kind)};
+    case 429: {
+        const QString text = isImage(kind)
+                                 ? u"OpenAI's API is currently overloaded. Please try again soon."_s
+                                 : u"OpenAI's API is currently overloaded for this AI model. Please try again soon."_s;
+        return {box(u"OpenAI API overloaded."_s, text), u"OpenAI API overloaded. Try again."_s, lineFor(kind)};
+    }
     case 400:
         return {box(u"Couldn't retrieve a response."_s, body), u"Couldn't retrieve response."_s, lineFor(kind)};
     case 504:

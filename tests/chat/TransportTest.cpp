@@ -71,7 +71,8 @@ TEST_F(TransportTest, HeaderSets)
         {"standard POST, lower case, no key", u"true"_s, {}, u"gpt-5"_s, u"Western"_s, {},
          u"Authorization: Bearer \n"_s + fixed + prompt + u"Standard-POST: true\n"_s},
         {"standard POST with a key", u"TRUE"_s, u"https://api.example/v1/chat/completions"_s, u"my-model"_s,
-         u"Japanese"_s, u"sk-live"_s, u"Authorization: Bearer sk-live\n"_s + fixed + prompt + u"Standard-POST: TRUE\n"_s},
+         u"Japanese"_s, u"sk-live"_s,
+         u"Authorization: Bearer sk-live\n"_s + fixed + prompt + u"Standard-POST: TRUE\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +266,7 @@ for m in doc['messages']:
 print(json.dumps([doc['model'], doc['messages'][-1]['role'], doc['messages'][-1]['content']]))
 )"_s,
                                              {QString::fromLatin1(request.body.toHex())});
-    EXPECT_EQ(checked, u"[\"local-model\", \"user\", \"\\u65e5\\u672c\\u8a9e\\u3067 \\\"\\u7b54\\u3048\\u3066\\\"\\n\\tplease\"]"_s);
+    EXPECT_EQ(checked, uR"(["local-model", "user", "\u65e5\u672c\u8a9e\u3067 \"\u7b54\u3048\u3066\"\n\tplease"])"_s);
     EXPECT_TRUE(Globals::ConversationHistory.endsWith(u"ChatGPT:    \r日本 \"yes\" \U0001F600\r\r"_s))
         << Globals::ConversationHistory.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
