@@ -46,11 +46,17 @@ private:
     qint64 m_position{0};
 };
 
+QPointer<QNetworkAccessManager>& managerSlot()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
 // One manager for the whole program, living on the GUI thread.
 QNetworkAccessManager& sharedAccess()
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    static QPointer<QNetworkAccessManager> manager;
+    QPointer<QNetworkAccessManager>& manager = managerSlot();
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -114,6 +120,8 @@ int statusOf(const QNetworkReply& reply)
 } // namespace
 
 HttpRequestSocket::HttpRequestSocket(QObject* parent) : QObject(parent) {}
+
+void HttpRequestSocket::abandonAllRequestsForTests() { delete managerSlot().data(); }
 
 HttpRequestSocket::~HttpRequestSocket() { dropReply(); }
 

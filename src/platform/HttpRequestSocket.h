@@ -69,6 +69,10 @@ public:
     void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
                         TimedGetDone done);
 
+    // Test-only: every request still in flight anywhere in the program ends without an event, so none
+    // answers into the next test or outlives the process.
+    static void abandonAllRequestsForTests();
+
     // The address text of the request in flight (or of the last one), as the caller gave it.
     const QString& address() const { return m_address; }
     bool isBusy() const { return !m_reply.isNull() || m_pendingError; }

@@ -29,6 +29,13 @@ protected:
         Globals::HttpsCheck([&over] { over = true; });
         ASSERT_TRUE(waitUntil([&over] { return over; }, 10000));
     }
+    void SetUp() override
+    {
+        TransportTest::SetUp();
+        // The tests run each probe themselves: a timer that is on must not start one of its own.
+        MainWin::instance().HTTPSTimer->setPeriod(600000);
+    }
+
     ScopedTrustedTestCa m_trust;
     chat::ScopedProbeTimeout m_timeout{300ms};
 };

@@ -300,6 +300,8 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
     for (const bool startupDone : {false, true}) {
         SCOPED_TRACE(startupDone ? "DATE after start-up" : "DATE during start-up");
         Globals::InitialNetworkRequestsDone = startupDone;
+        Globals::UpdateInfo.clear(); // a watchdog tick then finds nothing to do
+        main.DateCheckTimer->setPeriod(600000);
         main.DateCheckTimer->setMode(ModeTimer::Repeating);
         main.RequestCheck->setMode(ModeTimer::Off);
         main.RequestCheck->setPeriod(200);
@@ -314,6 +316,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         EXPECT_EQ(main.DateCheckTimer->mode(), ModeTimer::Off);
         EXPECT_EQ(main.RequestCheck->mode(), startupDone ? ModeTimer::Off : ModeTimer::Repeating);
         EXPECT_EQ(main.RequestCheck->period(), startupDone ? 200 : 50);
+        main.RequestCheck->setMode(ModeTimer::Off);
     }
     {
         SCOPED_TRACE("IMAGE");

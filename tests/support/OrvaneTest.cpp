@@ -58,8 +58,8 @@ void OrvaneTest::TearDown()
     const auto inFlight = QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
     for (RequestSocket* socket : inFlight)
         delete socket;
-    if (!inFlight.isEmpty())
-        drainEvents();
+    HttpRequestSocket::abandonAllRequestsForTests();
+    drainEvents();
     Ui::setMessageSink({});
     Ui::setBeepSink({});
     Keyboard::setNowForTests(std::nullopt);
