@@ -4,7 +4,9 @@ ModeTimer::ModeTimer(QObject* parent, int periodMs, Mode mode, std::function<voi
     : QObject(parent), m_action(std::move(action))
 {
     m_timer.setInterval(periodMs);
-    m_timer.setTimerType(Qt::CoarseTimer);
+    // Precise: the start-up chain counts on its timers keeping their phase (a date request lands between two
+    // watchdog ticks, not together with one).
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ModeTimer::fire);
     setMode(mode);
 }

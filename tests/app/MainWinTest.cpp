@@ -14,6 +14,7 @@
 #include "settings/PreferencesWindow.h"
 #include "settings/SecretSettings.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QFile>
 #include <QFrame>
@@ -111,6 +112,29 @@ TEST_F(MainWinTest, LanguageCaptions)
                                 static_cast<QWidget*>(w.SendButton), static_cast<QWidget*>(w.PreferencesButton)})
             EXPECT_EQ(button->font().pixelSize(), c.slovenian ? 9 : 12);
     }
+}
+
+// Choosing Slovenian in the settings and saving gives the Slovenian captions the next time the settings
+// open; English again keeps them until the next start.
+TEST_F(MainWinTest, SlovenianChosenInTheSettings)
+{
+    MainWin& w = quietMainWin();
+    w.StartupTimer_Action();
+    PreferencesWindow& prefs = PreferencesWindow::instance();
+    QTest::mouseClick(w.PreferencesButton, Qt::LeftButton);
+    ASSERT_TRUE(prefs.isVisible());
+    prefs.LangMenu->setCurrentText(u"Slovenian"_s);
+    QTest::mouseClick(prefs.preferencesSave, Qt::LeftButton);
+    EXPECT_EQ(Globals::Language, u"Slovenian"_s);
+
+    QTest::mouseClick(w.PreferencesButton, Qt::LeftButton);
+    EXPECT_EQ(w.SendButton->text(), u"Po\u03c0lji"_s);
+    EXPECT_EQ(w.PreferencesButton->text(), u"Nastavitve"_s);
+
+    PreferencesWindow::instance().LangMenu->setCurrentText(u"English"_s);
+    QTest::mouseClick(PreferencesWindow::instance().preferencesSave, Qt::LeftButton);
+    QTest::mouseClick(w.PreferencesButton, Qt::LeftButton);
+    EXPECT_EQ(w.SendButton->text(), u"Po\u03c0lji"_s);
 }
 
 // Closing the main window ends the program, though another window is still open.
