@@ -156,7 +156,11 @@ bool MainWin::BrackwellLink_MouseDown()
 bool MainWin::LowerCopyright_MouseDown()
 {
     Globals::SetDefaultPrefs();
-    SecretSettings::instance().show();
+    SecretSettings& secret = SecretSettings::instance();
+    secret.show();
+    // A second click brings an open window forward.
+    secret.raise();
+    secret.activateWindow();
     return false;
 }
 

@@ -9,6 +9,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    // Every test runs in the same locale, whatever the machine's.
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LC_ALL");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QLocale::setDefault(QLocale::c());
