@@ -1,3 +1,4 @@
+#include "Golden.h"
 #include "OrvaneTest.h"
 #include "Python.h"
 
@@ -9,33 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 
 namespace {
-
-// Compares with a file in the test data; on a mismatch writes `<name>.actual` beside it and shows the diff.
-// ORVANE_UPDATE_GOLDEN=1 rewrites the file instead, for review.
-void expectGolden(const QString& name, const QByteArray& actual)
-{
-    const QString path = QStringLiteral(ORVANE_TEST_DATA "/") + name;
-    if (qEnvironmentVariable("ORVANE_UPDATE_GOLDEN") == u"1") {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(actual);
-        return;
-    }
-    const QByteArray expected = readFile(path);
-    if (expected == actual)
-        return;
-    QFile out(path + QStringLiteral(".actual"));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(actual);
-    out.close();
-    QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), path, out.fileName()});
-    diff.waitForFinished(10000);
-    ADD_FAILURE() << "differs from " << path.toStdString() << "\n" << diff.readAllStandardOutput().toStdString();
-}
 
 QString userEntry(const QString& text) { return QStringLiteral("You:    \r") + text + QStringLiteral("\r\r"); }
 QString answerEntry(const QString& text) { return QStringLiteral("ChatGPT:    \r") + text + QStringLiteral("\r\r"); }
@@ -127,7 +103,7 @@ TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
                                   answerEntry(QStringLiteral("Hello!\rHow can I help?")),
                                   userEntry(QStringLiteral("Say \"x\""))};
     const QByteArray body = chat::requestBody(chat::Peer::Standard);
-    expectGolden(QStringLiteral("body-exchange.json"), body);
+    expectMatchesGolden(body, QStringLiteral("body-exchange.json"));
     EXPECT_EQ(chat::requestBody(chat::Peer::Proxy), body);
     EXPECT_EQ(Globals::BuildChatMessagesJSON().toUtf8(), body);
 }
@@ -211,7 +187,7 @@ TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
     Globals::UserCharset = QStringLiteral("Japanese");
     Globals::ConversationArray = {userEntry(QStringLiteral("\u30bd\u3067\u3059\u304b\uff1f")),
                                   answerEntry(QStringLiteral("\u306f\u3044\u3002"))};
-    expectGolden(QStringLiteral("body-proxy-japanese.bin"), chat::requestBody(chat::Peer::Proxy));
+    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy), QStringLiteral("body-proxy-japanese.bin"));
 }
 
 // The prompt Send prepared goes in as the one user message only when no entry of the list is sent.

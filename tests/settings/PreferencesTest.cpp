@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 TEST_F(SettingsTest, FirstStartCreatesTheFileWithItsDefaults)
 {
     start();
-    expectGolden("new-file.golden", prefsBytes());
+    expectMatchesGolden(prefsBytes(), QStringLiteral("new-file.golden"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(prefsPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -162,7 +162,7 @@ TEST_F(SettingsTest, SaveWritesEveryPairAndARestartReadsThemBack)
 
     Globals::UpdatePreferences();
     drainEvents();
-    expectGolden("saved.golden", prefsBytes());
+    expectMatchesGolden(prefsBytes(), QStringLiteral("saved.golden"));
     EXPECT_TRUE(messages.isEmpty());
 
     const QStringList saved = settingsNow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Golden.h"
 #include "OrvaneTest.h"
 
 #include "app/App.h"
@@ -15,32 +16,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-
-// Compares output with a golden file in the test data; on a mismatch writes <name>.actual beside it and
-// shows the diff. ORVANE_UPDATE_GOLDEN=1 rewrites the golden file instead, for review.
-inline void expectGolden(const char* name, const QByteArray& actual)
-{
-    const QString golden = QStringLiteral(ORVANE_TEST_DATA "/") + QString::fromLatin1(name);
-    if (qEnvironmentVariableIntValue("ORVANE_UPDATE_GOLDEN") == 1) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(actual);
-        return;
-    }
-    const QByteArray expected = readFile(golden);
-    if (expected == actual)
-        return;
-    const QString actualPath = golden + QStringLiteral(".actual");
-    QFile out(actualPath);
-    if (out.open(QIODevice::WriteOnly))
-        out.write(actual);
-    out.close();
-    QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), golden, actualPath});
-    diff.waitForFinished();
-    ADD_FAILURE() << name << " differs from its golden file:\n" << diff.readAllStandardOutput().toStdString();
-}
 
 // The settings as a list of "name=value" lines, so a failure reads as a diff.
 inline QStringList settingsNow()
