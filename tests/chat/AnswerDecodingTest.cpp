@@ -1,6 +1,6 @@
 #include "DesktopFakes.h"
 #include "OrvaneTest.h"
-#include "PythonScript.h"
+#include "Python.h"
 
 #include "app/CallLog.h"
 #include "app/Globals.h"
@@ -146,7 +146,7 @@ for (const h of process.argv.slice(1)) {
     for (const QString& t : texts)
         args << QString::fromLatin1(t.toUtf8().toHex());
 
-    const QStringList pythonDocs = runPythonScript(python, args).split(u'\n');
+    const QStringList pythonDocs = runPythonText(python, args).split(u'\n');
     ASSERT_EQ(pythonDocs.size(), texts.size() * 7);
     QProcess nodeRun;
     nodeRun.start(u"node"_s, QStringList{u"-e"_s, node} + args);

@@ -71,7 +71,7 @@ for line in sys.stdin.read().split():
     print(data.hex(), data.decode('%1').encode('utf-8').hex())
 )")
                                                 .arg(QLatin1String(codec.python)),
-                                            input);
+                                            {}, input);
         const QList<QByteArray> lines = python.trimmed().split('\n');
         ASSERT_EQ(lines.size(), std::size(samples));
         for (size_t i = 0; i < std::size(samples); ++i) {

@@ -44,7 +44,7 @@ for line in sys.stdin.read().split():
     print(' '.join(f.encode('utf-8').hex() for f in fields))
 )")
                       .arg(QLatin1String(codec), latin1View ? QStringLiteral("True") : QStringLiteral("False")),
-                  input);
+                  {}, input);
     QList<QList<QByteArray>> parsed;
     for (const QByteArray& line : out.split('\n')) {
         if (line.isEmpty())

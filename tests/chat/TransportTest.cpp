@@ -1,6 +1,6 @@
 #include "FakeServer.h"
 #include "Golden.h"
-#include "PythonScript.h"
+#include "Python.h"
 #include "TestCertificates.h"
 #include "TransportFixture.h"
 
@@ -153,7 +153,7 @@ TEST_F(TransportTest, ChatThroughTheProxyInEveryCharset)
         Globals::ConversationHistory.clear();
         Globals::ConversationArray.clear();
         Globals::UserCharset = c.charset;
-        const QString body = runPythonScript(
+        const QString body = runPythonText(
             u"import sys; print(sys.argv[1].replace('\\n', '<br>').encode(sys.argv[2]).hex())"_s,
             {c.answer, QString::fromLatin1(c.codec)});
         fake.enqueue(PROXY_PATH, {.headers = {{"X-Orvane-Model", "gpt-5.6-luna"}, {"X-Orvane-Input-Tokens", "12"}},
@@ -256,7 +256,7 @@ TEST_F(TransportTest, StandardChatOverTls)
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_FALSE(request.hasHeader("API-Key"));
     EXPECT_FALSE(request.hasHeader("Text-Encoding"));
-    const QString checked = runPythonScript(uR"(
+    const QString checked = runPythonText(uR"(
 import json, sys
 doc = json.loads(bytes.fromhex(sys.argv[1]).decode('utf-8', 'strict'))
 assert set(doc) == {'model', 'messages', 'temperature'}, doc.keys()

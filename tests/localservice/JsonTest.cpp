@@ -1,5 +1,5 @@
 #include "OrvaneTest.h"
-#include "PythonScript.h"
+#include "Python.h"
 
 #include "localservice/Json.h"
 
@@ -86,7 +86,7 @@ TEST(JsonTest, QuotedTextReadsBackInPython)
     file.write(localservice::json::quote(text));
     file.close();
     const QString expected = QString::fromLatin1(text.toUtf8().toHex());
-    EXPECT_EQ(runPythonScript(u"import json,sys\n"
+    EXPECT_EQ(runPythonText(u"import json,sys\n"
                         u"s=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
                         u"print(s.encode('utf-8').hex())"_s,
                         {file.fileName()}),

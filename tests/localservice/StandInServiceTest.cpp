@@ -1,6 +1,6 @@
 #include "FakeServer.h"
 #include "OrvaneTest.h"
-#include "PythonScript.h"
+#include "Python.h"
 #include "TestCertificates.h"
 
 #include "localservice/Json.h"
@@ -193,7 +193,7 @@ TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
         ASSERT_TRUE(replyFile.open(QIODevice::WriteOnly));
         replyFile.write(reply.body);
         replyFile.close();
-        EXPECT_EQ(runPythonScript(u"import sys\nprint(open(sys.argv[1],'rb').read().decode(sys.argv[2]).encode('utf-8').hex())"_s,
+        EXPECT_EQ(runPythonText(u"import sys\nprint(open(sys.argv[1],'rb').read().decode(sys.argv[2]).encode('utf-8').hex())"_s,
                             {replyFile.fileName(), QString::fromLatin1(c.pythonCodec)}),
                   QString::fromLatin1(expectedText.toUtf8().toHex()));
         EXPECT_EQ(reply.headers.value("X-Orvane-Model"), "served-model");
@@ -212,7 +212,7 @@ TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
         bodyFile.close();
         const QString hex = QString::fromLatin1(
             (u"You are \"helpful\".\n"_s + u'|' + c.prompt + u'|' + c.answer + u'|' + c.prompt).toUtf8().toHex());
-        EXPECT_EQ(runPythonScript(u"import json,sys\n"
+        EXPECT_EQ(runPythonText(u"import json,sys\n"
                             u"d=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
                             u"assert sorted(d)==['max_tokens','messages','model','temperature'], d\n"
                             u"assert d['model']=='my-model' and d['temperature']==0.7 and d['max_tokens']==1200, d\n"

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-QByteArray runPython(const QString& script, const QByteArray& input)
+QByteArray runPython(const QString& script, const QStringList& args, const QByteArray& input)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
     if (!python.waitForStarted(10000)) {
-        ADD_FAILURE() << "python3 did not start";
+        ADD_FAILURE() << "python3 did not start: " << python.errorString().toStdString();
         return {};
     }
     python.write(input);
