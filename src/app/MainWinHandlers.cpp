@@ -156,11 +156,8 @@ bool MainWin::BrackwellLink_MouseDown()
 bool MainWin::LowerCopyright_MouseDown()
 {
     Globals::SetDefaultPrefs();
-    SecretSettings& secret = SecretSettings::instance();
-    secret.show();
     // A second click brings an open window forward.
-    secret.raise();
-    secret.activateWindow();
+    SecretSettings::instance().ShowInFront();
     return false;
 }
 

@@ -11,18 +11,10 @@
 #include "settings/SettingsGlobals.h"
 
 namespace MenuCommands {
-namespace {
-void showInFront(QWidget& window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-} // namespace
 
 bool About()
 {
-    showInFront(AboutWindow::instance());
+    AboutWindow::instance().ShowInFront();
     return false;
 }
 
@@ -65,14 +57,14 @@ bool LoadChat()
 bool ViewConversations()
 {
     Globals::PopulateConversationList();
-    showInFront(Conversations::instance());
+    Conversations::instance().ShowInFront();
     return false;
 }
 
 bool ViewDebugTools()
 {
     AboutWindow::instance().RemoteTokenRequestThread->Run();
-    showInFront(DebugTools::instance());
+    DebugTools::instance().ShowInFront();
     Globals::DebugWindowOpen = true;
     return false;
 }

@@ -61,6 +61,11 @@ void OrvaneWindow::setCloseButtonOnly()
 void OrvaneWindow::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    ShowInFront();
+}
+
+void OrvaneWindow::ShowInFront()
+{
     show();
     raise();
     activateWindow();

@@ -28,6 +28,8 @@ public:
 
     // Application-modal, shown, returns at once.
     void ShowModal();
+    // Shown, raised and activated: a window already open comes to the front; no second one opens.
+    void ShowInFront();
     // A close box only: no minimise or maximise buttons (window managers may ignore this).
     void setCloseButtonOnly();
 

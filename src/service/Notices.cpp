@@ -17,16 +17,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-// Showing a window that is already visible brings it to the front; no second one opens.
-void showInFront(QWidget& window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-} // namespace
-
 namespace Globals {
 
 void GetUpdateData()
@@ -56,7 +46,7 @@ void ParseUpdateInfo(const QString& text)
         ChangeLogData = notice.changeLog;
 
         if (notice.offerUpdate) {
-            showInFront(UpdateWindow::instance());
+            UpdateWindow::instance().ShowInFront();
             if (!ChangeLogData.isEmpty())
                 CreateNotification(ChangeLogData);
             AppUpdateURL = notice.updateUrl;
@@ -69,7 +59,7 @@ void ParseUpdateInfo(const QString& text)
 
         if (!ServerMessage.isEmpty()) {
             ServerMessageWindow& window = ServerMessageWindow::instance();
-            showInFront(window);
+            window.ShowInFront();
             Ui::SetText(window.ServerMessageText, ServerMessage);
         }
 

@@ -500,10 +500,7 @@ void PreferencesWindow::CharsetMenu_Change()
 
 void PreferencesWindow::CustomPromptButton_Action()
 {
-    CustomPromptWin& prompt = CustomPromptWin::instance();
-    prompt.show();
-    prompt.raise();
-    prompt.activateWindow();
+    CustomPromptWin::instance().ShowInFront();
 }
 
 void PreferencesWindow::PushButton1_Action() { openMakerPage(QStringLiteral("/sign-up")); }
