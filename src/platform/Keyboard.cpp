@@ -1,6 +1,8 @@
 #include "platform/Keyboard.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 namespace Keyboard {
 namespace {
@@ -14,4 +16,21 @@ std::optional<Qt::KeyboardModifiers>& fixed()
 Qt::KeyboardModifiers Now() { return fixed() ? *fixed() : QGuiApplication::queryKeyboardModifiers(); }
 
 void setNowForTests(std::optional<Qt::KeyboardModifiers> modifiers) { fixed() = modifiers; }
+
+bool PushDialogButton(const QKeyEvent* event, QAbstractButton* defaultButton, QAbstractButton* cancelButton)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return false;
+        defaultButton->click();
+        return true;
+    case Qt::Key_Escape:
+        cancelButton->click();
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace Keyboard

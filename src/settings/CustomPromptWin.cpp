@@ -108,21 +108,10 @@ void CustomPromptWin::PushButton2_Action() { close(); }
 // now) closes the window.
 bool CustomPromptWin::Event_KeyDown(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_W:
+    if (event->key() == Qt::Key_W) {
         if (Keyboard::Now() & Qt::ControlModifier)
             close();
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
-            return false;
-        PushButton1->click();
-        return true;
-    case Qt::Key_Escape:
-        PushButton2->click();
-        return true;
-    default:
-        return false;
     }
+    return Keyboard::PushDialogButton(event, PushButton1, PushButton2);
 }

@@ -324,23 +324,12 @@ void PreferencesWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
 // instance and every field stay, and the close step does not run.
 bool PreferencesWindow::Event_KeyDown(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_W:
+    if (event->key() == Qt::Key_W) {
         if (Keyboard::Now() & Qt::ControlModifier)
             hide();
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
-            return false;
-        preferencesSave->click();
-        return true;
-    case Qt::Key_Escape:
-        preferencesCancel->click();
-        return true;
-    default:
-        return false;
     }
+    return Keyboard::PushDialogButton(event, preferencesSave, preferencesCancel);
 }
 
 bool PreferencesWindow::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include "app/MenuCommands.h"
 #include "appearance/AppearanceGlobals.h"
 #include "platform/Fonts.h"
+#include "platform/Keyboard.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QApplication>
@@ -83,23 +84,12 @@ void SecretSettings::Cancel_Action() { close(); }
 // Return and Escape push the default and cancel buttons; Ctrl+W (held with this key) closes the window.
 bool SecretSettings::Event_KeyDown(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_W:
+    if (event->key() == Qt::Key_W) {
         if (event->modifiers() & Qt::ControlModifier)
             close();
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
-            return false;
-        SaveSecrets->click();
-        return true;
-    case Qt::Key_Escape:
-        Cancel->click();
-        return true;
-    default:
-        return false;
     }
+    return Keyboard::PushDialogButton(event, SaveSecrets, Cancel);
 }
 
 void SecretSettings::AddMenuHandlers() { MenuCommands::bindShared(*this); }
