@@ -39,13 +39,6 @@ namespace {
 
 constexpr QSize DESIGN_SIZE{276, 295};
 
-template <class T>
-T* named(T* control, const QString& name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
 void setTextColour(QWidget* control, const QColor& colour)
 {
     QPalette palette = control->palette();
@@ -64,29 +57,18 @@ void setBlackOnWhite(QPlainTextEdit* field)
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QToolButton* bevelButton(QWidget* parent, const QString& name, const QPixmap& icon)
+void setBevel(QToolButton* button, const QPixmap& icon)
 {
-    auto* button = named(new QToolButton(parent), name);
     button->setIcon(icon);
     button->setIconSize({18, 18});
     button->setAutoRaise(false);
-    button->setFont(Fonts::font(u"System"_s, 12));
     button->setFocusPolicy(Qt::TabFocus);
-    return button;
 }
 
-QPushButton* pushButton(QWidget* parent, const QString& name, const QString& caption)
+template <class L>
+L* plainText(L* label, const QString& text)
 {
-    auto* button = named(new QPushButton(caption, parent), name);
-    button->setFont(Fonts::font(u"Chicago"_s, 12));
-    return button;
-}
-
-QLabel* staticText(QLabel* label, const QString& name, const QString& text, const QFont& font)
-{
-    named(label, name);
     label->setText(text);
-    label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -104,124 +86,121 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     setContentMaximumSize({32000, 32000});
 
     QWidget* c = content();
-    AnchoredForm& f = form();
     const QColor grey(0x8C, 0x8C, 0x8C);
+    const QFont chicago12 = Fonts::font(u"Chicago"_s, 12);
+    const QFont system12 = Fonts::font(u"System"_s, 12);
 
-    ConversationField = named(new QPlainTextEdit(c), u"ConversationField"_s);
+    ConversationField = place(new QPlainTextEdit(c), u"ConversationField"_s, {15, 87, 246, 73},
+                              Fonts::font(u"System"_s, 10), anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
     ConversationField->setTabChangesFocus(true);
-    ConversationField->setFont(Fonts::font(u"System"_s, 10));
     setBlackOnWhite(ConversationField);
-    f.add(ConversationField, {15, 87, 246, 73}, anchorsFrom("LTRB"));
 
-    ChatPromptInput = named(new ChatPromptField(c), u"ChatPromptInput"_s);
+    ChatPromptInput = place(new ChatPromptField(c), u"ChatPromptInput"_s, {15, 187, 246, 52},
+                            Fonts::font(u"System"_s, 10), anchorsFrom("LRB"));
     ChatPromptInput->setTabChangesFocus(false);
-    ChatPromptInput->setFont(Fonts::font(u"System"_s, 10));
     setBlackOnWhite(ChatPromptInput);
-    f.add(ChatPromptInput, {15, 187, 246, 52}, anchorsFrom("LRB"));
 
-    SendButton = pushButton(c, u"SendButton"_s, u"Send"_s);
+    SendButton = place(new QPushButton(u"Send"_s, c), u"SendButton"_s, {197, 249, 64, 20}, chicago12,
+                       anchorsFrom("RB"));
     SendButton->setDefault(true);
-    f.add(SendButton, {197, 249, 64, 20}, anchorsFrom("RB"));
 
-    PreferencesButton = pushButton(c, u"PreferencesButton"_s, u"Settings"_s);
-    f.add(PreferencesButton, {191, 30, 69, 20}, anchorsFrom("R"));
+    PreferencesButton = place(new QPushButton(u"Settings"_s, c), u"PreferencesButton"_s, {191, 30, 69, 20},
+                              chicago12, anchorsFrom("R"));
 
     // Lies over the prompt field; clicks go through to it.
-    Status = staticText(new QLabel(c), u"Status"_s, {}, Fonts::font(u"System"_s, 10));
+    Status = plainText(place(new QLabel(c), u"Status"_s, {20, 218, 222, 21}, Fonts::font(u"System"_s, 10),
+                             anchorsFrom("B")),
+                       {});
     Status->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextColour(Status, Qt::black);
-    f.add(Status, {20, 218, 222, 21}, anchorsFrom("B"));
 
     HTTPSock = new BasicHTTP(this);
     HTTPSock->setObjectName(u"HTTPSock"_s);
 
-    OrvaneTitle = staticText(new QLabel(c), u"OrvaneTitle"_s, u"Orvane"_s, Fonts::font(u"Chicago"_s, 16));
+    OrvaneTitle = plainText(place(new QLabel(c), u"OrvaneTitle"_s, {53, 13, 100, 20}, Fonts::font(u"Chicago"_s, 16),
+                                  anchorsFrom("")),
+                            u"Orvane"_s);
     setTextColour(OrvaneTitle, Qt::black);
-    f.add(OrvaneTitle, {53, 13, 100, 20}, anchorsFrom(""));
 
-    WindowLogo = named(new QLabel(c), u"WindowLogo"_s);
+    WindowLogo = place(new QLabel(c), u"WindowLogo"_s, {14, 14, 32, 32}, anchorsFrom(""));
     WindowLogo->setPixmap(Pictures::OrvaneLogo());
     WindowLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     WindowLogo->setFocusPolicy(Qt::NoFocus);
-    f.add(WindowLogo, {14, 14, 32, 32}, anchorsFrom(""));
 
     QFont linkFont = Fonts::font(u"Chicago"_s, 9);
     linkFont.setUnderline(true);
-    BrackwellLink = static_cast<EventLabel*>(
-        staticText(new EventLabel(c), u"BrackwellLink"_s, u"BrackwellSoftware"_s, linkFont));
+    BrackwellLink = plainText(
+        place(new EventLabel(c), u"BrackwellLink"_s, {53, 30, 100, 20}, linkFont, anchorsFrom("")),
+        u"BrackwellSoftware"_s);
     setTextColour(BrackwellLink, QColor(0x07, 0x0F, 0xFF));
-    f.add(BrackwellLink, {53, 30, 100, 20}, anchorsFrom(""));
 
-    VersionLabel = staticText(new QLabel(c), u"VersionLabel"_s, {}, Fonts::font(u"Chicago"_s, 9));
+    VersionLabel = plainText(place(new QLabel(c), u"VersionLabel"_s, {4, 277, 63, 18}, Fonts::font(u"Chicago"_s, 9),
+                                   anchorsFrom("LB")),
+                             {});
     setTextColour(VersionLabel, grey);
-    f.add(VersionLabel, {4, 277, 63, 18}, anchorsFrom("LB"));
 
-    ConversationLabel =
-        staticText(new QLabel(c), u"ConversationLabel"_s, u"Conversation:"_s, Fonts::font(u"System"_s, 12));
+    ConversationLabel = plainText(
+        place(new QLabel(c), u"ConversationLabel"_s, {15, 64, 100, 20}, system12, anchorsFrom("")),
+        u"Conversation:"_s);
     setTextColour(ConversationLabel, Qt::black);
-    f.add(ConversationLabel, {15, 64, 100, 20}, anchorsFrom(""));
 
-    SendMessageLabel =
-        staticText(new QLabel(c), u"SendMessageLabel"_s, u"Send a Message:"_s, Fonts::font(u"System"_s, 12));
+    SendMessageLabel = plainText(
+        place(new QLabel(c), u"SendMessageLabel"_s, {15, 164, 112, 22}, system12, anchorsFrom("B")),
+        u"Send a Message:"_s);
     setTextColour(SendMessageLabel, Qt::black);
-    f.add(SendMessageLabel, {15, 164, 112, 22}, anchorsFrom("B"));
 
     UpdateCheckTimer = new ModeTimer(this, 100, ModeTimer::Once, [this] { UpdateCheckTimer_Action(); });
     UpdateCheckTimer->setObjectName(u"UpdateCheckTimer"_s);
     UpdateCheckThread = new CoopThread(this, [this](CoopThread::Done done) { UpdateCheckThread_Run(done); });
     UpdateCheckThread->setObjectName(u"UpdateCheckThread"_s);
 
-    NewChatButton = pushButton(c, u"NewChatButton"_s, u"New Chat"_s);
-    f.add(NewChatButton, {15, 249, 82, 20}, anchorsFrom("LB"));
+    NewChatButton = place(new QPushButton(u"New Chat"_s, c), u"NewChatButton"_s, {15, 249, 82, 20}, chicago12,
+                          anchorsFrom("LB"));
+    Save = place(new QPushButton(u"Save Chat"_s, c), u"Save"_s, {104, 249, 82, 20}, chicago12, anchorsFrom("LB"));
 
-    Save = pushButton(c, u"Save"_s, u"Save Chat"_s);
-    f.add(Save, {104, 249, 82, 20}, anchorsFrom("LB"));
-
-    LowerCopyright = static_cast<EventLabel*>(staticText(new EventLabel(c), u"LowerCopyright"_s,
-                                                         u"\u00a9 2026 BrackwellSoftware"_s,
-                                                         Fonts::font(u"Chicago"_s, 9)));
+    LowerCopyright = plainText(place(new EventLabel(c), u"LowerCopyright"_s, {78, 273, 120, 26},
+                                     Fonts::font(u"Chicago"_s, 9), anchorsFrom("LRB")),
+                               u"\u00a9 2026 BrackwellSoftware"_s);
     LowerCopyright->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setTextColour(LowerCopyright, grey);
-    f.add(LowerCopyright, {78, 273, 120, 26}, anchorsFrom("LRB"));
 
     RequestThread = new CoopThread(this, [this](CoopThread::Done done) { RequestThread_Run(done); });
     RequestThread->setObjectName(u"RequestThread"_s);
     StartupTimer = new ModeTimer(this, 1000, ModeTimer::Once, [this] { StartupTimer_Action(); });
     StartupTimer->setObjectName(u"StartupTimer"_s);
 
-    Separator1 = named(new QFrame(c), u"Separator1"_s);
+    Separator1 = place(new QFrame(c), u"Separator1"_s, {15, 58, 246, 2}, anchorsFrom("LTR"));
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
-    f.add(Separator1, {15, 58, 246, 2}, anchorsFrom("LTR"));
 
-    ImageGenerateButton = bevelButton(c, u"ImageGenerateButton"_s, Pictures::imageIcon());
+    ImageGenerateButton =
+        place(new QToolButton(c), u"ImageGenerateButton"_s, {238, 5, 22, 22}, system12, anchorsFrom("TR"));
+    setBevel(ImageGenerateButton, Pictures::imageIcon());
     ImageGenerateButton->setToolTip(u"Image Generation"_s);
     ImageGenerateButton->setCheckable(true);
     ImageGenerateButton->setChecked(false);
-    f.add(ImageGenerateButton, {238, 5, 22, 22}, anchorsFrom("TR"));
 
-    ConversationsButton = bevelButton(c, u"ConversationsButton"_s, Pictures::messagesIcon());
-    f.add(ConversationsButton, {212, 5, 22, 22}, anchorsFrom("TR"));
+    ConversationsButton =
+        place(new QToolButton(c), u"ConversationsButton"_s, {212, 5, 22, 22}, system12, anchorsFrom("TR"));
+    setBevel(ConversationsButton, Pictures::messagesIcon());
 
-    HttpsStatusIndicator = named(new EventLabel(c), u"HttpsStatusIndicator"_s);
+    HttpsStatusIndicator = place(new EventLabel(c), u"HttpsStatusIndicator"_s, {2, 277, 16, 16}, anchorsFrom("LB"));
     HttpsStatusIndicator->setPixmap(Pictures::lock());
     HttpsStatusIndicator->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     HttpsStatusIndicator->setFocusPolicy(Qt::NoFocus);
     HttpsStatusIndicator->hide();
-    f.add(HttpsStatusIndicator, {2, 277, 16, 16}, anchorsFrom("LB"));
 
-    SecureTooltip = named(new QFrame(c), u"SecureTooltip"_s);
+    SecureTooltip = place(new QFrame(c), u"SecureTooltip"_s, {17, 274, 95, 18}, anchorsFrom("LB"));
     SecureTooltip->setStyleSheet(u"QFrame#SecureTooltip { background: #FFFDDD; border: 1px solid black; }"_s);
     SecureTooltip->hide();
-    f.add(SecureTooltip, {17, 274, 95, 18}, anchorsFrom("LB"));
 
-    SecureTooltipText =
-        staticText(new QLabel(c), u"SecureTooltipText"_s, u"Secure Connection"_s, Fonts::font(u"System"_s, 9));
+    SecureTooltipText = plainText(place(new QLabel(c), u"SecureTooltipText"_s, {21, 277, 90, 13},
+                                        Fonts::font(u"System"_s, 9), anchorsFrom("LB")),
+                                  u"Secure Connection"_s);
     SecureTooltipText->setWordWrap(true);
     setTextColour(SecureTooltipText, Qt::black);
     SecureTooltipText->hide();
-    f.add(SecureTooltipText, {21, 277, 90, 13}, anchorsFrom("LB"));
 
     HTTPSTimer = new ModeTimer(this, 50, ModeTimer::Off, [this] { HTTPSTimer_Action(); });
     HTTPSTimer->setObjectName(u"HTTPSTimer"_s);
@@ -238,8 +217,8 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     HTTPSThread = new CoopThread(this, [this](CoopThread::Done done) { HTTPSThread_Run(done); });
     HTTPSThread->setObjectName(u"HTTPSThread"_s);
 
-    UsageButton = bevelButton(c, u"UsageButton"_s, Pictures::GraphLow());
-    f.add(UsageButton, {186, 5, 22, 22}, anchorsFrom("TR"));
+    UsageButton = place(new QToolButton(c), u"UsageButton"_s, {186, 5, 22, 22}, system12, anchorsFrom("TR"));
+    setBevel(UsageButton, Pictures::GraphLow());
 
     // Event bindings.
     ChatPromptInput->onKeyDown = [this](QKeyEvent* event) { return ChatPromptInput_KeyDown(event); };

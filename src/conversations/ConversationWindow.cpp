@@ -14,10 +14,9 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     setWindowTitle(u"Conversation"_s);
     setCarriesMenuBar(true);
 
-    ConversationField = new QPlainTextEdit(content());
-    ConversationField->setObjectName(u"ConversationField"_s);
+    ConversationField =
+        place(new QPlainTextEdit(content()), u"ConversationField"_s, {10, 10, 280, 215}, anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
-    form().add(ConversationField, {10, 10, 280, 215}, anchorsFrom("LTRB"));
 }
 
 void ConversationWindow::Event_Open() { Globals::ApplyConversationFieldCharset(Globals::UserCharset); }

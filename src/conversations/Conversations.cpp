@@ -16,12 +16,10 @@ Conversations::Conversations() : Window<Conversations>({300, 188})
     setCarriesMenuBar(true);
     setCloseButtonOnly();
 
-    FileList = new QTreeWidget(content());
-    FileList->setObjectName(u"FileList"_s);
+    FileList = place(new QTreeWidget(content()), u"FileList"_s, {-1, -1, 302, 165});
     FileList->setColumnCount(2);
     FileList->header()->hide();
     FileList->setRootIsDecorated(false);
-    form().add(FileList, {-1, -1, 302, 165});
 }
 
 void Conversations::Event_Open() { Globals::ApplyConversationFieldCharset(Globals::UserCharset); }

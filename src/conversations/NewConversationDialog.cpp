@@ -30,15 +30,9 @@ NewConversationDialog::NewConversationDialog() : Window<NewConversationDialog>({
     text->setWordWrap(true);
     form().add(text, {14, 10, 272, 50});
 
-    auto button = [this](const QString& name, const QString& caption, QRect frame) {
-        auto* b = new QPushButton(caption, content());
-        b->setObjectName(name);
-        form().add(b, frame);
-        return b;
-    };
-    DontSaveButton = button(u"DontSaveButton"_s, u"Don't Save"_s, {14, 72, 86, 22});
-    CancelButton = button(u"CancelButton"_s, u"Cancel"_s, {118, 72, 80, 22});
-    SaveButton = button(u"SaveButton"_s, u"Save"_s, {206, 72, 80, 22});
+    DontSaveButton = place(new QPushButton(u"Don't Save"_s, content()), u"DontSaveButton"_s, {14, 72, 86, 22});
+    CancelButton = place(new QPushButton(u"Cancel"_s, content()), u"CancelButton"_s, {118, 72, 80, 22});
+    SaveButton = place(new QPushButton(u"Save"_s, content()), u"SaveButton"_s, {206, 72, 80, 22});
     SaveButton->setDefault(true);
 
     connect(SaveButton, &QPushButton::clicked, this, [this] {

@@ -19,24 +19,16 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
     setWindowTitle(u"Image Generation"_s);
     setCarriesMenuBar(true);
 
-    auto label = [this](const QString& name, QRect frame, const char* anchors) {
-        auto* l = new QLabel(content());
-        l->setObjectName(name);
-        form().add(l, frame, anchorsFrom(anchors));
-        return l;
-    };
-    ImageGenTokens = label(u"ImageGenTokens"_s, {13, 9, 89, 15}, "LT");
-    DummyCanvas = label(u"DummyCanvas"_s, {13, 30, 271, 240}, "LTRB");
-    ImageCanvas = label(u"ImageCanvas"_s, {13, 30, 271, 240}, "LTRB");
+    ImageGenTokens = place(new QLabel(content()), u"ImageGenTokens"_s, {13, 9, 89, 15}, anchorsFrom("LT"));
+    DummyCanvas = place(new QLabel(content()), u"DummyCanvas"_s, {13, 30, 271, 240}, anchorsFrom("LTRB"));
+    ImageCanvas = place(new QLabel(content()), u"ImageCanvas"_s, {13, 30, 271, 240}, anchorsFrom("LTRB"));
     ImageCanvas->setAlignment(Qt::AlignCenter);
-    ImageGenerationStatus = label(u"ImageGenerationStatus"_s, {13, 280, 271, 15}, "LRB");
-    GenerateImageButton = new QPushButton(u"Generate"_s, content());
-    GenerateImageButton->setObjectName(u"GenerateImageButton"_s);
-    form().add(GenerateImageButton, {194, 305, 90, 22}, anchorsFrom("RB"));
-    TestImage = new QPushButton(u"Test"_s, content());
-    TestImage->setObjectName(u"TestImage"_s);
+    ImageGenerationStatus =
+        place(new QLabel(content()), u"ImageGenerationStatus"_s, {13, 280, 271, 15}, anchorsFrom("LRB"));
+    GenerateImageButton = place(new QPushButton(u"Generate"_s, content()), u"GenerateImageButton"_s,
+                                {194, 305, 90, 22}, anchorsFrom("RB"));
+    TestImage = place(new QPushButton(u"Test"_s, content()), u"TestImage"_s, {13, 305, 60, 22}, anchorsFrom("LB"));
     TestImage->hide();
-    form().add(TestImage, {13, 305, 60, 22}, anchorsFrom("LB"));
 }
 
 // Shows the stored image, when there is one.

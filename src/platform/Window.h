@@ -20,6 +20,23 @@ public:
     QWidget* content() const { return m_content; }
     AnchoredForm& form() { return m_form; }
 
+    // A control of the form: named, given its font (when it has one of its own) and added at its design
+    // frame (content coordinates).
+    template <class T>
+    T* place(T* control, const QString& name, QRect frame, const QFont& font,
+             Anchors anchors = Anchor::Left | Anchor::Top)
+    {
+        control->setFont(font);
+        return place(control, name, frame, anchors);
+    }
+    template <class T>
+    T* place(T* control, const QString& name, QRect frame, Anchors anchors = Anchor::Left | Anchor::Top)
+    {
+        control->setObjectName(name);
+        m_form.add(control, frame, anchors);
+        return control;
+    }
+
     // Sizes apply to the content area.
     void setContentSize(QSize size);
     QSize contentSize() const;

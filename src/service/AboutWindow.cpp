@@ -20,21 +20,14 @@ AboutWindow::AboutWindow() : Window<AboutWindow>({365, 155})
     setContentMinimumSize({365, 155});
     setContentMaximumSize({365, 155});
 
-    AppIconAboutMenu = new QLabel(content());
-    AppIconAboutMenu->setObjectName(u"AppIconAboutMenu"_s);
+    AppIconAboutMenu = place(new QLabel(content()), u"AppIconAboutMenu"_s, {14, 14, 128, 128});
     AppIconAboutMenu->setPixmap(Pictures::Brackwell2026128());
     AppIconAboutMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form().add(AppIconAboutMenu, {14, 14, 128, 128});
 
-    AppTitle = new QLabel(u"Orvane"_s, content());
-    AppTitle->setObjectName(u"AppTitle"_s);
-    AppTitle->setFont(Fonts::font(u"Chicago"_s, 16));
-    form().add(AppTitle, {160, 40, 190, 24});
-
-    AboutVersionLabel = new QLabel(content());
-    AboutVersionLabel->setObjectName(u"AboutVersionLabel"_s);
-    AboutVersionLabel->setFont(Fonts::font(u"System"_s, 12));
-    form().add(AboutVersionLabel, {160, 70, 190, 20});
+    AppTitle = place(new QLabel(u"Orvane"_s, content()), u"AppTitle"_s, {160, 40, 190, 24},
+                     Fonts::font(u"Chicago"_s, 16));
+    AboutVersionLabel = place(new QLabel(content()), u"AboutVersionLabel"_s, {160, 70, 190, 20},
+                              Fonts::font(u"System"_s, 12));
 
     RemoteTokenRequestThread =
         new CoopThread(this, [this](CoopThread::Done done) { RemoteTokenRequestThread_Run(done); });

@@ -15,18 +15,10 @@ DebugTools::DebugTools() : Window<DebugTools>({334, 280})
     setWindowTitle(u"Debug Tools"_s);
     setCarriesMenuBar(true);
 
-    auto label = [this](const QString& name, QRect frame) {
-        auto* l = new QLabel(content());
-        l->setObjectName(name);
-        form().add(l, frame);
-        return l;
-    };
-    DebugMessages = label(u"DebugMessages"_s, {8, 8, 310, 20});
-    DebugTotalTokens = label(u"DebugTotalTokens"_s, {8, 32, 310, 20});
-    DebugMaxTokens = label(u"DebugMaxTokens"_s, {8, 56, 310, 20});
-    DebugTrimConvo = new QCheckBox(u"Trim conversation"_s, content());
-    DebugTrimConvo->setObjectName(u"DebugTrimConvo"_s);
-    form().add(DebugTrimConvo, {8, 80, 310, 20});
+    DebugMessages = place(new QLabel(content()), u"DebugMessages"_s, {8, 8, 310, 20});
+    DebugTotalTokens = place(new QLabel(content()), u"DebugTotalTokens"_s, {8, 32, 310, 20});
+    DebugMaxTokens = place(new QLabel(content()), u"DebugMaxTokens"_s, {8, 56, 310, 20});
+    DebugTrimConvo = place(new QCheckBox(u"Trim conversation"_s, content()), u"DebugTrimConvo"_s, {8, 80, 310, 20});
 }
 
 void DebugTools::Event_Open() { DebugMaxTokens->setText(QString::number(Globals::MaxTokens)); }

@@ -17,19 +17,15 @@ ServerMessageWindow::ServerMessageWindow() : Window<ServerMessageWindow>({308, 1
     setContentMinimumSize({308, 167});
     setContentMaximumSize({308, 167});
 
-    StaticText1 = new QLabel(u"Message from Brackwell SW:"_s, content());
-    StaticText1->setObjectName(u"StaticText1"_s);
+    StaticText1 = place(new QLabel(u"Message from Brackwell SW:"_s, content()), u"StaticText1"_s, {4, 5, 303, 20},
+                        Fonts::font(u"System"_s, 12));
     StaticText1->setTextFormat(Qt::PlainText);
-    StaticText1->setFont(Fonts::font(u"System"_s, 12));
-    form().add(StaticText1, {4, 5, 303, 20});
 
     // Remote text: plain text only, never rich text.
-    ServerMessageText = new QPlainTextEdit(content());
-    ServerMessageText->setObjectName(u"ServerMessageText"_s);
+    ServerMessageText = place(new QPlainTextEdit(content()), u"ServerMessageText"_s, {-1, 30, 310, 138},
+                              Fonts::font(u"System"_s, 12));
     ServerMessageText->setReadOnly(true);
-    ServerMessageText->setFont(Fonts::font(u"System"_s, 12));
     Ui::SetText(ServerMessageText, u"Server Message\r"_s);
-    form().add(ServerMessageText, {-1, 30, 310, 138});
 }
 
 void ServerMessageWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }

@@ -23,21 +23,14 @@ UpdateWindow::UpdateWindow() : Window<UpdateWindow>({252, 185})
     setContentMaximumSize({252, 185});
 
     // Remote text: plain text only, never rich text.
-    ChangeLogText = new QPlainTextEdit(content());
-    ChangeLogText->setObjectName(u"ChangeLogText"_s);
+    ChangeLogText = place(new QPlainTextEdit(content()), u"ChangeLogText"_s, {-1, -1, 254, 142},
+                          Fonts::font(u"System"_s, 9));
     ChangeLogText->setReadOnly(true);
-    ChangeLogText->setFont(Fonts::font(u"System"_s, 9));
-    form().add(ChangeLogText, {-1, -1, 254, 142});
 
-    PushButton1 = new QPushButton(u"Download Update"_s, content());
-    PushButton1->setObjectName(u"PushButton1"_s);
-    PushButton1->setFont(Fonts::font(u"System"_s, 12));
-    form().add(PushButton1, {20, 153, 130, 20});
-
-    PushButton2 = new QPushButton(u"Later"_s, content());
-    PushButton2->setObjectName(u"PushButton2"_s);
-    PushButton2->setFont(Fonts::font(u"System"_s, 12));
-    form().add(PushButton2, {162, 153, 69, 20});
+    PushButton1 = place(new QPushButton(u"Download Update"_s, content()), u"PushButton1"_s, {20, 153, 130, 20},
+                        Fonts::font(u"System"_s, 12));
+    PushButton2 = place(new QPushButton(u"Later"_s, content()), u"PushButton2"_s, {162, 153, 69, 20},
+                        Fonts::font(u"System"_s, 12));
 
     connect(PushButton1, &QPushButton::clicked, this, &UpdateWindow::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &UpdateWindow::PushButton2_Action);

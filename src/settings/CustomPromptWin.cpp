@@ -43,29 +43,18 @@ CustomPromptWin::CustomPromptWin() : Window<CustomPromptWin>(DESIGN_SIZE)
     setContentMaximumSize(DESIGN_SIZE);
 
     const QFont system = Fonts::font(u"System"_s, 12);
-    StaticText1 = new QLabel(u"Enter a custom initial prompt:"_s, content());
-    StaticText1->setObjectName(u"StaticText1"_s);
-    StaticText1->setFont(system);
-    form().add(StaticText1, {15, 7, 265, 20});
+    StaticText1 =
+        place(new QLabel(u"Enter a custom initial prompt:"_s, content()), u"StaticText1"_s, {15, 7, 265, 20}, system);
 
-    PromptField = new QPlainTextEdit(content());
-    PromptField->setObjectName(u"PromptField"_s);
-    PromptField->setFont(system);
+    PromptField = place(new QPlainTextEdit(content()), u"PromptField"_s, {15, 31, 270, 104}, system);
     PromptField->setTabChangesFocus(true);
     PromptField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PromptField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    form().add(PromptField, {15, 31, 270, 104});
 
-    PushButton1 = new QPushButton(u"Save"_s, content());
-    PushButton1->setObjectName(u"PushButton1"_s);
-    PushButton1->setFont(system);
+    PushButton1 = place(new QPushButton(u"Save"_s, content()), u"PushButton1"_s, {216, 147, 69, 20}, system);
     PushButton1->setDefault(true);
-    form().add(PushButton1, {216, 147, 69, 20});
 
-    PushButton2 = new QPushButton(u"Cancel"_s, content());
-    PushButton2->setObjectName(u"PushButton2"_s);
-    PushButton2->setFont(system);
-    form().add(PushButton2, {135, 147, 69, 20});
+    PushButton2 = place(new QPushButton(u"Cancel"_s, content()), u"PushButton2"_s, {135, 147, 69, 20}, system);
 
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });

@@ -29,21 +29,15 @@ SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
     setContentMinimumSize(DESIGN_SIZE);
     setContentMaximumSize(DESIGN_SIZE);
 
-    GroupBox1 = new QGroupBox(u"Secret Settings"_s, content());
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    GroupBox1->setFont(Fonts::font(u"System"_s, 12));
-    form().add(GroupBox1, {20, 14, 244, 71});
+    GroupBox1 = place(new QGroupBox(u"Secret Settings"_s, content()), u"GroupBox1"_s, {20, 14, 244, 71},
+                      Fonts::font(u"System"_s, 12));
 
-    SaveSecrets = new QPushButton(u"Save"_s, content());
-    SaveSecrets->setObjectName(u"SaveSecrets"_s);
-    SaveSecrets->setFont(Fonts::font(u"Chicago"_s, 12));
+    SaveSecrets = place(new QPushButton(u"Save"_s, content()), u"SaveSecrets"_s, {195, 97, 69, 20},
+                        Fonts::font(u"Chicago"_s, 12));
     SaveSecrets->setDefault(true);
-    form().add(SaveSecrets, {195, 97, 69, 20});
 
-    Cancel = new QPushButton(u"Cancel"_s, content());
-    Cancel->setObjectName(u"Cancel"_s);
-    Cancel->setFont(Fonts::font(u"Chicago"_s, 12));
-    form().add(Cancel, {114, 97, 69, 20});
+    Cancel = place(new QPushButton(u"Cancel"_s, content()), u"Cancel"_s, {114, 97, 69, 20},
+                   Fonts::font(u"Chicago"_s, 12));
 
     // Its frame is in window coordinates; the group box is its parent.
     StaticText1 = new QLabel(u"No more secrets for the moment.."_s, GroupBox1);

@@ -10,10 +10,6 @@ UsageWin::UsageWin() : Window<UsageWin>({284, 266})
     setWindowTitle(u"Usage"_s);
     setCloseButtonOnly();
 
-    trafficlight = new QLabel(content());
-    trafficlight->setObjectName(u"trafficlight"_s);
-    form().add(trafficlight, {184, 16, 16, 16});
-    usagelevellabel = new QLabel(content());
-    usagelevellabel->setObjectName(u"usagelevellabel"_s);
-    form().add(usagelevellabel, {206, 16, 70, 16});
+    trafficlight = place(new QLabel(content()), u"trafficlight"_s, {184, 16, 16, 16});
+    usagelevellabel = place(new QLabel(content()), u"usagelevellabel"_s, {206, 16, 70, 16});
 }
