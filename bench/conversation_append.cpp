@@ -1,6 +1,6 @@
 // The cost of appending one entry to a conversation, by the number of entries it already holds: an append
 // writes only the new entry, so the times should stay flat from 10 to 5,000 entries.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"

@@ -21,42 +21,79 @@ if(ORVANE_FUZZ)
     target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# The subsystems call each other freely (every window names the main window's controls), so the
-# static libraries are linked as one group.
-set_property(GLOBAL PROPERTY ORVANE_LIBRARIES "")
+# The version header, generated from project(VERSION).
+configure_file(${PROJECT_SOURCE_DIR}/src/state/Version.h.in ${PROJECT_BINARY_DIR}/generated/state/Version.h @ONLY)
+target_include_directories(orvane_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
-# orvane_add_library(<name> [LINKS ...]): one static library from the .cpp files of the calling folder.
-function(orvane_add_library name)
+# The layers, bottom up:
+#   orvane_state, orvane_platform          shared state; the platform (only it links Qt Network, the keyring,
+#                                          speech and printing)
+#   orvane_<subsystem>_core                src/<subsystem>/core/: logic that needs no widget; links state,
+#                                          platform and the cores it names. Compiled with ORVANE_CORE, under
+#                                          which a window header refuses to compile.
+#   orvane_<subsystem>                     the windows and the procedures that drive them
+#   orvane_windows                         every window library as one link group (see below)
+# The windows write each other's named controls, so their libraries call each other in a circle: they alone
+# are linked as one group.
+set_property(GLOBAL PROPERTY ORVANE_WINDOW_LIBRARIES "")
+set_property(GLOBAL PROPERTY ORVANE_CORE_LIBRARIES "")
+
+function(_orvane_sources out folder)
+    file(GLOB _found CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
+    list(FILTER _found EXCLUDE REGEX "/main\\.cpp$")  # a folder's main.cpp is an executable's entry
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# orvane_add_core(<subsystem> [LINKS ...]): src/<subsystem>/core/ as orvane_<subsystem>_core.
+function(orvane_add_core name)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-    list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")  # a folder's main.cpp is an executable's entry
+    _orvane_sources(_sources ${CMAKE_CURRENT_SOURCE_DIR}/core)
+    add_library(orvane_${name}_core STATIC ${_sources})
+    target_compile_definitions(orvane_${name}_core PRIVATE ORVANE_CORE)
+    target_link_libraries(orvane_${name}_core PUBLIC orvane_options orvane_state orvane_platform ${ARG_LINKS})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_CORE_LIBRARIES orvane_${name}_core)
+endfunction()
+
+# orvane_add_windows(<subsystem> [LINKS ...]): the rest of src/<subsystem>/ as orvane_<subsystem>, a member
+# of the window group. Window code may use every core.
+function(orvane_add_windows name)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    _orvane_sources(_sources ${CMAKE_CURRENT_SOURCE_DIR})
     add_library(orvane_${name} STATIC ${_sources})
-    target_link_libraries(orvane_${name} PUBLIC orvane_options Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LINKS})
-    set_property(GLOBAL APPEND PROPERTY ORVANE_LIBRARIES orvane_${name})
+    target_link_libraries(orvane_${name} PUBLIC orvane_options orvane_state orvane_platform Qt6::Widgets
+        ${ARG_LINKS})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_WINDOW_LIBRARIES orvane_${name})
 endfunction()
 
-# Called once every library exists: orvane_all links them all as one group.
-function(orvane_finish_libraries)
-    get_property(_libs GLOBAL PROPERTY ORVANE_LIBRARIES)
+# Called once every library exists.
+function(orvane_finish_windows)
+    get_property(_libs GLOBAL PROPERTY ORVANE_WINDOW_LIBRARIES)
+    get_property(_cores GLOBAL PROPERTY ORVANE_CORE_LIBRARIES)
+    foreach(_lib ${_libs})
+        target_link_libraries(${_lib} PUBLIC ${_cores})
+    endforeach()
     list(JOIN _libs "," _joined)
-    add_library(orvane_all INTERFACE)
-    target_link_libraries(orvane_all INTERFACE "$<LINK_GROUP:RESCAN,${_joined}>" ${_libs})
+    add_library(orvane_windows INTERFACE)
+    target_link_libraries(orvane_windows INTERFACE "$<LINK_GROUP:RESCAN,${_joined}>" ${_libs})
 endfunction()
 
-# orvane_add_test(<folder> [LAUNCHER <script>]): one GoogleTest binary from tests/<folder>/*.cpp; a launcher
-# wraps both the listing and every run of its tests.
-function(orvane_add_test folder)
-    cmake_parse_arguments(ARG "" "LAUNCHER" "" ${ARGN})
-    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+# orvane_add_test(<name> SOURCES <folder> LINKS <libraries> [DATA <folder>] [LAUNCHER <script>]): one
+# GoogleTest binary test_<name> from the .cpp files of tests/<folder>/, its data in tests/<folder>/data unless
+# DATA names another folder; a launcher wraps both the listing and every run.
+function(orvane_add_test name)
+    cmake_parse_arguments(ARG "" "SOURCES;LAUNCHER;DATA" "LINKS" ${ARGN})
+    if(NOT ARG_DATA)
+        set(ARG_DATA ${ARG_SOURCES}/data)
+    endif()
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCES}/*.cpp)
     if(NOT _sources)
         return()
     endif()
-    set(_target test_${folder})
+    set(_target test_${name})
     add_executable(${_target} ${_sources})
-    target_link_libraries(${_target} PRIVATE orvane_testsupport orvane_all GTest::gtest GTest::gmock Qt6::Test)
+    target_link_libraries(${_target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
     target_compile_definitions(${_target} PRIVATE
-        ORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
+        ORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA}"
         ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(ARG_LAUNCHER)
         set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})

@@ -1,6 +1,6 @@
 // Random notice files through the parser: splitting, lookups, version reading and the cleaning of every
 // value must hold for any text the maker's web host (or anyone in between) might send.
-#include "service/NoticeFile.h"
+#include "service/core/NoticeFile.h"
 
 #include <QString>
 

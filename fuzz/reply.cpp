@@ -1,8 +1,8 @@
 // Random reply bodies and headers through the answer decoding and the usage headers: whatever a server
 // (or anyone in between) sends must decode without a fault, to text with the program's line ends.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "chat/ReplyMessages.h"
+#include "chat/core/ReplyMessages.h"
 #include "platform/Http.h"
 
 #include <QByteArray>

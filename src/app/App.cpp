@@ -1,9 +1,11 @@
 #include "app/App.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
+#include "state/Version.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "app/Menu.h"
+#include "app/MenuCommands.h"
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/Window.h"
@@ -25,6 +27,8 @@ App::App()
     s_instance = this;
     m_menu = std::make_unique<Menu>();
     OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
+        if (window.answersSharedCommands())
+            MenuCommands::bindShared(window);
         m_menu->installOn(window);
         for (QMenu* menu : window.findChildren<QMenu*>())
             connect(menu, &QMenu::aboutToShow, this, &App::Event_EnableMenuItems, Qt::UniqueConnection);
@@ -56,8 +60,8 @@ void App::Event_Open()
     Globals::AppValidationDone = false;
 
     // Naming the About window creates it, hidden; its open step names most other windows.
-    AboutWindow::instance().AboutVersionLabel->setText(u"UB v2.8.0"_s);
-    MainWin::instance().VersionLabel->setText(u"UB 2.8.0"_s);
+    AboutWindow::instance().AboutVersionLabel->setText(u"UB v"_s + Version::Text);
+    MainWin::instance().VersionLabel->setText(u"UB "_s + Version::Text);
 
     Globals::WindowsRefresh();
 

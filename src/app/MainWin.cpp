@@ -1,6 +1,6 @@
 #include "app/MainWin.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MenuCommands.h"
 #include "app/Pictures.h"
 #include "conversations/ConversationsGlobals.h"

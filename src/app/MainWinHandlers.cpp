@@ -1,6 +1,6 @@
 // The main window opening and closing, its language, and its buttons, links and indicators.
 #include "app/App.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "app/MenuCommands.h"
 #include "chat/ChatGlobals.h"

@@ -1,7 +1,7 @@
 #include "app/MenuCommands.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "conversations/Conversations.h"
 #include "conversations/ConversationsGlobals.h"

@@ -15,7 +15,8 @@ bool LoadChat();
 bool ViewConversations();
 bool ViewDebugTools();
 
-// Binds the eight shared commands to the window, in the program's order.
+// Binds the eight shared commands to the window, in the program's order. The application does this for
+// every window that answers them, as it installs its menu bar.
 void bindShared(OrvaneWindow& window);
 
 } // namespace MenuCommands

@@ -1,6 +1,6 @@
 // The user's end of a chat: the prompt field's keys, Send, the request thread, and what the reply side
 // asks of the main window afterwards (the answer's view, speaking it).
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"

@@ -1,6 +1,6 @@
 // The network start-up chain: the notice file, then the server date, then the HTTPS probe, driven by
 // the watchdog timer; and the one-second step that finishes setting up the settings.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGlobals.h"

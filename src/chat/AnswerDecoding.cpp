@@ -1,5 +1,5 @@
 // A chat answer, from the reply body to the transcript.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"

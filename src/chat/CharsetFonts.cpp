@@ -1,8 +1,8 @@
 #include "chat/ChatGlobals.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
-#include "chat/Charsets.h"
+#include "chat/core/Charsets.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
 #include "platform/Fonts.h"

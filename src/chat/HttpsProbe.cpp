@@ -1,10 +1,10 @@
 // Whether TLS can be used: one GET over TLS that must answer "true".
 #include "chat/HttpsProbe.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "chat/ReplyMessages.h"
+#include "chat/core/ReplyMessages.h"
 #include "platform/Controls.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/MessageBox.h"
@@ -92,23 +92,3 @@ void HttpsCheck(std::function<void()> whenOver)
 
 } // namespace Globals
 
-bool MainWin::HTTPSSecureSocket_SendProgress(qint64, qint64)
-{
-    Status->setText(u"Checking SSL availability..."_s);
-    return false;
-}
-
-void MainWin::HTTPSSecureSocket_PageReceived(const QString&, int, const HttpHeaderList&, const QByteArray&)
-{
-    Status->setText({});
-}
-
-void MainWin::HTTPSSecureSocket_Error(int code)
-{
-    if (Globals::TestingInProgress)
-        return;
-    const chat::ReplyNotice notice = chat::probeErrorNotice(code);
-    if (!notice.box.isEmpty())
-        Ui::MsgBox(notice.box);
-    Status->setText(notice.status);
-}

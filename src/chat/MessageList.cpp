@@ -1,13 +1,12 @@
 #include "chat/ChatGlobals.h"
 
-#include "app/Globals.h"
-#include "chat/Charsets.h"
+#include "state/Globals.h"
+#include "chat/core/Charsets.h"
+#include "chat/core/Entries.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Fields.h"
 #include "platform/Text.h"
-#include "service/DebugTools.h"
-
-#include <QLabel>
+#include "service/ServiceGlobals.h"
 
 #include <cmath>
 
@@ -15,64 +14,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString LABEL_GAP = u"    "_s; // between a label and the CR that ends its line
-const QString USER_MARKER = u"User:"_s;
-const QString BREAK = u"<br>"_s;
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
-
-QString firstLine(const QString& text)
-{
-    const qsizetype cr = text.indexOf(Globals::CR);
-    return cr < 0 ? text : text.left(cr);
-}
-
-// Spaces, CRs and LFs off both ends; tabs stay.
-QString stripLineEnds(const QString& text)
-{
-    auto strip = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && strip(text[start]))
-        ++start;
-    while (end > start && strip(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
+using namespace chat::entries;
 
 qint64 estimateLength(const QString& entry) { return chat::estimateLength(entry, Globals::UserCharset); }
 
 qint32 tokensOf(qint64 length) { return qint32(std::lround(double(length) / 4.0)); }
 
-void showDebugCounts()
-{
-    if (!Globals::DebugWindowOpen)
-        return;
-    DebugTools& debug = DebugTools::instance();
-    Ui::SetText(debug.DebugMessages, QString::number(Globals::ConversationArray.size()));
-    Ui::SetText(debug.DebugTotalTokens, QString::number(Globals::EstimateContextTokens()) + u"/"_s +
-                                            QString::number(Globals::ContextMaxTokens));
-}
-
 } // namespace
 
 namespace Globals {
-
-QString LocalisedID()
-{
-    if (Text::equals(Language, u"English"_s))
-        return u"You:"_s;
-    return Text::equals(Language, u"Slovenian"_s) ? u"Ti:"_s : u"You:"_s;
-}
 
 void UpdateConversationHistory(const QString& label, const QString& text)
 {
@@ -109,7 +59,7 @@ void AddMessage(const QString& entry)
             total -= lengths[dropped++];
         ConversationArray.remove(0, dropped);
     }
-    showDebugCounts();
+    ShowDebugCounts();
 }
 
 qint32 EstimateContextTokens()
@@ -118,41 +68,6 @@ qint32 EstimateContextTokens()
     for (const auto& e : ConversationArray)
         total += estimateLength(e);
     return tokensOf(total);
-}
-
-QString ConversationEntryRole(const QString& entry)
-{
-    if (entry.isEmpty())
-        return {};
-    QString head = trimSpaces(firstLine(entry));
-    if (head.isEmpty())
-        head = trimSpaces(entry);
-    for (const QString& userLabel : {LocalisedID(), USER_MARKER, u"You:"_s, u"Ti:"_s}) {
-        if (Text::startsWith(head, userLabel))
-            return u"user"_s;
-    }
-    if (!AIResponder.isEmpty() && Text::startsWith(head, AIResponder))
-        return u"assistant"_s;
-    return {};
-}
-
-QString ConversationEntryBody(const QString& entry)
-{
-    const QString role = ConversationEntryRole(entry);
-    QString body = entry;
-    if (role == u"user") {
-        for (const QString& userLabel : {LocalisedID(), USER_MARKER, u"You:"_s, u"Ti:"_s}) {
-            if (Text::startsWith(body, userLabel)) {
-                body.remove(0, userLabel.size());
-                break;
-            }
-        }
-    } else if (role == u"assistant" && Text::startsWith(body, AIResponder)) {
-        body.remove(0, AIResponder.size());
-    }
-    if (body.startsWith(u':'))
-        body.remove(0, 1);
-    return stripLineEnds(Text::replaceAll(body, BREAK, CR));
 }
 
 void LoadMessages()

@@ -1,9 +1,9 @@
 // The request classes' events: progress on the status lines, usage from the headers, the fixed messages
 // of failures, and a successful reply handed to the part of the program that asked for it.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "chat/ReplyMessages.h"
+#include "chat/core/ReplyMessages.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"

@@ -2,15 +2,17 @@
 // other services.
 #include "chat/RequestSockets.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
+#include "state/Version.h"
 #include "app/MainWin.h"
-#include "chat/Charsets.h"
+#include "chat/core/Charsets.h"
 #include "chat/ChatGlobals.h"
-#include "chat/Models.h"
-#include "chat/RequestBody.h"
+#include "chat/core/Models.h"
+#include "chat/core/RequestBody.h"
 #include "platform/Http.h"
 #include "platform/Text.h"
 #include "service/DebugTools.h"
+#include "service/ServiceGlobals.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -22,7 +24,7 @@ namespace {
 // The address of a chat to the maker's proxy is used when the user's own is shorter than this.
 constexpr qsizetype OWN_ADDRESS_LENGTH = 5;
 
-const QString APP_VERSION = u"2.8.0"_s;
+const QString& APP_VERSION = Version::Text;
 const QString APP_CLIENT = u"UB"_s;
 
 bool goesToMakersProxy() { return Globals::CurrentProxyServer.size() < OWN_ADDRESS_LENGTH; }
@@ -130,7 +132,9 @@ void RequestSocket::Post()
     MarkUserLabels();
     CurrentAiModel = EffectiveChatModel();
     const chat::Peer peer = chat::currentPeer();
-    setPostContent(chat::requestBody(peer), u"application/json"_s);
+    QString trace;
+    setPostContent(chat::requestBody(peer, CurrentAiModel, &trace), u"application/json"_s);
+    ShowDebugRequestTrace(trace);
     clearRequestHeaders();
     for (const auto& [name, value] : chat::chatRequestHeaders())
         setRequestHeader(name, value);
@@ -149,3 +153,15 @@ void RequestSocket::GetURL(const QString& url)
     rememberRequest();
     get(url);
 }
+
+namespace Globals {
+
+QString BuildChatMessagesJSON()
+{
+    QString trace;
+    const QString json = chat::messagesJson(EffectiveChatModel(), &trace);
+    ShowDebugRequestTrace(trace);
+    return json;
+}
+
+} // namespace Globals

@@ -1,7 +1,7 @@
 #include "chat/ChatGlobals.h"
 
-#include "app/Globals.h"
-#include "chat/Models.h"
+#include "state/Globals.h"
+#include "chat/core/Models.h"
 #include "platform/Fields.h"
 #include "platform/Text.h"
 #include "settings/PreferencesWindow.h"

@@ -1,6 +1,6 @@
 #include "conversations/ConversationFiles.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"
@@ -9,7 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/TextEncoding.h"
-#include "settings/DataFolders.h"
+#include "settings/core/DataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +32,6 @@ constexpr qint64 READ_PIECE = 4096;
 // A transcript this short is not a conversation worth carrying into the new file.
 constexpr qsizetype CARRY_MINIMUM = 5;
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 } // namespace
 
 QString appDataFolder() { return DataFolders::appDataFolder(); }
@@ -46,24 +44,6 @@ bool isUsableName(const QString& name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
            !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
-}
-
-QString makePrivateFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return {};
-    const QString parent = info.absolutePath();
-    if (parent != info.absoluteFilePath() && !QFileInfo(parent).isDir()) {
-        if (QString reason = makePrivateFolder(parent); !reason.isEmpty())
-            return reason;
-    }
-    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0) {
-        const int error = errno;
-        if (!(error == EEXIST && QFileInfo(path).isDir()))
-            return errnoText(error);
-    }
-    return {};
 }
 
 QString appendToFile(const QString& path, const QByteArray& bytes)
@@ -137,7 +117,7 @@ void UpdateConversation(const QString& text)
         conversations::reportWriteFailure(path, QStringLiteral("The name can't be used for a file."));
         return;
     }
-    if (QString reason = conversations::makePrivateFolder(folder); !reason.isEmpty()) {
+    if (QString reason = Files::makePrivateFolder(folder); !reason.isEmpty()) {
         conversations::reportWriteFailure(path, reason);
         return;
     }

@@ -14,9 +14,6 @@ QString previewsFolder();
 // Whether `name` can name a file directly inside a folder: not empty, no "/", no NUL, not "." or "..".
 bool isUsableName(const QString& name);
 
-// Creates the folder and any missing parent, each private to the user (0700). Returns "" or the reason.
-QString makePrivateFolder(const QString& path);
-
 // Appends the bytes in one write, creating the file private to the user (0600). Returns "" or the reason.
 QString appendToFile(const QString& path, const QByteArray& bytes);
 

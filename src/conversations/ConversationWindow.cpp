@@ -1,7 +1,6 @@
 #include "conversations/ConversationWindow.h"
 
-#include "app/Globals.h"
-#include "app/MenuCommands.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235})
 {
     setObjectName(u"ConversationWindow"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Conversation"_s);
     setCarriesMenuBar(true);
 
@@ -20,5 +20,3 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
 }
 
 void ConversationWindow::Event_Open() { Globals::ApplyConversationFieldCharset(Globals::UserCharset); }
-
-void ConversationWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }

@@ -13,5 +13,4 @@ public:
     QPlainTextEdit* ConversationField{};
 
     void Event_Open() override;
-    void AddMenuHandlers() override;
 };

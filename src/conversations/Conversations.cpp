@@ -1,7 +1,6 @@
 #include "conversations/Conversations.h"
 
-#include "app/Globals.h"
-#include "app/MenuCommands.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 
 #include <QHeaderView>
@@ -12,6 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 Conversations::Conversations() : Window<Conversations>({300, 188})
 {
     setObjectName(u"Conversations"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Conversations"_s);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
@@ -23,5 +23,3 @@ Conversations::Conversations() : Window<Conversations>({300, 188})
 }
 
 void Conversations::Event_Open() { Globals::ApplyConversationFieldCharset(Globals::UserCharset); }
-
-void Conversations::AddMenuHandlers() { MenuCommands::bindShared(*this); }

@@ -13,5 +13,4 @@ public:
     QTreeWidget* FileList{};
 
     void Event_Open() override;
-    void AddMenuHandlers() override;
 };

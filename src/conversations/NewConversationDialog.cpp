@@ -1,6 +1,6 @@
 #include "conversations/NewConversationDialog.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Fields.h"

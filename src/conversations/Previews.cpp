@@ -1,6 +1,6 @@
 #include "conversations/Previews.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "conversations/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Files.h"
@@ -102,7 +102,7 @@ QString GetConversationPreview(const QString& fileName)
     if (!conversations::isUsableName(fileName))
         return {};
     const QString index = conversations::previewsFolder();
-    conversations::makePrivateFolder(index);
+    Files::makePrivateFolder(index);
     const QString entryPath = index + QChar(u'/') + fileName;
 
     if (QFileInfo(entryPath).isFile()) {

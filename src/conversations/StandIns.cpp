@@ -1,24 +1,24 @@
 // Conversation procedures the rest of the program calls, in their least form until the real ones come.
-#include "app/CallLog.h"
+#include "state/StandInHook.h"
 #include "conversations/ConversationsGlobals.h"
 #include "conversations/NewConversationDialog.h"
 
 namespace Globals {
 
-void LoadSavedChat() { CallLog::record(QStringLiteral("LoadSavedChat")); }
+void LoadSavedChat() { StandInHook::called(QStringLiteral("LoadSavedChat")); }
 
 void NewChat()
 {
-    CallLog::record(QStringLiteral("NewChat"));
+    StandInHook::called(QStringLiteral("NewChat"));
     NewConversationDialog::instance().ShowModal();
 }
 
-void PopulateConversationList() { CallLog::record(QStringLiteral("PopulateConversationList")); }
+void PopulateConversationList() { StandInHook::called(QStringLiteral("PopulateConversationList")); }
 
-void PrintConversation() { CallLog::record(QStringLiteral("PrintConversation")); }
+void PrintConversation() { StandInHook::called(QStringLiteral("PrintConversation")); }
 
-void SaveChat(const QString&) { CallLog::record(QStringLiteral("SaveChat")); }
+void SaveChat(const QString&) { StandInHook::called(QStringLiteral("SaveChat")); }
 
-void UpdateScrollPosition() { CallLog::record(QStringLiteral("UpdateScrollPosition")); }
+void UpdateScrollPosition() { StandInHook::called(QStringLiteral("UpdateScrollPosition")); }
 
 } // namespace Globals

@@ -1,8 +1,7 @@
 #include "imagegen/ImageGenerateWin.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
-#include "app/MenuCommands.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -16,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
 {
     setObjectName(u"ImageGenerateWin"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Image Generation"_s);
     setCarriesMenuBar(true);
 
@@ -54,5 +54,3 @@ bool ImageGenerateWin::Event_KeyDown(QKeyEvent* event)
     }
     return false;
 }
-
-void ImageGenerateWin::AddMenuHandlers() { MenuCommands::bindShared(*this); }

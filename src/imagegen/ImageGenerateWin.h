@@ -21,5 +21,4 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
-    void AddMenuHandlers() override;
 };

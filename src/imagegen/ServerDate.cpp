@@ -1,14 +1,14 @@
 // The server date and the monthly renewal of the image allowance it drives.
 #include "imagegen/ServerDate.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGlobals.h"
 #include "platform/Clock.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
-#include "settings/DataFolders.h"
-#include "settings/LineFile.h"
+#include "settings/core/DataFolders.h"
+#include "settings/core/LineFile.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QCoreApplication>

@@ -1,25 +1,25 @@
 // Image procedures the rest of the program calls, in their least form until the real ones come.
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "state/StandInHook.h"
+#include "state/Globals.h"
 #include "imagegen/ImageGlobals.h"
 
 namespace Globals {
 
 int GetImageGenTokens()
 {
-    CallLog::record(QStringLiteral("GetImageGenTokens"));
+    StandInHook::called(QStringLiteral("GetImageGenTokens"));
     return ImageGenMaxTokens;
 }
 
-void InitialiseImageGenWin() { CallLog::record(QStringLiteral("InitialiseImageGenWin")); }
+void InitialiseImageGenWin() { StandInHook::called(QStringLiteral("InitialiseImageGenWin")); }
 
-void ParseImage(const QByteArray&) { CallLog::record(QStringLiteral("ParseImage")); }
+void ParseImage(const QByteArray&) { StandInHook::called(QStringLiteral("ParseImage")); }
 
-void RenderGeneratedImage(QLabel*, QLabel*, const QImage&) { CallLog::record(QStringLiteral("RenderGeneratedImage")); }
+void RenderGeneratedImage(QLabel*, QLabel*, const QImage&) { StandInHook::called(QStringLiteral("RenderGeneratedImage")); }
 
 bool SetImageGenTokenCount(int count)
 {
-    CallLog::record(QStringLiteral("SetImageGenTokenCount %1").arg(count));
+    StandInHook::called(QStringLiteral("SetImageGenTokenCount %1").arg(count));
     return false;
 }
 

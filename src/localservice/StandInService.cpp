@@ -2,6 +2,7 @@
 
 #include "localservice/ChatProxy.h"
 #include "platform/HttpRequestSocket.h"
+#include "state/Version.h"
 
 #include <QDate>
 #include <QFile>
@@ -51,7 +52,8 @@ QString StandInService::noUpstreamText() const
 
 QByteArray StandInService::noticeText()
 {
-    return "currentX: 2.8.0\n"
+    return "currentX: " + Version::Text.toUtf8() +
+           "\n"
            "currentXChangeLog: \n"
            "xUrl: \n"
            "serverMessage: \n"

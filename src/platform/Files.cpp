@@ -1,8 +1,12 @@
 #include "platform/Files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace Files {
@@ -21,6 +25,24 @@ QByteArray attribute(const QString& path, const char* name)
     return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
 }
 } // namespace
+
+QString makePrivateFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return {};
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !QFileInfo(parent).isDir()) {
+        if (QString reason = makePrivateFolder(parent); !reason.isEmpty())
+            return reason;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0) {
+        const int error = errno;
+        if (!(error == EEXIST && QFileInfo(path).isDir()))
+            return QString::fromLocal8Bit(std::strerror(error));
+    }
+    return {};
+}
 
 QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)
 {

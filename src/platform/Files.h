@@ -13,6 +13,10 @@ inline constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner |
 QString writeAtomically(const QString& path, const QByteArray& data,
                         QFileDevice::Permissions permissions = PrivateFile);
 
+// Creates the folder and any missing parent, each private to the user (0700); an existing folder is kept
+// as it is. Returns an empty string, or the reason it failed.
+QString makePrivateFolder(const QString& path);
+
 // Classic type and creator codes and the invisible flag, kept as user extended attributes where the file
 // system has them; best effort, nothing happens elsewhere.
 void setTypeAndCreator(const QString& path, const QByteArray& type, const QByteArray& creator);

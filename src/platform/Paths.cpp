@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -45,8 +47,11 @@ QString privateTemporaryFolder(QString* reason)
             *reason = QString::fromLocal8Bit(what);
         return QString();
     };
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(std::strerror(errno));
+    if (const QString error = Files::makePrivateFolder(folder); !error.isEmpty()) {
+        if (reason)
+            *reason = error;
+        return {};
+    }
     // Someone else may have made it first: it must be a real folder of ours, not a link.
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)

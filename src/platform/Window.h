@@ -1,5 +1,11 @@
 #pragma once
 
+// Logic that needs no widget lives in the core libraries, compiled with ORVANE_CORE: it must not reach for a
+// window, so it stays testable on its own.
+#ifdef ORVANE_CORE
+#error "a core library can't include a window header: return what to show and let the window code show it"
+#endif
+
 #include "platform/AnchoredForm.h"
 
 #include <QHash>
@@ -67,9 +73,11 @@ public:
     // Runs the handler; false when there is none (or it returned false, as every handler does).
     bool runMenuHandler(const QString& item);
 
-    // The shared menu bar is installed by the application through this hook.
+    // The shared menu bar, and the shared menu commands, are installed by the application through this hook.
     bool carriesMenuBar() const { return m_carriesMenuBar; }
     void setCarriesMenuBar(bool carries) { m_carriesMenuBar = carries; }
+    bool answersSharedCommands() const { return m_answersSharedCommands; }
+    void setAnswersSharedCommands(bool answers) { m_answersSharedCommands = answers; }
     using MenuBarInstaller = std::function<void(OrvaneWindow&)>;
     static void setMenuBarInstaller(MenuBarInstaller installer);
     void installMenuBar();
@@ -94,6 +102,7 @@ private:
     std::function<void()> m_forget;
     bool m_visibleWhenCreated{false};
     bool m_carriesMenuBar{false};
+    bool m_answersSharedCommands{false};
     bool m_menuBarInstalled{false};
 };
 

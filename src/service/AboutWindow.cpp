@@ -1,8 +1,7 @@
 #include "service/AboutWindow.h"
 
-#include "app/CallLog.h"
-#include "app/Globals.h"
-#include "app/MenuCommands.h"
+#include "state/Globals.h"
+#include "state/Version.h"
 #include "app/Pictures.h"
 #include "appearance/AppearanceGlobals.h"
 #include "platform/Fonts.h"
@@ -14,6 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 AboutWindow::AboutWindow() : Window<AboutWindow>({365, 155})
 {
     setObjectName(u"AboutWindow"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"About"_s);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
@@ -38,14 +38,5 @@ void AboutWindow::Event_Open()
 {
     Globals::SetDefaultFonts();
     Globals::RefreshTheme(Globals::CurrentTheme);
-    AboutVersionLabel->setText(u"UB v2.8.0"_s);
-}
-
-void AboutWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
-
-// The remote token fetch comes with the service notices.
-void AboutWindow::RemoteTokenRequestThread_Run(CoopThread::Done done)
-{
-    CallLog::record(u"RemoteTokenRequestThread"_s);
-    done();
+    AboutVersionLabel->setText(u"UB v"_s + Version::Text);
 }

@@ -17,6 +17,5 @@ public:
     CoopThread* RemoteTokenRequestThread{};
 
     void Event_Open() override;
-    void AddMenuHandlers() override;
     void RemoteTokenRequestThread_Run(CoopThread::Done done);
 };

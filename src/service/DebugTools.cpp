@@ -1,7 +1,9 @@
 #include "service/DebugTools.h"
 
-#include "app/Globals.h"
-#include "app/MenuCommands.h"
+#include "state/Globals.h"
+#include "chat/ChatGlobals.h"
+#include "platform/Fields.h"
+#include "service/ServiceGlobals.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 DebugTools::DebugTools() : Window<DebugTools>({334, 280})
 {
     setObjectName(u"DebugTools"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Debug Tools"_s);
     setCarriesMenuBar(true);
 
@@ -20,6 +23,26 @@ DebugTools::DebugTools() : Window<DebugTools>({334, 280})
     DebugMaxTokens = place(new QLabel(content()), u"DebugMaxTokens"_s, {8, 56, 310, 20});
     DebugTrimConvo = place(new QCheckBox(u"Trim conversation"_s, content()), u"DebugTrimConvo"_s, {8, 80, 310, 20});
 }
+
+namespace Globals {
+
+void ShowDebugCounts()
+{
+    if (!DebugWindowOpen)
+        return;
+    DebugTools& debug = DebugTools::instance();
+    Ui::SetText(debug.DebugMessages, QString::number(ConversationArray.size()));
+    Ui::SetText(debug.DebugTotalTokens,
+                QString::number(EstimateContextTokens()) + u"/"_s + QString::number(ContextMaxTokens));
+}
+
+void ShowDebugRequestTrace(const QString& trace)
+{
+    if (DebugWindowOpen)
+        Ui::SetText(DebugTools::instance().DebugMessages, trace);
+}
+
+} // namespace Globals
 
 void DebugTools::Event_Open() { DebugMaxTokens->setText(QString::number(Globals::MaxTokens)); }
 
@@ -38,5 +61,3 @@ bool DebugTools::Event_KeyDown(QKeyEvent* event)
     }
     return false;
 }
-
-void DebugTools::AddMenuHandlers() { MenuCommands::bindShared(*this); }

@@ -27,5 +27,4 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
-    void AddMenuHandlers() override;
 };

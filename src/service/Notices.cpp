@@ -1,12 +1,12 @@
 // What the maker's notice file does to the program: update offers, server messages, the remote lock, and
 // the release of the Send button at start-up.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/RequestSockets.h"
 #include "platform/Fields.h"
 #include "platform/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
-#include "service/NoticeFile.h"
+#include "service/core/NoticeFile.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"

@@ -1,6 +1,5 @@
 #include "service/ServerMessageWindow.h"
 
-#include "app/MenuCommands.h"
 #include "platform/Fields.h"
 #include "platform/Fonts.h"
 
@@ -12,6 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 ServerMessageWindow::ServerMessageWindow() : Window<ServerMessageWindow>({308, 167})
 {
     setObjectName(u"ServerMessageWindow"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Server Message"_s);
     setCloseButtonOnly();
     setContentMinimumSize({308, 167});
@@ -27,5 +27,3 @@ ServerMessageWindow::ServerMessageWindow() : Window<ServerMessageWindow>({308, 1
     ServerMessageText->setReadOnly(true);
     Ui::SetText(ServerMessageText, u"Server Message\r"_s);
 }
-
-void ServerMessageWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }

@@ -14,5 +14,4 @@ public:
     QLabel* StaticText1{};
     QPlainTextEdit* ServerMessageText{};
 
-    void AddMenuHandlers() override;
 };

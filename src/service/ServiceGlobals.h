@@ -16,6 +16,11 @@ int FindKey(const QStringList& keys, const QString& key);
 // True once a notice file has locked the chat; it holds for the rest of the run.
 bool RemoteLockActive();
 
+// The message count and the context estimate on the debug window, when it is open.
+void ShowDebugCounts();
+// The messages of the request body just built ("3 sys+u+a"), on the debug window when it is open.
+void ShowDebugRequestTrace(const QString& trace);
+
 // Shows the update window with the change log.
 void CreateNotification(const QString& text);
 // Opens a web address through a small redirect page written into our private temporary folder.

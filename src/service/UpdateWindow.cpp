@@ -1,6 +1,6 @@
 #include "service/UpdateWindow.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "platform/Fields.h"
 #include "platform/Fonts.h"
 #include "platform/Keyboard.h"

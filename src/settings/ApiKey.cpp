@@ -1,10 +1,10 @@
 #include "settings/ApiKey.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "platform/Keychain.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
-#include "settings/PreferencesFile.h"
+#include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 
 #include <QCoreApplication>

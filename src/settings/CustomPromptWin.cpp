@@ -1,6 +1,6 @@
 #include "settings/CustomPromptWin.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "platform/Fields.h"
 #include "platform/Fonts.h"

@@ -1,16 +1,16 @@
 #include "settings/Preferences.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "chat/Models.h"
+#include "chat/core/Models.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/Text.h"
 #include "service/DebugTools.h"
 #include "settings/ApiKey.h"
-#include "settings/PreferencesFile.h"
+#include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 
@@ -138,18 +138,7 @@ void resetForTests()
 
 } // namespace settings
 
-void MainWin::CreatePreferencesFile() { settings::CreatePreferencesFile(); }
-
 namespace Globals {
-
-int FindIndex(const QStringList& keys, const QString& key, int last)
-{
-    const int end = std::min(last, int(keys.size()) - 1);
-    for (int i = 0; i <= end; ++i)
-        if (Text::equals(keys.at(i), key))
-            return i;
-    return -1;
-}
 
 void UpdatePreferences()
 {

@@ -1,11 +1,10 @@
 #include "settings/PreferencesWindow.h"
 
-#include "app/Globals.h"
-#include "app/MenuCommands.h"
+#include "state/Globals.h"
 #include "app/Pictures.h"
 #include "appearance/AppearanceGlobals.h"
 #include "chat/ChatGlobals.h"
-#include "chat/Models.h"
+#include "chat/core/Models.h"
 #include "platform/Fonts.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
@@ -13,7 +12,7 @@
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "settings/CustomPromptWin.h"
-#include "settings/PreferencesFile.h"
+#include "settings/core/PreferencesFile.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QApplication>
@@ -86,6 +85,7 @@ PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>(DESIGN_SIZE)
     setContentMinimumSize(DESIGN_SIZE);
     setContentMaximumSize(DESIGN_SIZE);
     setObjectName(QStringLiteral("PreferencesWindow"));
+    setAnswersSharedCommands(true);
     setCarriesMenuBar(true);
     buildForm();
     PrefTabs_Open();
@@ -317,8 +317,6 @@ void PreferencesWindow::Event_Close()
     TokensValue->setText(QString::number(Globals::MaxTokens));
     ContextTokensValue->setText(QString::number(Globals::ContextMaxTokens));
 }
-
-void PreferencesWindow::AddMenuHandlers() { MenuCommands::bindShared(*this); }
 
 // Return and Escape push the default and cancel buttons. Ctrl+W (held right now) hides the window: the
 // instance and every field stay, and the close step does not run.

@@ -27,7 +27,6 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
-    void AddMenuHandlers() override;
 
     // Tab panel and page "General".
     QTabWidget* PrefTabs{};

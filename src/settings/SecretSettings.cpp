@@ -1,7 +1,6 @@
 #include "settings/SecretSettings.h"
 
-#include "app/Globals.h"
-#include "app/MenuCommands.h"
+#include "state/Globals.h"
 #include "appearance/AppearanceGlobals.h"
 #include "platform/Fonts.h"
 #include "platform/Keyboard.h"
@@ -23,6 +22,7 @@ const QSize DESIGN_SIZE(284, 138);
 SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
 {
     setObjectName(u"SecretSettings"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Secret Settings!"_s);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
@@ -85,8 +85,6 @@ bool SecretSettings::Event_KeyDown(QKeyEvent* event)
     }
     return Keyboard::PushDialogButton(event, SaveSecrets, Cancel);
 }
-
-void SecretSettings::AddMenuHandlers() { MenuCommands::bindShared(*this); }
 
 void SecretSettings::showEvent(QShowEvent* event)
 {

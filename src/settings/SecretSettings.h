@@ -24,7 +24,6 @@ public:
 
     void Event_Open() override;
     bool Event_KeyDown(QKeyEvent* event) override;
-    void AddMenuHandlers() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

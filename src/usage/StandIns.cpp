@@ -1,24 +1,24 @@
 // Usage procedures the rest of the program calls, in their least form until the real ones come.
-#include "app/CallLog.h"
+#include "state/StandInHook.h"
 #include "usage/UsageGlobals.h"
 
 namespace Globals {
 
-void FlushPendingUsageAlert() { CallLog::record(QStringLiteral("FlushPendingUsageAlert")); }
+void FlushPendingUsageAlert() { StandInHook::called(QStringLiteral("FlushPendingUsageAlert")); }
 
 void RecordAPIUsage(const QString&, double, double, double, double, const QString&)
 {
-    CallLog::record(QStringLiteral("RecordAPIUsage"));
+    StandInHook::called(QStringLiteral("RecordAPIUsage"));
 }
 
-void RecordEstimatedChatUsage(const QString&) { CallLog::record(QStringLiteral("RecordEstimatedChatUsage")); }
+void RecordEstimatedChatUsage(const QString&) { StandInHook::called(QStringLiteral("RecordEstimatedChatUsage")); }
 
-void ReportUsageAlert(const QString&, double, double, double) { CallLog::record(QStringLiteral("ReportUsageAlert")); }
+void ReportUsageAlert(const QString&, double, double, double) { StandInHook::called(QStringLiteral("ReportUsageAlert")); }
 
-void ShowUsageDetails() { CallLog::record(QStringLiteral("ShowUsageDetails")); }
+void ShowUsageDetails() { StandInHook::called(QStringLiteral("ShowUsageDetails")); }
 
-void TryStartupUsageCheck() { CallLog::record(QStringLiteral("TryStartupUsageCheck")); }
+void TryStartupUsageCheck() { StandInHook::called(QStringLiteral("TryStartupUsageCheck")); }
 
-void UpdateUsageIndicator() { CallLog::record(QStringLiteral("UpdateUsageIndicator")); }
+void UpdateUsageIndicator() { StandInHook::called(QStringLiteral("UpdateUsageIndicator")); }
 
 } // namespace Globals

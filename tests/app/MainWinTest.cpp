@@ -3,8 +3,8 @@
 #include "OrvaneTest.h"
 
 #include "app/App.h"
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "service/AboutWindow.h"

@@ -1,8 +1,8 @@
 #include "OrvaneTest.h"
 
 #include "app/App.h"
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "app/Menu.h"
 #include "conversations/ConversationWindow.h"

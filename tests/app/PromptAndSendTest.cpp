@@ -3,8 +3,8 @@
 #include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
 
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "platform/Fields.h"

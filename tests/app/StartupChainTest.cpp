@@ -3,8 +3,8 @@
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/Fields.h"
 #include "platform/ModeTimer.h"

@@ -5,7 +5,7 @@
 #include "TestCertificates.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/Controls.h"
 #include "platform/Fields.h"

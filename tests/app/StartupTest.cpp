@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "app/Pictures.h"

@@ -2,8 +2,8 @@
 #include "OrvaneTest.h"
 #include "Python.h"
 
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "platform/Fields.h"

@@ -1,9 +1,9 @@
 #include "OrvaneTest.h"
 #include "Python.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
-#include "chat/Charsets.h"
+#include "chat/core/Charsets.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"

@@ -2,7 +2,7 @@
 #include "TestCertificates.h"
 #include "TransportFixture.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "chat/HttpsProbe.h"
@@ -235,7 +235,7 @@ TEST_F(HttpsProbeTest, ProbeSocketEvents)
             messages.clear();
             main.Status->setText(u"before"_s);
             emit main.HTTPSSecureSocket->error(r.code);
-            EXPECT_EQ(messages, testing || r.box.isEmpty() ? QStringList() : QStringList{r.box});
+            EXPECT_EQ(takeMessages(), testing || r.box.isEmpty() ? QStringList() : QStringList{r.box});
             EXPECT_EQ(main.Status->text(), testing ? u"before"_s : r.status);
             EXPECT_TRUE(Globals::HttpsEnabled);
             EXPECT_EQ(Globals::HTTPSCheckRetries, 0);

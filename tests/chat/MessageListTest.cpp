@@ -1,6 +1,6 @@
 #include "OrvaneTest.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/ConversationFiles.h"
 #include "service/DebugTools.h"

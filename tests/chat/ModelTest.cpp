@@ -1,8 +1,8 @@
 #include "OrvaneTest.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "chat/Models.h"
+#include "chat/core/Models.h"
 #include "settings/PreferencesWindow.h"
 
 #include <QComboBox>

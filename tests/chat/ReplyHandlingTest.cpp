@@ -2,11 +2,11 @@
 #include "TestCertificates.h"
 #include "TransportFixture.h"
 
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "chat/ReplyMessages.h"
+#include "chat/core/ReplyMessages.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/Http.h"
@@ -133,7 +133,7 @@ TEST_F(ReplyHandlingTest, StatusTable)
         start(r.kind, address);
         ASSERT_TRUE(waitForRequestsToEnd());
 
-        EXPECT_EQ(messages, QStringList{r.box});
+        EXPECT_EQ(takeMessages(), QStringList{r.box});
         QLabel* shown = r.line == L::Image ? imageLine() : MainWin::instance().Status;
         QLabel* other = r.line == L::Image ? MainWin::instance().Status : imageLine();
         EXPECT_EQ(shown->text(), r.statusText);
@@ -189,7 +189,7 @@ TEST_F(ReplyHandlingTest, ErrorTable)
             ASSERT_TRUE(waitForRequestsToEnd());
 
             QLabel* shown = r.line == L::Image ? imageLine() : MainWin::instance().Status;
-            EXPECT_EQ(messages, testing || r.box.isEmpty() ? QStringList() : QStringList{r.box});
+            EXPECT_EQ(takeMessages(), testing || r.box.isEmpty() ? QStringList() : QStringList{r.box});
             EXPECT_EQ(shown->text(), testing ? SENTINEL : r.statusText);
             EXPECT_EQ(Globals::RequestType, r.kind);
             EXPECT_EQ(Globals::LastResponseHeaders, u"X: y"_s);
@@ -213,7 +213,7 @@ TEST_F(ReplyHandlingTest, ConnectionFailuresShowTheirMessages)
     start(u"POST"_s);
     ASSERT_TRUE(waitForRequestsToEnd());
     EXPECT_EQ(mainStatus(), u"Error: Proxy server may be misconfigured."_s);
-    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(takeMessages().size(), 2);
 }
 
 // The usage headers, read in any case: numbers by their leading digits, at most one image, and only a
@@ -342,7 +342,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         CallLog::Listener log;
         start(QString(), fake.url(u"/x"_s, false));
         ASSERT_TRUE(waitForRequestsToEnd());
-        EXPECT_EQ(messages, QStringList{u"Error: Unhandled request type."_s});
+        EXPECT_EQ(takeMessages(), QStringList{u"Error: Unhandled request type."_s});
         EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
     }
 }

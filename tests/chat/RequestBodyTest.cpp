@@ -2,9 +2,9 @@
 #include "OrvaneTest.h"
 #include "Python.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "chat/RequestBody.h"
+#include "chat/core/RequestBody.h"
 #include "service/DebugTools.h"
 
 #include <QDir>
@@ -102,9 +102,9 @@ TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
     Globals::ConversationArray = {userEntry(QStringLiteral("Hi")),
                                   answerEntry(QStringLiteral("Hello!\rHow can I help?")),
                                   userEntry(QStringLiteral("Say \"x\""))};
-    const QByteArray body = chat::requestBody(chat::Peer::Standard);
+    const QByteArray body = chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel());
     expectMatchesGolden(body, QStringLiteral("body-exchange.json"));
-    EXPECT_EQ(chat::requestBody(chat::Peer::Proxy), body);
+    EXPECT_EQ(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), body);
     EXPECT_EQ(Globals::BuildChatMessagesJSON().toUtf8(), body);
 }
 
@@ -125,7 +125,7 @@ TEST_F(RequestBodyTest, AwkwardPromptsSurviveAStrictParser)
     QList<QByteArray> bodies;
     for (const QString& p : prompts) {
         Globals::ConversationArray = {userEntry(p), answerEntry(p)};
-        bodies.append(chat::requestBody(chat::Peer::Standard));
+        bodies.append(chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel()));
     }
     const auto parsed = parseWithPython(bodies);
     ASSERT_EQ(parsed.size(), std::size(prompts));
@@ -168,14 +168,14 @@ TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
         SCOPED_TRACE(c.charset);
         Globals::UserCharset = QString::fromUtf8(c.charset);
         Globals::ConversationArray = {userEntry(c.text)};
-        const QByteArray body = chat::requestBody(chat::Peer::Proxy);
+        const QByteArray body = chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel());
         const auto parsed = parseWithPython({body}, c.codec, true);
         ASSERT_EQ(parsed.size(), 1);
         ASSERT_EQ(parsed[0].size(), 6);
         EXPECT_EQ(QString::fromUtf8(parsed[0][3]), Globals::InitialPrompt);
         EXPECT_EQ(QString::fromUtf8(parsed[0][5]), c.received);
         // A standard service gets the same request in UTF-8.
-        const auto standard = parseWithPython({chat::requestBody(chat::Peer::Standard)});
+        const auto standard = parseWithPython({chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel())});
         ASSERT_EQ(standard.size(), 1);
         EXPECT_EQ(QString::fromUtf8(standard[0][5]), QString(c.text).replace(u'\r', u'\n'));
     }
@@ -187,7 +187,7 @@ TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
     Globals::UserCharset = QStringLiteral("Japanese");
     Globals::ConversationArray = {userEntry(QStringLiteral("\u30bd\u3067\u3059\u304b\uff1f")),
                                   answerEntry(QStringLiteral("\u306f\u3044\u3002"))};
-    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy), QStringLiteral("body-proxy-japanese.bin"));
+    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), QStringLiteral("body-proxy-japanese.bin"));
 }
 
 // The prompt Send prepared goes in as the one user message only when no entry of the list is sent.
@@ -235,7 +235,7 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
     QList<QByteArray> bodies;
     for (const auto& c : cases) {
         Globals::Temperature = QString::fromUtf8(c.temperature);
-        bodies.append(chat::requestBody(chat::Peer::Standard));
+        bodies.append(chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel()));
     }
     const auto parsed = parseWithPython(bodies);
     ASSERT_EQ(parsed.size(), std::size(cases));

@@ -1,6 +1,6 @@
 #include "TransportFixture.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"

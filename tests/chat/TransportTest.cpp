@@ -4,7 +4,7 @@
 #include "TestCertificates.h"
 #include "TransportFixture.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"

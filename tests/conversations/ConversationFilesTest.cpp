@@ -238,7 +238,7 @@ TEST_F(ConversationFilesTest, ReadingAConversationFile)
 
         if (c.refused) {
             EXPECT_EQ(text, QString());
-            EXPECT_EQ(messages, QStringList{QStringLiteral("This conversation is too large to open safely.")});
+            EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("This conversation is too large to open safely.")});
         } else {
             EXPECT_TRUE(messages.isEmpty());
             EXPECT_EQ(text.size(), c.size - 3);
@@ -308,10 +308,12 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + QStringLiteral("/outside")));
 
         c.mend();
-        if (Globals::CurrentConversation != startName())
+        if (Globals::CurrentConversation != startName()) {
+            messages.clear();
             continue;
+        }
         addEntry(QStringLiteral("You:"), QStringLiteral("third"));
         EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rthird\r\r"));
-        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(takeMessages().size(), 1);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "OrvaneTest.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "conversations/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"

@@ -1,6 +1,7 @@
 #include "ConversationTestSupport.h"
 
 #include "conversations/Previews.h"
+#include "platform/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,14 +12,14 @@ class PreviewsTest : public ConversationTest {
 protected:
     static void writeConversation(const QString& name, const QByteArray& bytes)
     {
-        ASSERT_TRUE(conversations::makePrivateFolder(conversations::conversationsFolder()).isEmpty());
+        ASSERT_TRUE(Files::makePrivateFolder(conversations::conversationsFolder()).isEmpty());
         QFile file(conversationPath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
     static void writePreview(const QString& name, const QByteArray& bytes)
     {
-        ASSERT_TRUE(conversations::makePrivateFolder(conversations::previewsFolder()).isEmpty());
+        ASSERT_TRUE(Files::makePrivateFolder(conversations::previewsFolder()).isEmpty());
         QFile file(previewPath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

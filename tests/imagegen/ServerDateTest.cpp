@@ -1,13 +1,13 @@
 #include "OrvaneTest.h"
 
-#include "app/CallLog.h"
-#include "app/Globals.h"
+#include "CallLog.h"
+#include "state/Globals.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/ServerDate.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "settings/DataFolders.h"
-#include "settings/LineFile.h"
+#include "settings/core/DataFolders.h"
+#include "settings/core/LineFile.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QFile>

@@ -98,7 +98,7 @@ TEST_F(NoSecretServiceTest, KeyIsNeverWrittenAnywhere)
     start();
     saveWithKey(u"sk-nowhere"_s);
     EXPECT_TRUE(waitUntil([this] { return !messages.isEmpty(); }, 20000));
-    EXPECT_EQ(messages, QStringList{u"The API key could not be saved in the system keyring. It will be used until "
+    EXPECT_EQ(takeMessages(), QStringList{u"The API key could not be saved in the system keyring. It will be used until "
                                     "Orvane quits."_s});
     EXPECT_EQ(Globals::APIKey, u"sk-nowhere"_s);
     EXPECT_EQ(fileKey(), QString());

@@ -59,6 +59,7 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
     EXPECT_TRUE(messages[0].contains(u"line 7: no \"=\""_s));
     ServiceEndpoints::current();
     EXPECT_EQ(messages.size(), 1); // read once
+    messages.clear();
 }
 
 // A test's override holds while it lives and the file-based addresses come back after it.

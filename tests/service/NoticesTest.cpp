@@ -1,6 +1,6 @@
 #include "OrvaneTest.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/Fields.h"
 #include "service/ServerMessageWindow.h"
@@ -70,7 +70,7 @@ TEST_F(NoticesTest, ServerMessageWithoutAddress)
 
     EXPECT_FALSE(updateShown());
     EXPECT_EQ(Globals::AppUpdateURL, u"kept"_s);
-    EXPECT_EQ(messages, QStringList{u"Update Error: Update URL key not found"_s});
+    EXPECT_EQ(takeMessages(), QStringList{u"Update Error: Update URL key not found"_s});
     ASSERT_TRUE(messageShown());
     EXPECT_EQ(Ui::Text(ServerMessageWindow::existing()->ServerMessageText), u"Maintenance\rtonight"_s);
     EXPECT_TRUE(main->SendButton->isEnabled());

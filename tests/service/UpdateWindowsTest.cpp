@@ -1,7 +1,7 @@
 #include "DesktopFakes.h"
 #include "OrvaneTest.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "platform/Fields.h"
 #include "platform/Keyboard.h"
 #include "platform/Paths.h"
@@ -181,7 +181,7 @@ TEST_F(UpdateWindowsTest, RefusesAFolderItDoesNotOwn)
 
     Globals::OpenUrl(u"https://one.test/"_s, u"OrvaneUpdate.html"_s);
 
-    EXPECT_EQ(messages, QStringList{u"Error: Could not create temporary file."_s});
+    EXPECT_EQ(takeMessages(), QStringList{u"Error: Could not create temporary file."_s});
     EXPECT_TRUE(QDir(tempFolder() + u"/elsewhere"_s).isEmpty());
     EXPECT_TRUE(opener.opened.isEmpty());
 }
@@ -194,6 +194,6 @@ TEST_F(UpdateWindowsTest, UnwritablePageReportsTheTextFile)
 
     Globals::OpenUrl(u"https://one.test/"_s, u"OrvaneUpdate.html"_s);
 
-    EXPECT_EQ(messages, QStringList{u"Error: Could not create text file."_s});
+    EXPECT_EQ(takeMessages(), QStringList{u"Error: Could not create text file."_s});
     EXPECT_TRUE(opener.opened.isEmpty());
 }

@@ -49,13 +49,14 @@ TEST_F(ApiKeyTest, OldFileKeyStaysWhenTheKeyringCantTakeIt)
     start();
     EXPECT_EQ(Globals::APIKey, u"sk-old"_s);
     EXPECT_EQ(prefsBytes(), oldFile("sk-old"));
-    EXPECT_EQ(messages, QStringList{MOVE_FAILED});
+    EXPECT_EQ(takeMessages(), QStringList{MOVE_FAILED});
 
     // A later save keeps that line as it is and writes no other key in the clear.
     saveWithKey(u"sk-typed"_s);
     EXPECT_EQ(fileKey(), u"sk-old"_s);
     EXPECT_TRUE(nowhereOnDisk(u"sk-typed"_s));
     EXPECT_EQ(Globals::APIKey, u"sk-typed"_s);
+    EXPECT_EQ(takeMessages(), QStringList{SAVE_FAILED});
 }
 
 // The keyring's entry wins over a stale copy in the file, which is then emptied.
@@ -112,7 +113,7 @@ TEST_F(ApiKeyTest, SaveStoresReplacesOrRemovesTheKey)
         EXPECT_EQ(Globals::APIKey, QString::fromLatin1(c.field));
         EXPECT_EQ(fileKey(), QString());
         EXPECT_TRUE(nowhereOnDisk(u"sk-new"_s));
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(takeMessages(), c.messages);
     }
 }
 

@@ -123,8 +123,9 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten)
     ASSERT_TRUE(QDir().mkdir(prefsPath()));
     start();
     EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(u"The preferences file could not be read: "_s));
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"The preferences file could not be read: "_s));
     EXPECT_EQ(Globals::FontSize, u"10"_s);
 }
 
@@ -181,7 +182,7 @@ TEST_F(SettingsTest, SaveWithoutTheFileWritesNothing)
     Globals::UpdatePreferences();
     drainEvents();
     EXPECT_FALSE(QFile::exists(prefsPath()));
-    EXPECT_EQ(messages, QStringList{u"Preference file not found. Please restart the application."_s});
+    EXPECT_EQ(takeMessages(), QStringList{u"Preference file not found. Please restart the application."_s});
     EXPECT_EQ(Globals::FontSize, u"16"_s);
     EXPECT_FALSE(Globals::HttpsEnabled);
 }
@@ -194,6 +195,7 @@ TEST_F(SettingsTest, FailedSaveSaysSo)
     messages.clear();
     Globals::UpdatePreferences();
     EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(u"The settings could not be saved: "_s));
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"The settings could not be saved: "_s));
 }

@@ -88,6 +88,8 @@ TEST_F(SettingsTest, ReturnAndEscapePushTheWindowsButtons)
     w.customHttpsEndpoint->setFocus();
     QTest::keyClick(w.customHttpsEndpoint, Qt::Key_Return);
     EXPECT_EQ(saves.count(), 1);
+    // Saved before start-up made the file.
+    EXPECT_EQ(takeMessages(), QStringList{u"Preference file not found. Please restart the application."_s});
     QTest::keyClick(w.customHttpsEndpoint, Qt::Key_Escape);
     EXPECT_EQ(cancels.count(), 1);
 }

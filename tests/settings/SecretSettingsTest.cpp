@@ -144,7 +144,7 @@ TEST_F(SecretSettingsTest, SaveWithoutThePreferencesFile)
     ASSERT_TRUE(QFile::remove(prefsPath()));
     clickFooter();
     saveSecrets();
-    EXPECT_EQ(messages, QStringList{u"Preference file not found. Please restart the application."_s});
+    EXPECT_EQ(takeMessages(), QStringList{u"Preference file not found. Please restart the application."_s});
     EXPECT_FALSE(QFile::exists(prefsPath()));
     EXPECT_EQ(SecretSettings::existing(), nullptr);
     EXPECT_FALSE(Globals::HttpsEnabled);

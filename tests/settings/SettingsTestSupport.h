@@ -4,12 +4,12 @@
 #include "OrvaneTest.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/ModeTimer.h"
 #include "platform/Window.h"
 #include "settings/Preferences.h"
-#include "settings/PreferencesFile.h"
+#include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 

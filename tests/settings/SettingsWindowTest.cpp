@@ -445,7 +445,7 @@ TEST_F(SettingsWindowTest, CharsetWarnings)
         w.CharsetMenu->setCurrentIndex(-1);
         messages.clear();
         choose(w.CharsetMenu, QString::fromLatin1(c.picked));
-        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(takeMessages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
     // Filling the window from the settings selects the stored row quietly.
     messages.clear();
@@ -512,7 +512,7 @@ TEST_F(SettingsWindowTest, SaveWithoutThePreferencesFile)
     ASSERT_TRUE(QFile::remove(prefsPath()));
     w.FontSizeInput->setText(u"16"_s);
     save(w);
-    EXPECT_EQ(messages, QStringList{u"Preference file not found. Please restart the application."_s});
+    EXPECT_EQ(takeMessages(), QStringList{u"Preference file not found. Please restart the application."_s});
     EXPECT_FALSE(QFile::exists(prefsPath()));
     EXPECT_EQ(Globals::FontSize, u"16"_s);
     EXPECT_FALSE(w.isVisible());

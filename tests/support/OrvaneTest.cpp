@@ -3,20 +3,20 @@
 #include "DesktopFakes.h"
 #include "FakeKeychain.h"
 
-#include "app/App.h"
-#include "app/Globals.h"
-#include "chat/RequestSockets.h"
+#include "state/Globals.h"
+#include "platform/HttpRequestSocket.h"
 #include "platform/Keyboard.h"
 #include "platform/Keychain.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
-#include "settings/Preferences.h"
 
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QThread>
+
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -30,6 +30,18 @@ void PrintTo(const QStringList& l, std::ostream* os)
 }
 QT_END_NAMESPACE
 
+namespace {
+FixtureSteps& fixtureSteps()
+{
+    static FixtureSteps steps;
+    return steps;
+}
+} // namespace
+
+void setFixtureSteps(FixtureSteps steps) { fixtureSteps() = std::move(steps); }
+
+QStringList OrvaneTest::takeMessages() { return std::exchange(messages, {}); }
+
 void OrvaneTest::SetUp()
 {
     ASSERT_TRUE(m_prefs.isValid());
@@ -37,7 +49,6 @@ void OrvaneTest::SetUp()
     WindowRegistry::destroyAll();
     drainEvents();
     Globals::ResetForTests();
-    App::instance().AppInitialised = false;
     Paths::setPreferencesFolderForTests(m_prefs.path());
     Paths::setTemporaryFolderForTests(m_temp.path());
     Keyboard::setNowForTests(Qt::NoModifier);
@@ -46,27 +57,29 @@ void OrvaneTest::SetUp()
     auto fake = std::make_unique<FakeKeychain>();
     keychain = fake.get();
     Keychain::setBackendForTests(std::move(fake));
-    settings::resetForTests();
     installLoudDesktopFakes();
+    if (fixtureSteps().setUp)
+        fixtureSteps().setUp();
 }
 
 void OrvaneTest::TearDown()
 {
     WindowRegistry::destroyAll();
     drainEvents();
+    if (fixtureSteps().tearDown)
+        fixtureSteps().tearDown();
     // A request still in flight must not answer into the next test.
-    const auto inFlight = QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
-    for (RequestSocket* socket : inFlight)
-        delete socket;
     HttpRequestSocket::abandonAllRequestsForTests();
     drainEvents();
+    // A box the test didn't read is a message the user would have seen without the test knowing.
+    EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
+    messages.clear();
     Ui::setMessageSink({});
     Ui::setBeepSink({});
     Keyboard::setNowForTests(std::nullopt);
     Paths::setPreferencesFolderForTests({});
     Paths::setTemporaryFolderForTests({});
     Globals::ResetForTests();
-    settings::resetForTests();
     keychain = nullptr;
     Keychain::setBackendForTests(nullptr);
 }

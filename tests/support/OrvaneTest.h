@@ -21,8 +21,17 @@ void PrintTo(const QByteArray& b, std::ostream* os);
 void PrintTo(const QStringList& l, std::ostream* os);
 QT_END_NAMESPACE
 
+// Steps a test binary adds to every test's set-up and tear-down (the window tests reset what the windows
+// and the settings keep).
+struct FixtureSteps {
+    std::function<void()> setUp;
+    std::function<void()> tearDown;
+};
+void setFixtureSteps(FixtureSteps steps);
+
 // The base of every test: a fresh temporary preferences folder, Globals at their values at load, no
-// windows left from the test before, message boxes and beeps captured instead of shown.
+// windows left from the test before, message boxes and beeps captured instead of shown. A test that expects a
+// box reads it with takeMessages(): one left unread at the end fails the test.
 class OrvaneTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -31,7 +40,8 @@ protected:
     QString prefsFolder() const { return m_prefs.path(); }
     QString tempFolder() const { return m_temp.path(); }
 
-    QStringList messages;  // every box shown, in order
+    QStringList messages; // every box shown and not yet taken, in order
+    QStringList takeMessages();
     int beeps = 0;
     FakeKeychain* keychain = nullptr; // the keyring every test starts with: empty and working
 

@@ -1,8 +1,8 @@
-#include "settings/LineFile.h"
+#include "settings/core/LineFile.h"
 
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "settings/DataFolders.h"
+#include "settings/core/DataFolders.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QDir>
@@ -66,7 +66,7 @@ void WriteToFileByLine(const QString& file, const QString& folder, const QString
     if (!QFileInfo(DataFolders::appDataFolder()).isDir())
         return;
     const QString tempFolder = DataFolders::tempDataFolder();
-    if (!QFileInfo(tempFolder).isDir() && !QDir().mkdir(tempFolder))
+    if (!Files::makePrivateFolder(tempFolder).isEmpty())
         return;
     const QString temp = tempFolder + u"/temp.txt"_s;
     QFile::remove(temp); // a leftover of an interrupted rewrite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/Version.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +43,7 @@ struct NoticeOutcome {
 NoticeOutcome decideNotice(const NoticeRecords& records, const QString& localVersion);
 
 // The program's own version, as the notice file compares it.
-inline const QString LOCAL_VERSION = QStringLiteral("2.8.0");
+inline const QString& LOCAL_VERSION = Version::Text;
 
 // The text that replaces the prompt when the chat is locked remotely.
 inline const QString LOCK_TEXT =

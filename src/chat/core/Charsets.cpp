@@ -1,6 +1,6 @@
-#include "chat/Charsets.h"
+#include "chat/core/Charsets.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "platform/Text.h"
 

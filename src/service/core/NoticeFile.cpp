@@ -1,4 +1,4 @@
-#include "service/NoticeFile.h"
+#include "service/core/NoticeFile.h"
 
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"

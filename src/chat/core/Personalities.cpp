@@ -1,6 +1,6 @@
-#include "chat/Personalities.h"
+#include "chat/core/Personalities.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"

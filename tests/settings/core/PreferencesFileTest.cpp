@@ -1,6 +1,6 @@
 #include "OrvaneTest.h"
 
-#include "settings/PreferencesFile.h"
+#include "settings/core/PreferencesFile.h"
 #include "settings/SettingsGlobals.h"
 
 using namespace settings;

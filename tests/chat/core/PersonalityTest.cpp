@@ -1,8 +1,8 @@
 #include "OrvaneTest.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "chat/Personalities.h"
+#include "chat/core/Personalities.h"
 #include "platform/ServiceEndpoints.h"
 
 #include <QFile>

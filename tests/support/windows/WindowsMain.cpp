@@ -1,4 +1,8 @@
+#include "OrvaneTest.h"
+
 #include "app/App.h"
+#include "chat/RequestSockets.h"
+#include "settings/Preferences.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -16,6 +20,22 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QLocale::setDefault(QLocale::c());
     App orvane; // the application object, as the program's entry creates it
+    setFixtureSteps({
+        .setUp =
+            [&orvane] {
+                orvane.AppInitialised = false;
+                settings::resetForTests();
+            },
+        .tearDown =
+            [] {
+                // A request still in flight must not answer into the next test.
+                const auto inFlight =
+                    QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
+                for (RequestSocket* socket : inFlight)
+                    delete socket;
+                settings::resetForTests();
+            },
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,13 +1,10 @@
-#include "chat/RequestBody.h"
+#include "chat/core/RequestBody.h"
 
-#include "app/Globals.h"
-#include "chat/Charsets.h"
+#include "state/Globals.h"
+#include "chat/core/Charsets.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Fields.h"
 #include "platform/Text.h"
-#include "service/DebugTools.h"
 
-#include <QLabel>
 #include <QList>
 #include <QRegularExpression>
 
@@ -29,10 +26,10 @@ struct Body {
     QString temperature;
 };
 
-Body collectBody()
+Body collectBody(const QString& model, QString* trace_)
 {
     using namespace Globals;
-    Body body{FormatPrompt(EffectiveChatModel()), FormatPrompt(InitialPrompt), {}, chat::jsonNumber(Temperature)};
+    Body body{FormatPrompt(model), FormatPrompt(InitialPrompt), {}, chat::jsonNumber(Temperature)};
     QString trace = u"sys"_s;
     for (const QString& entry : ConversationArray) {
         const QString role = ConversationEntryRole(entry);
@@ -49,8 +46,8 @@ Body collectBody()
         body.messages.append({u"user"_s, ChatPrompt});
         trace += u"+u"_s;
     }
-    if (DebugWindowOpen)
-        Ui::SetText(DebugTools::instance().DebugMessages, QString::number(body.messages.size() + 1) + u" "_s + trace);
+    if (trace_)
+        *trace_ = QString::number(body.messages.size() + 1) + u" "_s + trace;
     return body;
 }
 
@@ -73,9 +70,9 @@ namespace chat {
 
 Peer currentPeer() { return Text::isTrue(Globals::OverridePOST) ? Peer::Standard : Peer::Proxy; }
 
-QByteArray requestBody(Peer peer)
+QByteArray requestBody(Peer peer, const QString& model, QString* trace)
 {
-    const Body body = collectBody();
+    const Body body = collectBody(model, trace);
     if (peer == Peer::Proxy && isScriptCharset(Globals::UserCharset))
         return assemble(body, proxyText);
     return assemble(body, utf8);
@@ -155,6 +152,13 @@ QString FormatPrompt(const QString& text)
     return out;
 }
 
-QString BuildChatMessagesJSON() { return QString::fromUtf8(assemble(collectBody(), utf8)); }
-
 } // namespace Globals
+
+namespace chat {
+
+QString messagesJson(const QString& model, QString* trace)
+{
+    return QString::fromUtf8(assemble(collectBody(model, trace), utf8));
+}
+
+} // namespace chat

@@ -1,4 +1,4 @@
-// The main window's plain-HTTP client events; they do nothing until the client is built.
+// Stand-ins: the main window's plain-HTTP client events do nothing until the client is built.
 #include "app/MainWin.h"
 
 void MainWin::HTTPSock_Cancelled() {}

@@ -1,8 +1,9 @@
-#include "settings/PreferencesFile.h"
+#include "settings/core/PreferencesFile.h"
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "settings/SettingsGlobals.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,3 +231,16 @@ QString writePreferencesFile(const PrefPairs& pairs)
 }
 
 } // namespace settings
+
+namespace Globals {
+
+int FindIndex(const QStringList& keys, const QString& key, int last)
+{
+    const int end = std::min(last, int(keys.size()) - 1);
+    for (int i = 0; i <= end; ++i)
+        if (Text::equals(keys.at(i), key))
+            return i;
+    return -1;
+}
+
+} // namespace Globals

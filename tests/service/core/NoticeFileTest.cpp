@@ -1,6 +1,6 @@
 #include "OrvaneTest.h"
 
-#include "service/NoticeFile.h"
+#include "service/core/NoticeFile.h"
 #include "service/ServiceGlobals.h"
 
 using namespace Qt::Literals::StringLiterals;

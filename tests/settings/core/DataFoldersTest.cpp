@@ -1,8 +1,8 @@
 #include "OrvaneTest.h"
 
 #include "platform/Paths.h"
-#include "settings/DataFolders.h"
-#include "settings/LineFile.h"
+#include "settings/core/DataFolders.h"
+#include "settings/core/LineFile.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QBuffer>
@@ -69,8 +69,9 @@ TEST_F(DataFoldersTest, UnusableFolderIsReported)
     Paths::setPreferencesFolderForTests(prefsFolder() + u"/blocker/prefs"_s);
     EXPECT_FALSE(Globals::CreateAppDataDirectories());
     EXPECT_FALSE(Globals::CreateConfigFile());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(u"blocker/prefs"_s)) << messages[0].toStdString();
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(u"blocker/prefs"_s)) << shown[0].toStdString();
 }
 
 // Line n of a stream, whatever its line ends: at most 49 lines are read.
@@ -151,6 +152,6 @@ TEST_F(DataFoldersTest, FailedRewriteKeepsTheOriginal)
     write(original, DataFolders::newConfigContents());
     Globals::WriteToFileByLine(original, elsewhere.path(), u"#201812"_s, 4);
     EXPECT_EQ(readFile(original), DataFolders::newConfigContents());
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_FALSE(QFile::exists(data() + u"/Temp Data/temp.txt"_s));
 }

@@ -1,6 +1,6 @@
-#include "chat/ReplyMessages.h"
+#include "chat/core/ReplyMessages.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "platform/Http.h"
 #include "platform/ServiceEndpoints.h"

@@ -3,13 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The stand-ins of procedures whose real owners are still to come record their calls here, so tests can
-// see them. Nothing is kept unless a listener exists.
+// Collects the calls the program's stand-ins report while it lives (one listener at a time).
 namespace CallLog {
 
-void record(const QString& call);
-
-// Collects every recorded call while it lives (one at a time).
 class Listener {
 public:
     Listener();

@@ -1,9 +1,9 @@
-#include "settings/DataFolders.h"
+#include "settings/core/DataFolders.h"
 
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
-#include "settings/LineFile.h"
+#include "settings/core/LineFile.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QDir>
@@ -33,11 +33,9 @@ QByteArray newConfigContents()
 namespace Globals {
 namespace {
 // The folders hold the user's conversations: only the user may read them.
-constexpr QFile::Permissions PRIVATE_FOLDER = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
 bool makeFolder(const QString& path)
 {
-    if (QFileInfo(path).isDir() || QDir().mkdir(path, PRIVATE_FOLDER))
+    if (Files::makePrivateFolder(path).isEmpty())
         return true;
     Ui::MsgBox(u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(path)) + u"\r\r"_s +
                u"Conversations, usage figures and images can't be kept until it can be created."_s);

@@ -1,6 +1,6 @@
-#include "chat/Models.h"
+#include "chat/core/Models.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "platform/Text.h"
 

@@ -17,8 +17,11 @@ enum class Peer {
     Standard, // a chat-completions service (Force standard POST on)
 };
 
-// The body of `Globals::BuildChatMessagesJSON` as the peer takes it, for the current `UserCharset`.
-QByteArray requestBody(Peer peer);
+// The chat request's JSON for `model`, in UTF-8 throughout. `trace`, when given, gets the messages it
+// holds for the debug window ("3 sys+u+a").
+QString messagesJson(const QString& model, QString* trace = nullptr);
+// The same body as the peer takes it, for the current `UserCharset`.
+QByteArray requestBody(Peer peer, const QString& model, QString* trace = nullptr);
 // The peer the current settings send to.
 Peer currentPeer();
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The pieces of a transcript entry that the message list and the request body both read.
+namespace chat::entries {
+
+inline const QString LABEL_GAP = QStringLiteral("    "); // between a label and the CR that ends its line
+inline const QString USER_MARKER = QStringLiteral("User:");
+inline const QString BREAK = QStringLiteral("<br>");
+
+// Blanks off both ends.
+QString trimSpaces(const QString& text);
+// The text up to its first CR.
+QString firstLine(const QString& text);
+// Spaces, CRs and LFs off both ends; tabs stay.
+QString stripLineEnds(const QString& text);
+
+} // namespace chat::entries
