@@ -64,6 +64,9 @@ void OrvaneTest::SetUp()
 
 void OrvaneTest::TearDown()
 {
+    // A box the test didn't read is a message the user would have seen without the test knowing. What
+    // arrives while the windows close below comes after the test and is not its business.
+    EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
     WindowRegistry::destroyAll();
     drainEvents();
     if (fixtureSteps().tearDown)
@@ -71,9 +74,6 @@ void OrvaneTest::TearDown()
     // A request still in flight must not answer into the next test.
     HttpRequestSocket::abandonAllRequestsForTests();
     drainEvents();
-    // A box the test didn't read is a message the user would have seen without the test knowing.
-    EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
-    messages.clear();
     Ui::setMessageSink({});
     Ui::setBeepSink({});
     Keyboard::setNowForTests(std::nullopt);
