@@ -11,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString ENTRY = QStringLiteral("You:    \rA question of ordinary length, asked again and again.\r\r");
+const QString ENTRY = u"You:    \rA question of ordinary length, asked again and again.\r\r"_s;
 
 void BM_AppendEntry(benchmark::State& state)
 {
@@ -21,7 +23,7 @@ void BM_AppendEntry(benchmark::State& state)
     Paths::setPreferencesFolderForTests(prefs.path());
     ScopedClock clock{QDateTime(QDate(2026, 12, 15), QTime(15, 30, 0))};
     Globals::ResetForTests();
-    Globals::UserCharset = QStringLiteral("Western");
+    Globals::UserCharset = u"Western"_s;
     for (int64_t i = 0; i < state.range(0); ++i)
         Globals::UpdateConversation(ENTRY);
 

@@ -2,9 +2,9 @@
 
 add_library(orvane_options INTERFACE)
 target_compile_options(orvane_options INTERFACE
-    -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2
+    -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2 -Wold-style-cast
     $<$<CXX_COMPILER_ID:GNU>:-Wshadow=compatible-local>)
-target_compile_definitions(orvane_options INTERFACE QT_NO_CAST_TO_ASCII QT_NO_FOREACH)
+target_compile_definitions(orvane_options INTERFACE QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_ASCII QT_NO_FOREACH)
 target_include_directories(orvane_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(ORVANE_WERROR)
     target_compile_options(orvane_options INTERFACE -Werror)

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const char* const CHARSETS[] = {"Western", "Japanese", "Cyrillic", "Central European"};
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks Force standard POST and the charset; the rest is the body and the headers.
     const uint8_t mode = data[0];
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    Globals::OverridePOST = (mode & 1) ? QStringLiteral("True") : QStringLiteral("False");
+    Globals::OverridePOST = (mode & 1) ? u"True"_s : u"False"_s;
     const QString charset = QString::fromLatin1(CHARSETS[(mode >> 1) & 3]);
 
     const QString answer = Globals::PrepareResponseText(rest, charset);

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The standard editing commands of the focused text field.
@@ -128,7 +130,7 @@ void Menu::installOn(OrvaneWindow& window)
         return;
     }
     auto* bar = new QMenuBar(&window);
-    bar->setObjectName(QStringLiteral("MenuBar"));
+    bar->setObjectName(u"MenuBar"_s);
     for (const Title& title : layout()) {
         QMenu* menu = bar->addMenu(QString::fromLatin1(title.caption));
         menu->setObjectName(QString::fromLatin1(title.name));

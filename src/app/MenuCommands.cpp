@@ -10,6 +10,8 @@
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace MenuCommands {
 
 bool About()
@@ -71,14 +73,14 @@ bool ViewDebugTools()
 
 void bindShared(OrvaneWindow& window)
 {
-    window.addMenuHandler(QStringLiteral("AboutMenu"), About);
-    window.addMenuHandler(QStringLiteral("NewChatMenu"), NewChat);
-    window.addMenuHandler(QStringLiteral("SaveChatMenu"), SaveChat);
-    window.addMenuHandler(QStringLiteral("PreferencesMenu"), Preferences);
-    window.addMenuHandler(QStringLiteral("CheckUpdatesMenu"), CheckUpdates);
-    window.addMenuHandler(QStringLiteral("LoadChat"), LoadChat);
-    window.addMenuHandler(QStringLiteral("ViewConversations"), ViewConversations);
-    window.addMenuHandler(QStringLiteral("ViewDebugTools"), ViewDebugTools);
+    window.addMenuHandler(u"AboutMenu"_s, About);
+    window.addMenuHandler(u"NewChatMenu"_s, NewChat);
+    window.addMenuHandler(u"SaveChatMenu"_s, SaveChat);
+    window.addMenuHandler(u"PreferencesMenu"_s, Preferences);
+    window.addMenuHandler(u"CheckUpdatesMenu"_s, CheckUpdates);
+    window.addMenuHandler(u"LoadChat"_s, LoadChat);
+    window.addMenuHandler(u"ViewConversations"_s, ViewConversations);
+    window.addMenuHandler(u"ViewDebugTools"_s, ViewDebugTools);
 }
 
 } // namespace MenuCommands

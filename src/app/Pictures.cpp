@@ -1,5 +1,7 @@
 #include "app/Pictures.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 // The resources live in a static library: nothing would pull them in without this reference.
 static void initPictureResources() { Q_INIT_RESOURCE(pictures); }
 
@@ -11,7 +13,7 @@ QPixmap load(int number)
     static const bool initialised = (initPictureResources(), true);
     Q_UNUSED(initialised);
     QPixmap picture;
-    picture.load(QStringLiteral(":/pictures/%1.png").arg(number));
+    picture.load(u":/pictures/%1.png"_s.arg(number));
     return picture;
 }
 

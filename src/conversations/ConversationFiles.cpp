@@ -22,6 +22,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace conversations {
 namespace {
 
@@ -36,13 +38,13 @@ constexpr qsizetype CARRY_MINIMUM = 5;
 
 QString appDataFolder() { return DataFolders::appDataFolder(); }
 
-QString conversationsFolder() { return appDataFolder() + QStringLiteral("/Conversations"); }
+QString conversationsFolder() { return appDataFolder() + u"/Conversations"_s; }
 
-QString previewsFolder() { return appDataFolder() + QStringLiteral("/Conversation Index"); }
+QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
 
 bool isUsableName(const QString& name)
 {
-    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+    return !name.isEmpty() && name != u"."_s && name != u".."_s &&
            !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
 }
 
@@ -65,16 +67,16 @@ void reportWriteFailure(const QString& path, const QString& reason)
     if (reported.contains(key))
         return;
     reported.insert(key);
-    Ui::SetText(MainWin::instance().Status, QStringLiteral("The conversation could not be saved."));
-    Ui::MsgBox(QStringLiteral("The conversation could not be saved.") + Globals::CR + Globals::CR +
-               QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
+    Ui::SetText(MainWin::instance().Status, u"The conversation could not be saved."_s);
+    Ui::MsgBox(u"The conversation could not be saved."_s + Globals::CR + Globals::CR +
+               QDir::toNativeSeparators(path) + u": "_s + reason);
 }
 
 } // namespace conversations
 
 namespace Globals {
 
-QString GetShortDateTime() { return QLocale::c().toString(Clock::now(), QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString GetShortDateTime() { return QLocale::c().toString(Clock::now(), u"dd/MM/yyyy HH:mm:ss"_s); }
 
 QString SlugifyDateTime(const QString& text)
 {
@@ -96,7 +98,7 @@ QString SlugifyReverseDateTime(const QString& text)
 
 void UpdateConversation(const QString& text)
 {
-    const QString entry = Text::replaceAll(text, QStringLiteral("<br>"), CR);
+    const QString entry = Text::replaceAll(text, u"<br>"_s, CR);
     const QString folder = conversations::conversationsFolder();
 
     QString name = CurrentConversation;
@@ -114,7 +116,7 @@ void UpdateConversation(const QString& text)
 
     const QString path = folder + QChar(u'/') + name;
     if (!conversations::isUsableName(name)) {
-        conversations::reportWriteFailure(path, QStringLiteral("The name can't be used for a file."));
+        conversations::reportWriteFailure(path, u"The name can't be used for a file."_s);
         return;
     }
     if (QString reason = Files::makePrivateFolder(folder); !reason.isEmpty()) {
@@ -146,7 +148,7 @@ QString ReadConversationFile(const QString& path)
         total += piece.size();
         if (total > conversations::READ_LIMIT) {
             file.close();
-            Ui::MsgBox(QStringLiteral("This conversation is too large to open safely."));
+            Ui::MsgBox(u"This conversation is too large to open safely."_s);
             return {};
         }
         bytes.append(piece);

@@ -3,22 +3,24 @@
 #include "conversations/ConversationsGlobals.h"
 #include "conversations/NewConversationDialog.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Globals {
 
-void LoadSavedChat() { StandInHook::called(QStringLiteral("LoadSavedChat")); }
+void LoadSavedChat() { StandInHook::called(u"LoadSavedChat"_s); }
 
 void NewChat()
 {
-    StandInHook::called(QStringLiteral("NewChat"));
+    StandInHook::called(u"NewChat"_s);
     NewConversationDialog::instance().ShowModal();
 }
 
-void PopulateConversationList() { StandInHook::called(QStringLiteral("PopulateConversationList")); }
+void PopulateConversationList() { StandInHook::called(u"PopulateConversationList"_s); }
 
-void PrintConversation() { StandInHook::called(QStringLiteral("PrintConversation")); }
+void PrintConversation() { StandInHook::called(u"PrintConversation"_s); }
 
-void SaveChat(const QString&) { StandInHook::called(QStringLiteral("SaveChat")); }
+void SaveChat(const QString&) { StandInHook::called(u"SaveChat"_s); }
 
-void UpdateScrollPosition() { StandInHook::called(QStringLiteral("UpdateScrollPosition")); }
+void UpdateScrollPosition() { StandInHook::called(u"UpdateScrollPosition"_s); }
 
 } // namespace Globals

@@ -3,23 +3,25 @@
 #include "state/Globals.h"
 #include "imagegen/ImageGlobals.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Globals {
 
 int GetImageGenTokens()
 {
-    StandInHook::called(QStringLiteral("GetImageGenTokens"));
+    StandInHook::called(u"GetImageGenTokens"_s);
     return ImageGenMaxTokens;
 }
 
-void InitialiseImageGenWin() { StandInHook::called(QStringLiteral("InitialiseImageGenWin")); }
+void InitialiseImageGenWin() { StandInHook::called(u"InitialiseImageGenWin"_s); }
 
-void ParseImage(const QByteArray&) { StandInHook::called(QStringLiteral("ParseImage")); }
+void ParseImage(const QByteArray&) { StandInHook::called(u"ParseImage"_s); }
 
-void RenderGeneratedImage(QLabel*, QLabel*, const QImage&) { StandInHook::called(QStringLiteral("RenderGeneratedImage")); }
+void RenderGeneratedImage(QLabel*, QLabel*, const QImage&) { StandInHook::called(u"RenderGeneratedImage"_s); }
 
 bool SetImageGenTokenCount(int count)
 {
-    StandInHook::called(QStringLiteral("SetImageGenTokenCount %1").arg(count));
+    StandInHook::called(u"SetImageGenTokenCount %1"_s.arg(count));
     return false;
 }
 

@@ -12,6 +12,8 @@
 // service: read the request, write the standard body, read the standard answer, write the proxy's reply.
 namespace localservice::chatproxy {
 
+using namespace Qt::Literals::StringLiterals;
+
 struct Message {
     QString role;
     QString content;
@@ -36,7 +38,7 @@ std::optional<Request> readRequest(const HttpRequest& request, QString* error);
 
 struct UpstreamOptions {
     QString model;                         // sent instead of the request's model when set
-    QString tokenField{QStringLiteral("max_tokens")};
+    QString tokenField{u"max_tokens"_s};
 };
 // The standard chat-completions body, UTF-8 JSON.
 QByteArray upstreamBody(const Request& request, const UpstreamOptions& options);

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace localservice {
 namespace {
 
@@ -271,7 +273,7 @@ bool HttpServer::listenOnLoopback(quint16 port) { return listen(QHostAddress::Lo
 
 QString HttpServer::baseUrl(bool secure) const
 {
-    return (secure ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(serverPort());
+    return (secure ? u"https://127.0.0.1:"_s : u"http://127.0.0.1:"_s) + QString::number(serverPort());
 }
 
 void HttpServer::incomingConnection(qintptr handle)

@@ -18,6 +18,8 @@
 //     server.requests()[0].header("Accept")
 namespace localservice {
 
+using namespace Qt::Literals::StringLiterals;
+
 struct ScriptedReply {
     int status{200};
     HeaderPairs headers{};
@@ -43,7 +45,7 @@ public:
     void stop();
     quint16 port() const;
     // "http://127.0.0.1:<port><path>", or https when the server speaks only TLS.
-    QString url(const QString& path = QStringLiteral("/")) const;
+    QString url(const QString& path = u"/"_s) const;
     QString url(const QString& path, bool secure) const;
 
     // Replies for a path (the target without its query), answered in order.

@@ -8,12 +8,14 @@
 // lines, "#" starts a comment. It may hold the upstream service's key, so it is kept private (mode 0600).
 namespace localservice {
 
+using namespace Qt::Literals::StringLiterals;
+
 struct ServiceSettings {
     quint16 port{0};
     QString upstreamUrl;    // the chat-completions address chats are forwarded to; empty: none
     QByteArray upstreamKey; // sent when the request brings no key of its own; never logged
     QString upstreamModel;  // sent instead of the model the program asks for, when set
-    QString upstreamTokenField{QStringLiteral("max_tokens")};
+    QString upstreamTokenField{u"max_tokens"_s};
     QString tlsCertificate; // PEM files: with both, the port also speaks TLS
     QString tlsKey;
     QString noticeFile;     // a file served as the notice file, read afresh for every request; empty: the

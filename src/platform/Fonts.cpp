@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Fonts {
 
 void registerSubstitutions()
@@ -11,17 +13,17 @@ void registerSubstitutions()
     if (done)
         return;
     done = true;
-    const QString sans = QStringLiteral("DejaVu Sans");
-    const QString japanese = QStringLiteral("IPAGothic");
-    const QStringList uiFamilies{QStringLiteral("System"), QStringLiteral("Chicago"), QStringLiteral("Charcoal"),
-                                 QStringLiteral("Geneva"), QStringLiteral("Lucida Grande"),
-                                 QStringLiteral("Helvetica"),
+    const QString sans = u"DejaVu Sans"_s;
+    const QString japanese = u"IPAGothic"_s;
+    const QStringList uiFamilies{u"System"_s, u"Chicago"_s, u"Charcoal"_s,
+                                 u"Geneva"_s, u"Lucida Grande"_s,
+                                 u"Helvetica"_s,
                                  // The Cyrillic and Central European script fonts of the charset setting.
-                                 QStringLiteral("Bastion"), QStringLiteral("Geneva CE")};
+                                 u"Bastion"_s, u"Geneva CE"_s};
     for (const auto& family : uiFamilies)
         QFont::insertSubstitutions(family, {sans, japanese});
-    QFont::insertSubstitutions(QStringLiteral("Monaco"), {QStringLiteral("DejaVu Sans Mono")});
-    QFont::insertSubstitutions(QStringLiteral("Osaka"), {japanese, sans});
+    QFont::insertSubstitutions(u"Monaco"_s, {u"DejaVu Sans Mono"_s});
+    QFont::insertSubstitutions(u"Osaka"_s, {japanese, sans});
 }
 
 QFont font(const QString& family, int pixelSize)

@@ -79,16 +79,16 @@ std::optional<QUrl> requestUrl(const QString& address, bool secure)
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
         return std::nullopt;
     if (secure || scheme == u"https"_s)
-        url.setScheme(QStringLiteral("https"));
+        url.setScheme(u"https"_s);
     else
-        url.setScheme(QStringLiteral("http"));
+        url.setScheme(u"http"_s);
     return url;
 }
 
 bool isLoopbackAddress(const QString& address)
 {
     const QString host = QUrl(address).host();
-    if (Text::equals(host, QStringLiteral("localhost")))
+    if (Text::equals(host, u"localhost"_s))
         return true;
     const QHostAddress ip(host);
     return !ip.isNull() && ip.isLoopback();

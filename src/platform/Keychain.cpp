@@ -7,10 +7,12 @@
 
 #include <deque>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Keychain {
 namespace {
 
-const QString SERVICE = QStringLiteral("Orvane");
+const QString SERVICE = u"Orvane"_s;
 
 class SecretServiceBackend : public Backend {
 public:

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Ui {
 namespace {
 MessageSink& messageSink()
@@ -24,7 +26,7 @@ void MsgBox(const QString& text)
         return;
     }
     QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u"\r\n"_s, u"\n"_s);
     shown.replace(QChar(u'\r'), QChar(u'\n'));
     auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText); // server text must never render as rich text

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Paths {
 namespace {
 QString& prefsOverride()
@@ -40,7 +42,7 @@ void setTemporaryFolderForTests(const QString& folder) { tempOverride() = folder
 
 QString privateTemporaryFolder(QString* reason)
 {
-    const QString folder = temporaryFolder() + QStringLiteral("/orvane-") + QString::number(::getuid());
+    const QString folder = temporaryFolder() + u"/orvane-"_s + QString::number(::getuid());
     const QByteArray path = QFile::encodeName(folder);
     auto fail = [&](const char* what) {
         if (reason)

@@ -77,8 +77,8 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost)
     const QString proxy = withoutTrailingSlash(proxyHost);
     const QString web = withoutTrailingSlash(webHost);
     QString secureProxy = proxy;
-    if (Text::startsWith(secureProxy, QStringLiteral("http://")))
-        secureProxy.replace(0, 7, QStringLiteral("https://"));
+    if (Text::startsWith(secureProxy, u"http://"_s))
+        secureProxy.replace(0, 7, u"https://"_s);
     Addresses a;
     a.chatProxy = proxy + u"/orvane/openai-proxy/"_s;
     a.imageProxy = proxy + u"/orvane/image-proxy/"_s;
@@ -129,7 +129,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) {
-            problems->append(QStringLiteral("line %1: no \"=\"").arg(i + 1));
+            problems->append(u"line %1: no \"=\""_s.arg(i + 1));
             continue;
         }
         entries.append({i + 1, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
@@ -139,15 +139,15 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
     QString proxyHost;
     QString webHost;
     for (const Entry& e : entries) {
-        QString* host = Text::equals(e.key, QStringLiteral("proxyHost")) ? &proxyHost
-                        : Text::equals(e.key, QStringLiteral("webHost")) ? &webHost
+        QString* host = Text::equals(e.key, u"proxyHost"_s) ? &proxyHost
+                        : Text::equals(e.key, u"webHost"_s) ? &webHost
                                                                          : nullptr;
         if (!host)
             continue;
         if (isHttpAddress(e.value))
             *host = e.value;
         else
-            problems->append(QStringLiteral("line %1: \"%2\" is not an http or https address").arg(e.line).arg(e.value));
+            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.line).arg(e.value));
     }
     Addresses result = base;
     if (!proxyHost.isEmpty()) {
@@ -166,16 +166,16 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
     }
 
     for (const Entry& e : entries) {
-        if (Text::equals(e.key, QStringLiteral("proxyHost")) || Text::equals(e.key, QStringLiteral("webHost")))
+        if (Text::equals(e.key, u"proxyHost"_s) || Text::equals(e.key, u"webHost"_s))
             continue;
         const Field* field = nullptr;
         for (const Field& f : FIELDS)
             if (Text::equals(e.key, QString::fromLatin1(f.key)))
                 field = &f;
         if (!field)
-            problems->append(QStringLiteral("line %1: unknown key \"%2\"").arg(e.line).arg(e.key));
+            problems->append(u"line %1: unknown key \"%2\""_s.arg(e.line).arg(e.key));
         else if (!isHttpAddress(e.value))
-            problems->append(QStringLiteral("line %1: \"%2\" is not an http or https address").arg(e.line).arg(e.value));
+            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.line).arg(e.value));
         else
             result.*field->member = e.value;
     }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Text {
 
 bool equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -24,7 +26,7 @@ QString replaceAll(QString text, const QString& from, const QString& to)
     return text.replace(from, to, Qt::CaseInsensitive);
 }
 
-bool isTrue(const QString& value) { return equals(value, QStringLiteral("True")); }
+bool isTrue(const QString& value) { return equals(value, u"True"_s); }
 
 qint64 leadingInteger(const QString& text)
 {

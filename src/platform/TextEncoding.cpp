@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace TextEncoding {
 namespace {
 
@@ -135,11 +137,11 @@ size_t utf8Length(const char* p, size_t left)
 
 Encoding forCharset(const QString& charset)
 {
-    if (Text::equals(charset, QStringLiteral("Japanese")))
+    if (Text::equals(charset, u"Japanese"_s))
         return Encoding::ShiftJis;
-    if (Text::equals(charset, QStringLiteral("Cyrillic")))
+    if (Text::equals(charset, u"Cyrillic"_s))
         return Encoding::MacCyrillic;
-    if (Text::equals(charset, QStringLiteral("Central European")))
+    if (Text::equals(charset, u"Central European"_s))
         return Encoding::MacCentralEurope;
     return Encoding::MacRoman;
 }

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace WebPages {
 namespace {
 Opener& opener()
@@ -24,7 +26,7 @@ bool isWebAddress(const QString& address)
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    return (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
+    return (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
 }
 
 bool openAddress(const QString& address) { return open(QUrl(address.trimmed())); }

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace settings::apikey {
 namespace {
 
@@ -52,7 +54,7 @@ void clearFileLine()
     }
     const QString error = writePreferencesFile(pairs);
     if (!error.isEmpty())
-        Ui::MsgBox(QStringLiteral("The settings could not be saved: %1").arg(error));
+        Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
 }
 
 void migrate(const QString& key)
@@ -62,8 +64,8 @@ void migrate(const QString& key)
             state().storedKey = key;
             clearFileLine();
         } else {
-            Ui::MsgBox(QStringLiteral("The API key could not be moved into the system keyring, so it stays in "
-                                      "the preferences file for now."));
+            Ui::MsgBox(u"The API key could not be moved into the system keyring, so it stays in "
+                                      "the preferences file for now."_s);
         }
     });
 }
@@ -106,7 +108,7 @@ void save(const QString& fieldText, const QString& keyBefore)
             if (result.status == Keychain::Status::Ok)
                 state().storedKey.clear();
             else
-                Ui::MsgBox(QStringLiteral("The API key could not be removed from the system keyring."));
+                Ui::MsgBox(u"The API key could not be removed from the system keyring."_s);
         });
         return;
     }
@@ -120,8 +122,8 @@ void save(const QString& fieldText, const QString& keyBefore)
             if (!state().fileValue.isEmpty())
                 clearFileLine();
         } else {
-            Ui::MsgBox(QStringLiteral("The API key could not be saved in the system keyring. It will be used "
-                                      "until Orvane quits."));
+            Ui::MsgBox(u"The API key could not be saved in the system keyring. It will be used "
+                                      "until Orvane quits."_s);
         }
     });
 }

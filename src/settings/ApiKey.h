@@ -6,8 +6,10 @@
 // keyring entry and the file's "apiKey" line in step, and never lose a key the user still has.
 namespace settings::apikey {
 
+using namespace Qt::Literals::StringLiterals;
+
 // The keyring entry's name (service "Orvane").
-inline const QString ENTRY = QStringLiteral("apiKey");
+inline const QString ENTRY = u"apiKey"_s;
 
 // Start-up: the key comes from the keyring. Without an entry, a key an older version left in the file is
 // used and moved into the keyring; its line is emptied only once the keyring has taken it.

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace settings {
 namespace {
 
@@ -71,7 +73,7 @@ void applyPairs(const PrefPairs& pairs)
     });
     file.with(Key::EnterAsSend, [](const QString& v) { UseEnterAsSend = v; });
     file.with(Key::InitialPrompt,
-              [](const QString& v) { UserPersonality = v.isEmpty() ? QStringLiteral("Default") : v; });
+              [](const QString& v) { UserPersonality = v.isEmpty() ? u"Default"_s : v; });
     file.with(Key::SpeakResponse, [](const QString& v) { EnableSpeakResponse = v; });
     file.with(Key::MaxTokens, [](const QString& v) { MaxTokens = integerValue(v); });
     if (!file.with(Key::ContextMaxTokens, [](const QString& v) { ContextMaxTokens = integerValue(v); }))
@@ -86,7 +88,7 @@ void applyPairs(const PrefPairs& pairs)
     QString fileKey;
     file.with(Key::ApiKey, [&fileKey](const QString& v) { fileKey = v; });
     apikey::load(fileKey);
-    file.with(Key::Language, [](const QString& v) { Language = v.isEmpty() ? QStringLiteral("English") : v; });
+    file.with(Key::Language, [](const QString& v) { Language = v.isEmpty() ? u"English"_s : v; });
     file.with(Key::UserHttpsEndpoint, [](const QString& v) { UserHTTPSEndpoint = v; });
     file.with(Key::UserAiModel, [](const QString& v) { UserAIModel = v; });
     if (UsesCustomChatEndpoint() && UserAIModel.size() > 1)
@@ -94,12 +96,12 @@ void applyPairs(const PrefPairs& pairs)
     file.with(Key::UserDalleEndpoint, [](const QString& v) { UserDalleEndpoint = v; });
     file.with(Key::OverridePost, [](const QString& v) { OverridePOST = v; });
     if (!Text::isTrue(OverridePOST))
-        OverridePOST = QStringLiteral("False");
+        OverridePOST = u"False"_s;
     file.with(Key::Charset, [](const QString& v) { UserCharset = v; });
     file.with(Key::CustomPrompt, [](const QString& v) { CustomPrompt = v; });
 }
 
-QString checkText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); }
+QString checkText(const QCheckBox* box) { return box->isChecked() ? u"True"_s : u"False"_s; }
 
 // A menu without a chosen row keeps its setting: filling the window found no row for it, and the user can't
 // choose "no row", so it was not touched.
@@ -117,12 +119,12 @@ void CreatePreferencesFile()
         read.pairs = newFilePairs();
         const QString error = writePreferencesFile(read.pairs);
         if (!error.isEmpty())
-            Ui::MsgBox(QStringLiteral("The preferences file could not be created: %1").arg(error));
+            Ui::MsgBox(u"The preferences file could not be created: %1"_s.arg(error));
     } else if (!read.error.isEmpty()) {
         // Never overwritten on a guess: the file stays as it is and this run uses the defaults.
         read.pairs = newFilePairs();
-        Ui::MsgBox(QStringLiteral("The preferences file could not be read: %1. The default settings are used "
-                                  "until it can be read again.")
+        Ui::MsgBox(u"The preferences file could not be read: %1. The default settings are used "
+                                  "until it can be read again."_s
                        .arg(read.error));
     }
     applyPairs(read.pairs);
@@ -164,7 +166,7 @@ void UpdatePreferences()
     CurrentAiModel = EffectiveChatModel();
     UseEnterAsSend = checkText(w.EnterSendsCheck);
     EnableSpeakResponse = checkText(w.SpeakResponsesCheckbox);
-    TrimConversation = w.TrimConvoRadio->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+    TrimConversation = w.TrimConvoRadio->isChecked() ? u"True"_s : u"False"_s;
     if (DebugWindowOpen)
         DebugTools::instance().DebugTrimConvo->setChecked(w.TrimConvoRadio->isChecked());
     OverridePOST = checkText(w.OverridePOSTCheckbox);
@@ -202,9 +204,9 @@ void UpdatePreferences()
         };
         const QString error = writePreferencesFile(pairs);
         if (!error.isEmpty())
-            Ui::MsgBox(QStringLiteral("The settings could not be saved: %1").arg(error));
+            Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
     } else {
-        Ui::MsgBox(QStringLiteral("Preference file not found. Please restart the application."));
+        Ui::MsgBox(u"Preference file not found. Please restart the application."_s);
     }
 
     HttpsEnabled = false;

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The preset personalities, without "Custom" (it comes only with a custom prompt).
@@ -37,8 +39,8 @@ QStringList personalityNames()
 
 const QStringList& themeNames()
 {
-    static const QStringList names{QStringLiteral("Default"), QStringLiteral("Dark"), QStringLiteral("Blue Steel"),
-                                   QStringLiteral("Drawing Board")};
+    static const QStringList names{u"Default"_s, u"Dark"_s, u"Blue Steel"_s,
+                                   u"Drawing Board"_s};
     return names;
 }
 
@@ -96,7 +98,7 @@ void PopulateMenus()
 
     QStringList personalities = personalityNames();
     if (!CustomPrompt.isEmpty())
-        personalities.append(QStringLiteral("Custom"));
+        personalities.append(u"Custom"_s);
     refill(w.PersonalityMenu, personalities);
     refill(w.ThemeDropDown, themeNames());
     refill(w.aiModelInput, modelMenuNames());
@@ -132,8 +134,8 @@ void SetDefaultPrefs()
     if (!AppValidationDone)
         return;
     PreferencesWindow& w = PreferencesWindow::instance();
-    const QString trueText = QStringLiteral("True");
-    const QString falseText = QStringLiteral("False");
+    const QString trueText = u"True"_s;
+    const QString falseText = u"False"_s;
 
     w.UserEmailInput->setText(CurrentUserEmail);
     w.UserEmailInput->setEnabled(true);
@@ -144,7 +146,7 @@ void SetDefaultPrefs()
     CurrentAiModel = EffectiveChatModel();
     w.OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
 
-    CurrentHiddenUserEmail = CurrentUserEmail.isEmpty() ? QStringLiteral("null") : CurrentUserEmail;
+    CurrentHiddenUserEmail = CurrentUserEmail.isEmpty() ? u"null"_s : CurrentUserEmail;
     if (CurrentAiModel.size() < 2)
         CurrentAiModel = chat::defaultModel().id;
 
@@ -161,7 +163,7 @@ void SetDefaultPrefs()
     (shortConvo ? w.ShortConvoRadio : w.TrimConvoRadio)->setChecked(true);
     if (trim || shortConvo) {
         setDebugTrimConvo(trim);
-        const bool sending = Text::equals(MainWin::instance().SendButton->text(), QStringLiteral("Cancel"));
+        const bool sending = Text::equals(MainWin::instance().SendButton->text(), u"Cancel"_s);
         if (TrimRefresh && TrimSave && !sending) {
             ConversationArray.clear();
             ConversationHistory.clear();
@@ -172,13 +174,13 @@ void SetDefaultPrefs()
     }
 
     if (Temperature.isEmpty())
-        Temperature = QStringLiteral("0.2");
+        Temperature = u"0.2"_s;
     w.TempValue->setText(Temperature);
 
     SetPromptPrefs();
 
     if (CurrentTheme.isEmpty())
-        CurrentTheme = QStringLiteral("Default");
+        CurrentTheme = u"Default"_s;
 
     if (Text::isTrue(EnableSpeakResponse)) {
         w.SpeakResponsesCheckbox->setChecked(true);
@@ -202,9 +204,9 @@ void SetDefaultPrefs()
     ProxyImageGeneration = ServiceEndpoints::imageProxy();
 
     if (FontSize.isEmpty())
-        FontSize = QStringLiteral("12");
+        FontSize = u"12"_s;
     else if (settings::integerValue(FontSize) > 100)
-        FontSize = QStringLiteral("100");
+        FontSize = u"100"_s;
 
     w.OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
 
@@ -231,7 +233,7 @@ void InitialisePrefsWin()
     SetDefaultPrefs();
     PreferencesWindow& w = PreferencesWindow::instance();
     w.proxyServerInput->setText(CurrentProxyServer);
-    if (!Text::equals(Language, QStringLiteral("English")))
+    if (!Text::equals(Language, u"English"_s))
         MainWin::instance().HandleLanguage();
     w.OverridePOSTCheckbox->setEnabled(!w.proxyServerInput->text().isEmpty());
 }

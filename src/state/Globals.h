@@ -8,6 +8,8 @@
 // sets the rest. Subsystems declare their procedures in their own headers inside `namespace Globals`.
 namespace Globals {
 
+using namespace Qt::Literals::StringLiterals;
+
 struct State {
     // Settings mirrored from the preferences file.
     QString CurrentProxyServer;
@@ -94,9 +96,9 @@ struct State {
 inline State g;
 
 // Line ends: constants, so nothing can read them before they are set.
-inline const QString CR = QStringLiteral("\r");
-inline const QString LF = QStringLiteral("\n");
-inline const QString CRLF = QStringLiteral("\r\n");
+inline const QString CR = u"\r"_s;
+inline const QString LF = u"\n"_s;
+inline const QString CRLF = u"\r\n"_s;
 
 inline QString& CurrentProxyServer = g.CurrentProxyServer;
 inline QString& CurrentUserEmail = g.CurrentUserEmail;

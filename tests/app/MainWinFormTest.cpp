@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Frame {
@@ -80,7 +82,7 @@ TEST_F(MainWinFormTest, ControlsFollowTheWindowSize)
 TEST_F(MainWinFormTest, FreshWindowState)
 {
     MainWin& w = MainWin::instance();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvane"));
+    EXPECT_EQ(w.windowTitle(), u"Orvane"_s);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.HttpsStatusIndicator->isVisibleTo(&w));
     EXPECT_FALSE(w.SecureTooltip->isVisibleTo(&w));
@@ -88,7 +90,7 @@ TEST_F(MainWinFormTest, FreshWindowState)
     EXPECT_TRUE(w.PreferencesButton->isEnabled());
     EXPECT_TRUE(w.SendButton->isDefault());
     EXPECT_FALSE(w.ImageGenerateButton->isChecked());
-    EXPECT_EQ(w.ImageGenerateButton->toolTip(), QStringLiteral("Image Generation"));
+    EXPECT_EQ(w.ImageGenerateButton->toolTip(), u"Image Generation"_s);
     EXPECT_EQ(w.UsageButton->icon().pixmap(22, 22).toImage(), Pictures::GraphLow().toImage());
     EXPECT_TRUE(w.Status->testAttribute(Qt::WA_TransparentForMouseEvents));
 

@@ -62,9 +62,9 @@ OrvaneWindow* make()
 TEST_F(MenuTest, WindowsWithTheBarShowTheSameMenus)
 {
     const QStringList expected{
-        "File: NewChatMenu LoadChat SaveChatMenu UntitledMenu5 PrintMenu UntitledMenu4 CheckUpdatesMenu FileQuit",
-        "Edit: EditUndo UntitledMenu2 EditCut EditCopy EditPaste EditClear UntitledMenu1 PreferencesMenu",
-        "View: ViewConversations ViewDebugTools AboutMenu",
+        u"File: NewChatMenu LoadChat SaveChatMenu UntitledMenu5 PrintMenu UntitledMenu4 CheckUpdatesMenu FileQuit"_s,
+        u"Edit: EditUndo UntitledMenu2 EditCut EditCopy EditPaste EditClear UntitledMenu1 PreferencesMenu"_s,
+        u"View: ViewConversations ViewDebugTools AboutMenu"_s,
     };
     const std::pair<const char*, OrvaneWindow* (*)()> windows[] = {
         {"MainWin", make<MainWin>},
@@ -126,14 +126,14 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
         QStringList calls;
     };
     const Case cases[] = {
-        {"PrintMenu", make<MainWin>, {"PrintConversation"}},
+        {"PrintMenu", make<MainWin>, {u"PrintConversation"_s}},
         {"PrintMenu", make<ConversationWindow>, {}},
         {"NewChatMenu", make<UsageWin>, {}},
         {"NewChatMenu", make<UpdateWindow>, {}},
-        {"NewChatMenu", make<MainWin>, {"NewChat"}},
-        {"SaveChatMenu", make<Conversations>, {"SaveChat"}},
-        {"LoadChat", make<AboutWindow>, {"LoadSavedChat"}},
-        {"ViewConversations", make<ServerMessageWindow>, {"PopulateConversationList"}},
+        {"NewChatMenu", make<MainWin>, {u"NewChat"_s}},
+        {"SaveChatMenu", make<Conversations>, {u"SaveChat"_s}},
+        {"LoadChat", make<AboutWindow>, {u"LoadSavedChat"_s}},
+        {"ViewConversations", make<ServerMessageWindow>, {u"PopulateConversationList"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);

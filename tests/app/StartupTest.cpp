@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList windowNames()
@@ -39,17 +41,17 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
 {
     startUp();
 
-    const QString data = prefsFolder() + QStringLiteral("/OVX Data");
+    const QString data = prefsFolder() + u"/OVX Data"_s;
     EXPECT_TRUE(QFileInfo(data).isDir());
-    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Temp Data")).isDir());
-    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/config")).isFile());
+    EXPECT_TRUE(QFileInfo(data + u"/Temp Data"_s).isDir());
+    EXPECT_TRUE(QFileInfo(data + u"/config"_s).isFile());
 
     // The main window's open step names the settings window (the first load) and the two conversation
     // windows (the charset's fonts) before the application's open step names the rest.
     const QStringList expected{
-        "MainWin",      "PreferencesWindow", "Conversations",       "ConversationWindow",
-        "AboutWindow",  "NewConversationDialog", "UpdateWindow",    "ServerMessageWindow",
-        "SecretSettings", "ImageGenerateWin",  "DebugTools",
+        u"MainWin"_s,        u"PreferencesWindow"_s,     u"Conversations"_s,       u"ConversationWindow"_s,
+        u"AboutWindow"_s,    u"NewConversationDialog"_s, u"UpdateWindow"_s,        u"ServerMessageWindow"_s,
+        u"SecretSettings"_s, u"ImageGenerateWin"_s,      u"DebugTools"_s,
     };
     EXPECT_EQ(windowNames(), expected);
     for (OrvaneWindow* w : WindowRegistry::all()) {
@@ -57,8 +59,8 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
         EXPECT_EQ(w->isVisible(), w == MainWin::existing());
     }
 
-    EXPECT_EQ(MainWin::instance().VersionLabel->text(), QStringLiteral("UB 2.8.0"));
-    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), QStringLiteral("UB v2.8.0"));
+    EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB 2.8.0"_s);
+    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v2.8.0"_s);
     EXPECT_TRUE(App::instance().AppInitialised);
     EXPECT_TRUE(Globals::FontCacheReady);
     EXPECT_FALSE(Globals::CachedFontNames.isEmpty());

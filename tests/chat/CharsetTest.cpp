@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TextEncoding::Encoding;
 
 namespace {
@@ -34,11 +36,11 @@ QString firstDifference(const QByteArray& ours, const QByteArray& theirs)
     const QList<QByteArray> b = theirs.split('\n');
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] != b[i])
-            return QStringLiteral("piece %1: ours %2, Python's %3")
+            return u"piece %1: ours %2, Python's %3"_s
                 .arg(i)
                 .arg(QString::fromLatin1(a[i].toHex()), QString::fromLatin1(b[i].toHex()));
     }
-    return QStringLiteral("lengths %1 and %2").arg(a.size()).arg(b.size());
+    return u"lengths %1 and %2"_s.arg(a.size()).arg(b.size());
 }
 
 } // namespace
@@ -50,26 +52,25 @@ class CharsetTest : public OrvaneTest {};
 TEST_F(CharsetTest, SampleTextsMatchPythonCodecs)
 {
     const QString samples[] = {
-        QStringLiteral("Caf\u00e9 \u2014 na\u00efve \u201cquotes\u201d \u2122 \u2206 \u20ac \uf8ff"),
-        QStringLiteral(
-            "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8\u3001\uff76\uff80\uff76\uff85 \u30bd\u8868 \\ ~ \u00a5"),
-        QStringLiteral("\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u20ac \u0490"),
-        QStringLiteral("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 \u0141\u00f3d\u017a"),
-        QStringLiteral("tab\tCR\rLF\n \"quote\" back\\slash"),
-        QStringLiteral("emoji \U0001F600 and \u4e00 \u0416 \u010d"),
+        u"Caf\u00e9 \u2014 na\u00efve \u201cquotes\u201d \u2122 \u2206 \u20ac \uf8ff"_s,
+        u"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8\u3001\uff76\uff80\uff76\uff85 \u30bd\u8868 \\ ~ \u00a5"_s,
+        u"\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u20ac \u0490"_s,
+        u"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 \u0141\u00f3d\u017a"_s,
+        u"tab\tCR\rLF\n \"quote\" back\\slash"_s,
+        u"emoji \U0001F600 and \u4e00 \u0416 \u010d"_s,
     };
     QByteArray input;
     for (const auto& s : samples)
         input += s.toUtf8().toHex() + '\n';
     for (const auto& codec : CODECS) {
         SCOPED_TRACE(codec.charset);
-        const QByteArray python = runPython(QStringLiteral(R"(
+        const QByteArray python = runPython(uR"(
 import sys
 for line in sys.stdin.read().split():
     text = bytes.fromhex(line).decode('utf-8')
     data = text.encode('%1', 'replace')
     print(data.hex(), data.decode('%1').encode('utf-8').hex())
-)")
+)"_s
                                                 .arg(QLatin1String(codec.python)),
                                             {}, input);
         const QList<QByteArray> lines = python.trimmed().split('\n');
@@ -92,7 +93,7 @@ TEST_F(CharsetTest, EveryCharacterAndByteMatchesPythonCodecs)
 {
     for (const auto& codec : CODECS) {
         SCOPED_TRACE(codec.charset);
-        const QByteArray python = runPython(QStringLiteral(R"(
+        const QByteArray python = runPython(uR"(
 import sys
 codec = '%1'
 chars = [chr(c) for c in range(0x10000) if c != 10 and not 0xd800 <= c < 0xe000]
@@ -109,7 +110,7 @@ for s in seqs:
         pass
 out.write(b'\n'.join(s for s, _ in good).hex().encode() + b'\n')
 out.write('\n'.join(t for _, t in good).encode('utf-8').hex().encode() + b'\n')
-)")
+)"_s
                                                 .arg(QLatin1String(codec.python)));
         const QList<QByteArray> lines = python.trimmed().split('\n');
         ASSERT_EQ(lines.size(), 3);
@@ -117,7 +118,7 @@ out.write('\n'.join(t for _, t in good).encode('utf-8').hex().encode() + b'\n')
         QString all;
         for (char32_t c = 0; c < 0x10000; ++c) {
             if (c != 10 && (c < 0xd800 || c >= 0xe000))
-                all += (all.isEmpty() ? QString() : QStringLiteral("\n")) + QChar(char16_t(c));
+                all += (all.isEmpty() ? QString() : u"\n"_s) + QChar(char16_t(c));
         }
         const QByteArray theirs = QByteArray::fromHex(lines[0]);
         const QByteArray ours = Globals::ConvertUTF8ToMacScript(all, QLatin1String(codec.charset));
@@ -172,20 +173,20 @@ TEST_F(CharsetTest, ConversationFontWinsUnlessDefault)
 {
     for (const char* font : {"", "Default", "default"}) {
         Globals::ConversationFont = QString::fromUtf8(font);
-        EXPECT_EQ(chat::fieldFontFamily(QStringLiteral("Japanese")), QStringLiteral("Osaka")) << font;
+        EXPECT_EQ(chat::fieldFontFamily(u"Japanese"_s), u"Osaka"_s) << font;
     }
-    Globals::ConversationFont = QStringLiteral("Monaco");
-    EXPECT_EQ(chat::fieldFontFamily(QStringLiteral("Japanese")), QStringLiteral("Monaco"));
-    EXPECT_EQ(chat::fieldFontFamily(QStringLiteral("Western")), QStringLiteral("Monaco"));
+    Globals::ConversationFont = u"Monaco"_s;
+    EXPECT_EQ(chat::fieldFontFamily(u"Japanese"_s), u"Monaco"_s);
+    EXPECT_EQ(chat::fieldFontFamily(u"Western"_s), u"Monaco"_s);
 }
 
 // The context estimate counts encoded bytes in a script charset and characters otherwise.
 TEST_F(CharsetTest, EstimateLengthCountsBytesForScriptCharsets)
 {
-    const QString text = QStringLiteral("\u65e5\u672c a\U0001F600");
-    EXPECT_EQ(chat::estimateLength(text, QStringLiteral("Japanese")), 7); // 2 + 2 + 1 + 1 + "?" for the emoji
-    EXPECT_EQ(chat::estimateLength(text, QStringLiteral("Western")), 5);
-    EXPECT_EQ(chat::estimateLength(QStringLiteral("\u0416\u0416"), QStringLiteral("Cyrillic")), 2);
+    const QString text = u"\u65e5\u672c a\U0001F600"_s;
+    EXPECT_EQ(chat::estimateLength(text, u"Japanese"_s), 7); // 2 + 2 + 1 + 1 + "?" for the emoji
+    EXPECT_EQ(chat::estimateLength(text, u"Western"_s), 5);
+    EXPECT_EQ(chat::estimateLength(u"\u0416\u0416"_s, u"Cyrillic"_s), 2);
 }
 
 namespace {
@@ -247,19 +248,19 @@ TEST_F(CharsetTest, PromptFieldTakesTheCharsetFontAndKeepsItsText)
         {"Monaco", "Western", nullptr},   {"", "Japanese", "Osaka"},  {"", "Greek", "Geneva"},
         {"Monaco", "Cyrillic", "Monaco"},
     };
-    const QString text = QStringLiteral("\u65e5\u672c\u8a9e \U0001F600 caf\u00e9");
+    const QString text = u"\u65e5\u672c\u8a9e \U0001F600 caf\u00e9"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.conversationFont) + "/" + c.charset);
         MainWin& main = MainWin::instance();
         QFont original = main.ChatPromptInput->font();
-        original.setFamily(QStringLiteral("Chicago"));
+        original.setFamily(u"Chicago"_s);
         main.ChatPromptInput->setFont(original);
         main.ChatPromptInput->setPlainText(text);
         Ui::SetCaret(main.ChatPromptInput, 4);
 
         Globals::ConversationFont = QString::fromUtf8(c.conversationFont);
         Globals::ApplyChatPromptInputCharset(QString::fromUtf8(c.charset));
-        EXPECT_EQ(familyOf(main.ChatPromptInput), c.family ? QString::fromUtf8(c.family) : QStringLiteral("Chicago"));
+        EXPECT_EQ(familyOf(main.ChatPromptInput), c.family ? QString::fromUtf8(c.family) : u"Chicago"_s);
         EXPECT_EQ(main.ChatPromptInput->toPlainText(), text);
         EXPECT_EQ(main.ChatPromptInput->textCursor().position(), 4);
         EXPECT_EQ(main.ChatPromptInput->font().pixelSize(), original.pixelSize());

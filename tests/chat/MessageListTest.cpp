@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Test texts write CR as "|" so the tables read like the transcript.
@@ -20,7 +22,7 @@ QStringList sentMessages()
         const QString role = Globals::ConversationEntryRole(entry);
         const QString body = Globals::ConversationEntryBody(entry);
         if (!role.isEmpty() && !body.isEmpty())
-            out.append(role + QStringLiteral(": ") + QString(body).replace(u'\r', u'|'));
+            out.append(role + u": "_s + QString(body).replace(u'\r', u'|'));
     }
     return out;
 }
@@ -32,9 +34,9 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        Globals::Language = QStringLiteral("English");
-        Globals::AIResponder = QStringLiteral("AI:");
-        Globals::TrimConversation = QStringLiteral("False");
+        Globals::Language = u"English"_s;
+        Globals::AIResponder = u"AI:"_s;
+        Globals::TrimConversation = u"False"_s;
     }
 };
 
@@ -82,7 +84,7 @@ TEST_F(MessageListTest, AppendsOneMessageToListAndTranscript)
         Globals::ConversationArray.clear();
         Globals::ConversationHistory = cr(c.transcriptBefore);
         Globals::UpdateConversationHistory(QString::fromUtf8(c.label), cr(c.text));
-        EXPECT_EQ(Globals::ConversationArray, QStringList{cr(c.entry) + QStringLiteral("\r\r")});
+        EXPECT_EQ(Globals::ConversationArray, QStringList{cr(c.entry) + u"\r\r"_s});
         EXPECT_EQ(Globals::ConversationHistory, cr(c.transcriptAfter));
     }
 }
@@ -123,19 +125,19 @@ TEST_F(MessageListTest, ReadsRoleAndBodyOfAnEntry)
 TEST_F(MessageListTest, TrimmingDropsTheOldestEntries)
 {
     Globals::ContextMaxTokens = 10;
-    const QStringList entries{QStringLiteral("You:    \rfirst\r\r"), QStringLiteral("AI:    \rsecond\r\r"),
-                              QStringLiteral("You:    \rthird\r\r"), QStringLiteral("AI:    \rfourth\r\r")};
+    const QStringList entries{u"You:    \rfirst\r\r"_s, u"AI:    \rsecond\r\r"_s,
+                              u"You:    \rthird\r\r"_s, u"AI:    \rfourth\r\r"_s};
     // 16 characters each: 4 estimated tokens, so two fit under 10.
     for (const auto& e : entries)
         ASSERT_EQ(e.size(), 16);
 
-    Globals::TrimConversation = QStringLiteral("true");
+    Globals::TrimConversation = u"true"_s;
     for (const auto& e : entries)
         Globals::AddMessage(e);
     EXPECT_EQ(Globals::ConversationArray, entries.mid(2));
 
     Globals::ConversationArray.clear();
-    Globals::TrimConversation = QStringLiteral("False");
+    Globals::TrimConversation = u"False"_s;
     for (const auto& e : entries)
         Globals::AddMessage(e);
     EXPECT_EQ(Globals::ConversationArray, entries);
@@ -144,25 +146,25 @@ TEST_F(MessageListTest, TrimmingDropsTheOldestEntries)
 // The newest entry is never trimmed away, even when the system prompt alone is over the limit.
 TEST_F(MessageListTest, TrimmingKeepsTheNewestEntry)
 {
-    Globals::TrimConversation = QStringLiteral("True");
-    Globals::InitialPrompt = QStringLiteral("You are a helpful assistant.");
+    Globals::TrimConversation = u"True"_s;
+    Globals::InitialPrompt = u"You are a helpful assistant."_s;
     Globals::ContextMaxTokens = 1;
-    Globals::AddMessage(QStringLiteral("You:    \rhi\r\r"));
-    Globals::AddMessage(QStringLiteral("AI:    \rhello\r\r"));
-    EXPECT_EQ(Globals::ConversationArray, QStringList{QStringLiteral("AI:    \rhello\r\r")});
+    Globals::AddMessage(u"You:    \rhi\r\r"_s);
+    Globals::AddMessage(u"AI:    \rhello\r\r"_s);
+    EXPECT_EQ(Globals::ConversationArray, QStringList{u"AI:    \rhello\r\r"_s});
 }
 
 // The estimate is the characters of the system prompt and the list over 4, halves rounded up; in a script
 // charset the entries count their encoded bytes.
 TEST_F(MessageListTest, EstimatesContextTokens)
 {
-    Globals::InitialPrompt = QStringLiteral("0123456789");
+    Globals::InitialPrompt = u"0123456789"_s;
     EXPECT_EQ(Globals::EstimateContextTokens(), 3);
-    Globals::ConversationArray = {QStringLiteral("ab")};
+    Globals::ConversationArray = {u"ab"_s};
     EXPECT_EQ(Globals::EstimateContextTokens(), 3);
-    Globals::ConversationArray = {QStringLiteral("\u65e5\u672c")};
+    Globals::ConversationArray = {u"\u65e5\u672c"_s};
     EXPECT_EQ(Globals::EstimateContextTokens(), 3);
-    Globals::UserCharset = QStringLiteral("Japanese");
+    Globals::UserCharset = u"Japanese"_s;
     EXPECT_EQ(Globals::EstimateContextTokens(), 4); // 10 + 4 bytes
 }
 
@@ -170,19 +172,19 @@ TEST_F(MessageListTest, EstimatesContextTokens)
 // a long answer included.
 TEST_F(MessageListTest, ReloadedTranscriptRebuildsTheSameMessages)
 {
-    Globals::AIResponder = QStringLiteral("ChatGPT:");
-    Globals::UpdateConversationHistory(Globals::LocalisedID(), QStringLiteral("  Tell me three things."));
-    Globals::UpdateConversationHistory(QStringLiteral("ChatGPT:"),
-                                       QStringLiteral("Intro.<br><br>Point one.<br><br>Point two.<br><br><br>End."));
-    Globals::UpdateConversationHistory(Globals::LocalisedID(), QStringLiteral("Thanks\r\rbye"));
-    Globals::UpdateConversationHistory(QStringLiteral("ChatGPT:"), QStringLiteral("Bye."));
+    Globals::AIResponder = u"ChatGPT:"_s;
+    Globals::UpdateConversationHistory(Globals::LocalisedID(), u"  Tell me three things."_s);
+    Globals::UpdateConversationHistory(u"ChatGPT:"_s,
+                                       u"Intro.<br><br>Point one.<br><br>Point two.<br><br><br>End."_s);
+    Globals::UpdateConversationHistory(Globals::LocalisedID(), u"Thanks\r\rbye"_s);
+    Globals::UpdateConversationHistory(u"ChatGPT:"_s, u"Bye."_s);
     const QStringList live = sentMessages();
-    ASSERT_EQ(live, (QStringList{QStringLiteral("user: Tell me three things."),
-                                 QStringLiteral("assistant: Intro.||Point one.||Point two.|||End."),
-                                 QStringLiteral("user: Thanks||bye"), QStringLiteral("assistant: Bye.")}));
+    ASSERT_EQ(live, (QStringList{u"user: Tell me three things."_s,
+                                 u"assistant: Intro.||Point one.||Point two.|||End."_s,
+                                 u"user: Thanks||bye"_s, u"assistant: Bye."_s}));
     const QString liveBody = Globals::BuildChatMessagesJSON();
 
-    Globals::ConversationArray = {QStringLiteral("stale")};
+    Globals::ConversationArray = {u"stale"_s};
     Globals::LoadMessages();
     EXPECT_EQ(sentMessages(), live);
     EXPECT_EQ(Globals::BuildChatMessagesJSON(), liveBody);
@@ -196,8 +198,8 @@ TEST_F(MessageListTest, ReloadJoinsParagraphsOfUnknownLabels)
         cr("Preamble|of two lines||You:    |Question||Morbo:    |OLD ANSWER||AI:    |New answer||");
     Globals::LoadMessages();
     EXPECT_EQ(Globals::ConversationArray.size(), 3);
-    EXPECT_EQ(sentMessages(), (QStringList{QStringLiteral("user: Question||Morbo:    |OLD ANSWER"),
-                                           QStringLiteral("assistant: New answer")}));
+    EXPECT_EQ(sentMessages(), (QStringList{u"user: Question||Morbo:    |OLD ANSWER"_s,
+                                           u"assistant: New answer"_s}));
 }
 
 // The request's "User:" markers are turned back into the user's label.
@@ -219,8 +221,8 @@ TEST_F(MessageListTest, UserMarkersRoundTrip)
 // The conversation file gets each message as it came, before the clean-up of the listed entry.
 TEST_F(MessageListTest, ConversationFileGetsTheMessageAsItCame)
 {
-    Globals::UpdateConversationHistory(QStringLiteral("You:"), QStringLiteral("Hi"));
-    Globals::UpdateConversationHistory(QStringLiteral("AI:"), QStringLiteral("AI:<br><br>Word"));
+    Globals::UpdateConversationHistory(u"You:"_s, u"Hi"_s);
+    Globals::UpdateConversationHistory(u"AI:"_s, u"AI:<br><br>Word"_s);
     ASSERT_FALSE(Globals::CurrentConversation.isEmpty());
     EXPECT_EQ(readFile(conversations::conversationsFolder() + u'/' + Globals::CurrentConversation),
               QByteArray("You:    \rHi\r\rAI:    \rAI:\r\rWord\r\r"));
@@ -231,7 +233,7 @@ TEST_F(MessageListTest, ConversationFileGetsTheMessageAsItCame)
 TEST_F(MessageListTest, NewConversationFileGetsTheUsersLabels)
 {
     Globals::ConversationHistory = cr("User:    |Hi||");
-    Globals::UpdateConversationHistory(QStringLiteral("AI:"), QStringLiteral("Yes"));
+    Globals::UpdateConversationHistory(u"AI:"_s, u"Yes"_s);
     EXPECT_EQ(readFile(conversations::conversationsFolder() + u'/' + Globals::CurrentConversation),
               QByteArray("You:    \rHi\r\rAI:    \rYes\r\r"));
 }
@@ -239,14 +241,14 @@ TEST_F(MessageListTest, NewConversationFileGetsTheUsersLabels)
 // While the debug-tools window is open it shows the list's size and the estimate against the limit.
 TEST_F(MessageListTest, DebugWindowShowsTheCounts)
 {
-    Globals::InitialPrompt = QStringLiteral("0123456789");
+    Globals::InitialPrompt = u"0123456789"_s;
     Globals::ContextMaxTokens = 4096;
-    Globals::AddMessage(QStringLiteral("ab"));
+    Globals::AddMessage(u"ab"_s);
     EXPECT_EQ(DebugTools::existing(), nullptr);
 
     Globals::DebugWindowOpen = true;
-    Globals::AddMessage(QStringLiteral("cd"));
+    Globals::AddMessage(u"cd"_s);
     ASSERT_NE(DebugTools::existing(), nullptr);
-    EXPECT_EQ(DebugTools::existing()->DebugMessages->text(), QStringLiteral("2"));
-    EXPECT_EQ(DebugTools::existing()->DebugTotalTokens->text(), QStringLiteral("4/4096")); // 14 / 4 rounded
+    EXPECT_EQ(DebugTools::existing()->DebugMessages->text(), u"2"_s);
+    EXPECT_EQ(DebugTools::existing()->DebugTotalTokens->text(), u"4/4096"_s); // 14 / 4 rounded
 }

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 class ModelTest : public OrvaneTest {};
 
 // Menu names and ids convert both ways ignoring case; anything unknown gives the default model.
@@ -132,19 +134,19 @@ TEST_F(ModelTest, MenuChoiceNamesTheModel)
         chooseModel(c.menuText);
         EXPECT_EQ(Globals::EffectiveChatModel(), QString::fromUtf8(c.model));
     }
-    Globals::CurrentProxyServer = QStringLiteral("http://127.0.0.1:9/v1");
-    Globals::UserAIModel = QStringLiteral("local-model");
-    EXPECT_EQ(Globals::EffectiveChatModel(), QStringLiteral("local-model"));
+    Globals::CurrentProxyServer = u"http://127.0.0.1:9/v1"_s;
+    Globals::UserAIModel = u"local-model"_s;
+    EXPECT_EQ(Globals::EffectiveChatModel(), u"local-model"_s);
 }
 
 // With no settings window (closed by Cancel), requests keep the model in force instead of making the window
 // afresh and reading its placeholder row.
 TEST_F(ModelTest, ModelInForceWithoutASettingsWindow)
 {
-    Globals::CurrentAiModel = QStringLiteral("gpt-5.1");
-    EXPECT_EQ(Globals::EffectiveChatModel(), QStringLiteral("gpt-5.1"));
-    Globals::CurrentAiModel = QStringLiteral("something-old");
-    EXPECT_EQ(Globals::EffectiveChatModel(), QStringLiteral("gpt-5.6-luna"));
+    Globals::CurrentAiModel = u"gpt-5.1"_s;
+    EXPECT_EQ(Globals::EffectiveChatModel(), u"gpt-5.1"_s);
+    Globals::CurrentAiModel = u"something-old"_s;
+    EXPECT_EQ(Globals::EffectiveChatModel(), u"gpt-5.6-luna"_s);
     EXPECT_EQ(PreferencesWindow::existing(), nullptr);
 }
 
@@ -196,7 +198,7 @@ TEST_F(ModelTest, ChoosingAModelSetsItsDefaultReplyLimit)
         SCOPED_TRACE(c.menuText);
         chooseModel(c.menuText);
         Globals::MaxTokens = 1000;
-        PreferencesWindow::instance().TokensValue->setText(QStringLiteral("1000"));
+        PreferencesWindow::instance().TokensValue->setText(u"1000"_s);
         Globals::SetDefaultTokenLimit();
         EXPECT_EQ(Globals::MaxTokens, c.limit);
         EXPECT_EQ(PreferencesWindow::instance().TokensValue->text(), QString::number(c.limit));

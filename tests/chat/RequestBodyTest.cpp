@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QLabel>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-QString userEntry(const QString& text) { return QStringLiteral("You:    \r") + text + QStringLiteral("\r\r"); }
-QString answerEntry(const QString& text) { return QStringLiteral("ChatGPT:    \r") + text + QStringLiteral("\r\r"); }
+QString userEntry(const QString& text) { return u"You:    \r"_s + text + u"\r\r"_s; }
+QString answerEntry(const QString& text) { return u"ChatGPT:    \r"_s + text + u"\r\r"_s; }
 
 // Python reads each body (one hex line each, Latin-1 view for the proxy's mixed encodings) strictly and prints
 // the model, temperature and every message's role and content as hex of UTF-8, decoding the contents of
@@ -26,7 +28,7 @@ QList<QList<QByteArray>> parseWithPython(const QList<QByteArray>& bodies, const 
     for (const auto& b : bodies)
         input += b.toHex() + '\n';
     const QByteArray out =
-        runPython(QStringLiteral(R"(
+        runPython(uR"(
 import json, sys
 codec, latin1 = '%1', %2
 for line in sys.stdin.read().split():
@@ -42,8 +44,8 @@ for line in sys.stdin.read().split():
             content = content.encode('latin-1').decode('utf-8' if i == 0 else codec)
         fields += [m['role'], content]
     print(' '.join(f.encode('utf-8').hex() for f in fields))
-)")
-                      .arg(QLatin1String(codec), latin1View ? QStringLiteral("True") : QStringLiteral("False")),
+)"_s
+                      .arg(QLatin1String(codec), latin1View ? u"True"_s : u"False"_s),
                   {}, input);
     QList<QList<QByteArray>> parsed;
     for (const QByteArray& line : out.split('\n')) {
@@ -64,10 +66,10 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        Globals::Language = QStringLiteral("English");
-        Globals::InitialPrompt = QStringLiteral("You are a helpful assistant.");
-        Globals::AIResponder = QStringLiteral("ChatGPT:");
-        Globals::Temperature = QStringLiteral("0.2");
+        Globals::Language = u"English"_s;
+        Globals::InitialPrompt = u"You are a helpful assistant."_s;
+        Globals::AIResponder = u"ChatGPT:"_s;
+        Globals::Temperature = u"0.2"_s;
     }
 };
 
@@ -80,15 +82,15 @@ TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
         QString escaped;
     };
     const Case cases[] = {
-        {"quote", QStringLiteral("say \"hi\""), QStringLiteral("say \\\"hi\\\"")},
-        {"backslash", QStringLiteral("C:\\dir\\n"), QStringLiteral("C:\\\\dir\\\\n")},
-        {"escaped quote", QStringLiteral("\\\""), QStringLiteral("\\\\\\\"")},
-        {"tab", QStringLiteral("a\tb"), QStringLiteral("a\\tb")},
-        {"line ends", QStringLiteral("a\rb\nc\r\nd"), QStringLiteral("a\\nb\\nc\\n\\nd")},
-        {"controls", QStringLiteral("\u0000\u0001\u000b\u000c\u001b\u001f"),
-         QStringLiteral("\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F")},
-        {"kept", QStringLiteral("\u007f\u00e9\u65e5\U0001F600 </script>"),
-         QStringLiteral("\u007f\u00e9\u65e5\U0001F600 </script>")},
+        {"quote", u"say \"hi\""_s, u"say \\\"hi\\\""_s},
+        {"backslash", u"C:\\dir\\n"_s, u"C:\\\\dir\\\\n"_s},
+        {"escaped quote", u"\\\""_s, u"\\\\\\\""_s},
+        {"tab", u"a\tb"_s, u"a\\tb"_s},
+        {"line ends", u"a\rb\nc\r\nd"_s, u"a\\nb\\nc\\n\\nd"_s},
+        {"controls", u"\u0000\u0001\u000b\u000c\u001b\u001f"_s,
+         u"\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F"_s},
+        {"kept", u"\u007f\u00e9\u65e5\U0001F600 </script>"_s,
+         u"\u007f\u00e9\u65e5\U0001F600 </script>"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,11 +101,11 @@ TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
 // A system prompt and an exchange give exactly this body, one line without white space, whichever peer.
 TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
 {
-    Globals::ConversationArray = {userEntry(QStringLiteral("Hi")),
-                                  answerEntry(QStringLiteral("Hello!\rHow can I help?")),
-                                  userEntry(QStringLiteral("Say \"x\""))};
+    Globals::ConversationArray = {userEntry(u"Hi"_s),
+                                  answerEntry(u"Hello!\rHow can I help?"_s),
+                                  userEntry(u"Say \"x\""_s)};
     const QByteArray body = chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel());
-    expectMatchesGolden(body, QStringLiteral("body-exchange.json"));
+    expectMatchesGolden(body, u"body-exchange.json"_s);
     EXPECT_EQ(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), body);
     EXPECT_EQ(Globals::BuildChatMessagesJSON().toUtf8(), body);
 }
@@ -113,14 +115,14 @@ TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
 TEST_F(RequestBodyTest, AwkwardPromptsSurviveAStrictParser)
 {
     const QString prompts[] = {
-        QStringLiteral("quotes \"inside\" and 'single'"),
-        QStringLiteral("back\\slash \\n not a newline \\"),
-        QStringLiteral("tab\there"),
-        QStringLiteral("cr\rlf\ncrlf\r\nend"),
-        QStringLiteral("nul\u0000bell\u0007esc\u001bff\u000cvt\u000bus\u001fend"),
-        QStringLiteral("emoji \U0001F600\U0001F680 and \u2028 separators \u2029"),
-        QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u30bd\u8868\u80fd \u00a5"),
-        QStringLiteral("</script><!-- {\"json\": [1, 2]} -->"),
+        u"quotes \"inside\" and 'single'"_s,
+        u"back\\slash \\n not a newline \\"_s,
+        u"tab\there"_s,
+        u"cr\rlf\ncrlf\r\nend"_s,
+        u"nul\u0000bell\u0007esc\u001bff\u000cvt\u000bus\u001fend"_s,
+        u"emoji \U0001F600\U0001F680 and \u2028 separators \u2029"_s,
+        u"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u30bd\u8868\u80fd \u00a5"_s,
+        u"</script><!-- {\"json\": [1, 2]} -->"_s,
     };
     QList<QByteArray> bodies;
     for (const QString& p : prompts) {
@@ -155,15 +157,15 @@ TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
         QString received;
     };
     const Case cases[] = {
-        {"Japanese", "shift_jis", QStringLiteral("\u30bd\u8868\u80fd\\ \"\u00a5\" \t\r\u65e5\u672c"),
-         QStringLiteral("\u30bd\u8868\u80fd\\ \"\\\" \t\n\u65e5\u672c")},
-        {"Japanese", "shift_jis", QStringLiteral("emoji \U0001F600"), QStringLiteral("emoji ?")},
-        {"Cyrillic", "mac_cyrillic", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u20ac"),
-         QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u20ac")},
-        {"Central European", "mac_latin2", QStringLiteral("\u0141\u00f3d\u017a \u010d\u0159"),
-         QStringLiteral("\u0141\u00f3d\u017a \u010d\u0159")},
+        {"Japanese", "shift_jis", u"\u30bd\u8868\u80fd\\ \"\u00a5\" \t\r\u65e5\u672c"_s,
+         u"\u30bd\u8868\u80fd\\ \"\\\" \t\n\u65e5\u672c"_s},
+        {"Japanese", "shift_jis", u"emoji \U0001F600"_s, u"emoji ?"_s},
+        {"Cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u20ac"_s,
+         u"\u041f\u0440\u0438\u0432\u0435\u0442 \u20ac"_s},
+        {"Central European", "mac_latin2", u"\u0141\u00f3d\u017a \u010d\u0159"_s,
+         u"\u0141\u00f3d\u017a \u010d\u0159"_s},
     };
-    Globals::InitialPrompt = QStringLiteral("Syst\u00e8me \u65e5\u672c");
+    Globals::InitialPrompt = u"Syst\u00e8me \u65e5\u672c"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charset);
         Globals::UserCharset = QString::fromUtf8(c.charset);
@@ -184,26 +186,26 @@ TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
 // The bytes of a proxy body in Shift JIS, exactly.
 TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
 {
-    Globals::UserCharset = QStringLiteral("Japanese");
-    Globals::ConversationArray = {userEntry(QStringLiteral("\u30bd\u3067\u3059\u304b\uff1f")),
-                                  answerEntry(QStringLiteral("\u306f\u3044\u3002"))};
-    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), QStringLiteral("body-proxy-japanese.bin"));
+    Globals::UserCharset = u"Japanese"_s;
+    Globals::ConversationArray = {userEntry(u"\u30bd\u3067\u3059\u304b\uff1f"_s),
+                                  answerEntry(u"\u306f\u3044\u3002"_s)};
+    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), u"body-proxy-japanese.bin"_s);
 }
 
 // The prompt Send prepared goes in as the one user message only when no entry of the list is sent.
 TEST_F(RequestBodyTest, FallbackMessageOnlyWhenNothingElseIsSent)
 {
-    Globals::ChatPrompt = QStringLiteral("Testing \\\"escaped\\\"");
-    const QString start = QStringLiteral(
-        R"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":"You are a helpful assistant."})");
-    const QString fallback = QStringLiteral(R"(,{"role":"user","content":"Testing \"escaped\""})");
-    const QString end = QStringLiteral(R"(],"temperature":0.2})");
+    Globals::ChatPrompt = u"Testing \\\"escaped\\\""_s;
+    const QString start = 
+        uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":"You are a helpful assistant."})"_s;
+    const QString fallback = uR"(,{"role":"user","content":"Testing \"escaped\""})"_s;
+    const QString end = uR"(],"temperature":0.2})"_s;
 
-    Globals::ConversationArray = {QStringLiteral("Morbo:    \rOLD\r\r"), userEntry(QStringLiteral("  \r "))};
+    Globals::ConversationArray = {u"Morbo:    \rOLD\r\r"_s, userEntry(u"  \r "_s)};
     EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + fallback + end);
 
-    Globals::ConversationArray.append(userEntry(QStringLiteral("real")));
-    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + QStringLiteral(R"(,{"role":"user","content":"real"})") + end);
+    Globals::ConversationArray.append(userEntry(u"real"_s));
+    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + uR"(,{"role":"user","content":"real"})"_s + end);
 
     Globals::ConversationArray.clear();
     Globals::ChatPrompt.clear();
@@ -212,7 +214,7 @@ TEST_F(RequestBodyTest, FallbackMessageOnlyWhenNothingElseIsSent)
     Globals::InitialPrompt.clear();
     EXPECT_EQ(
         Globals::BuildChatMessagesJSON(),
-        QStringLiteral(R"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":""}],"temperature":0.2})"));
+        uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":""}],"temperature":0.2})"_s);
 }
 
 // The model id is escaped like any string, and the temperature is always a JSON number.
@@ -230,8 +232,8 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
     for (const auto& c : cases)
         EXPECT_EQ(chat::jsonNumber(QString::fromUtf8(c.temperature)), QString::fromUtf8(c.written)) << c.temperature;
 
-    Globals::UserHTTPSEndpoint = QStringLiteral("https://example.test/v1/chat/completions");
-    Globals::UserAIModel = QStringLiteral("my \"model\"\\v2");
+    Globals::UserHTTPSEndpoint = u"https://example.test/v1/chat/completions"_s;
+    Globals::UserAIModel = u"my \"model\"\\v2"_s;
     QList<QByteArray> bodies;
     for (const auto& c : cases) {
         Globals::Temperature = QString::fromUtf8(c.temperature);
@@ -248,21 +250,21 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
 // While the debug-tools window is open, building a body shows the messages sent and their roles.
 TEST_F(RequestBodyTest, DebugWindowShowsTheRoleTrace)
 {
-    Globals::ConversationArray = {userEntry(QStringLiteral("a")), answerEntry(QStringLiteral("b")),
-                                  QStringLiteral("Morbo:    \rc\r\r"), userEntry(QStringLiteral("d"))};
+    Globals::ConversationArray = {userEntry(u"a"_s), answerEntry(u"b"_s),
+                                  u"Morbo:    \rc\r\r"_s, userEntry(u"d"_s)};
     Globals::BuildChatMessagesJSON();
     EXPECT_EQ(DebugTools::existing(), nullptr);
 
     Globals::DebugWindowOpen = true;
     Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), QStringLiteral("4 sys+u+a+u"));
+    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), u"4 sys+u+a+u"_s);
 
     Globals::ConversationArray.clear();
-    Globals::ChatPrompt = QStringLiteral("Testing");
+    Globals::ChatPrompt = u"Testing"_s;
     Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), QStringLiteral("2 sys+u"));
+    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), u"2 sys+u"_s);
 
     Globals::ChatPrompt.clear();
     Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), QStringLiteral("1 sys"));
+    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), u"1 sys"_s);
 }

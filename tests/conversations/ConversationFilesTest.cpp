@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLocale>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Exchange {
@@ -18,18 +20,18 @@ struct Exchange {
 };
 
 const QList<Exchange> WESTERN_CHAT = {
-    {"You:", QStringLiteral("Caf\u00e9? Ceci est un essai\u2026 \u2192 ok \U0001F600")},
-    {"Assistant:", QStringLiteral("Bonjour !<br>Tr\u00e8s bien, merci.")},
-    {"You:", QStringLiteral("Deux lignes\rpour finir")},
-    {"Assistant:", QStringLiteral("\u00c0 bient\u00f4t.<br><br>Fin")},
+    {"You:", u"Caf\u00e9? Ceci est un essai\u2026 \u2192 ok \U0001F600"_s},
+    {"Assistant:", u"Bonjour !<br>Tr\u00e8s bien, merci."_s},
+    {"You:", u"Deux lignes\rpour finir"_s},
+    {"Assistant:", u"\u00c0 bient\u00f4t.<br><br>Fin"_s},
 };
 
 const QList<Exchange> JAPANESE_CHAT = {
-    {"You:", QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                            "\u4e16\u754c")},
-    {"Assistant:", QStringLiteral("\u306f\u3044\u3002<br>\u5143\u6c17\u3067\u3059")},
-    {"You:", QStringLiteral("\u3042\u308a\u304c\u3068\u3046 \u00e9")},
-    {"Assistant:", QStringLiteral("\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066")},
+    {"You:", u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
+                            "\u4e16\u754c"_s},
+    {"Assistant:", u"\u306f\u3044\u3002<br>\u5143\u6c17\u3067\u3059"_s},
+    {"You:", u"\u3042\u308a\u304c\u3068\u3046 \u00e9"_s},
+    {"Assistant:", u"\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066"_s},
 };
 
 class ConversationFilesTest : public ConversationTest {
@@ -57,19 +59,19 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
     };
     const Case cases[] = {
         {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden",
-         QStringLiteral("Caf\u00e9? Ceci est un"),
-         QStringLiteral("You:    \rCaf\u00e9? Ceci est un essai\u2026 ? ok ?\r\r"
+         u"Caf\u00e9? Ceci est un"_s,
+         u"You:    \rCaf\u00e9? Ceci est un essai\u2026 ? ok ?\r\r"
                         "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
                         "You:    \rDeux lignes\rpour finir\r\r"
-                        "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r")},
+                        "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s},
         {"japanese", "Japanese", JAPANESE_CHAT, "two-exchanges-japanese.golden",
-         QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                        "\u4e16\u754c"),
-         QStringLiteral("You:    \r\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
+         u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
+                        "\u4e16\u754c"_s,
+         u"You:    \r\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
                         "\u4e16\u754c\r\r"
                         "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
                         "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
-                        "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r")},
+                        "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,16 +100,16 @@ TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
         QString text;
     };
     const Case cases[] = {
-        {"", "mac_roman", QStringLiteral("\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00")},
-        {"Japanese", "shift_jis", QStringLiteral("\u65e5\u672c\u8a9e \uff76\uff85 \u00e9")},
-        {"cyrillic", "mac_cyrillic", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9")},
-        {"Central European", "mac_latin2", QStringLiteral("\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5")},
+        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s},
+        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s},
+        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s},
+        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charset);
         startRow();
         Globals::UserCharset = QLatin1String(c.charset);
-        const QString entry = QStringLiteral("You:    \r") + c.text + QStringLiteral("\r\r");
+        const QString entry = u"You:    \r"_s + c.text + u"\r\r"_s;
         const auto expected = pythonEncode(entry, c.codec);
         if (!expected)
             GTEST_SKIP() << "python3 is not available";
@@ -129,10 +131,10 @@ TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
         bool carried;
     };
     const Case cases[] = {
-        {"five characters", "Western", QStringLiteral("ab\u00e9de"), false},
-        {"six characters", "Western", QStringLiteral("ab\u00e9def"), true},
-        {"three characters, six Shift JIS bytes", "Japanese", QStringLiteral("\u65e5\u672c\u8a9e"), true},
-        {"two characters, four Shift JIS bytes", "Japanese", QStringLiteral("\u65e5\u672c"), false},
+        {"five characters", "Western", u"ab\u00e9de"_s, false},
+        {"six characters", "Western", u"ab\u00e9def"_s, true},
+        {"three characters, six Shift JIS bytes", "Japanese", u"\u65e5\u672c\u8a9e"_s, true},
+        {"two characters, four Shift JIS bytes", "Japanese", u"\u65e5\u672c"_s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,10 +142,10 @@ TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
         Globals::UserCharset = QLatin1String(c.charset);
         Globals::ConversationHistory = c.transcript;
 
-        addEntry(QStringLiteral("You:"), QStringLiteral("first"));
-        addEntry(QStringLiteral("Assistant:"), QStringLiteral("second"));
+        addEntry(u"You:"_s, u"first"_s);
+        addEntry(u"Assistant:"_s, u"second"_s);
 
-        const QString entries = QStringLiteral("You:    \rfirst\r\rAssistant:    \rsecond\r\r");
+        const QString entries = u"You:    \rfirst\r\rAssistant:    \rsecond\r\r"_s;
         const QString expected = c.carried ? c.transcript + entries : entries;
         EXPECT_EQ(readFile(conversationPath(startName())),
                   TextEncoding::encodeForCharset(expected, Globals::UserCharset));
@@ -154,18 +156,18 @@ TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
 // to the same file, one started later gets a file of its own.
 TEST_F(ConversationFilesTest, NewConversationsAreNamedFromTheClock)
 {
-    addEntry(QStringLiteral("You:"), QStringLiteral("one"));
+    addEntry(u"You:"_s, u"one"_s);
     Globals::CurrentConversation.clear();
     Globals::ConversationHistory.clear();
-    addEntry(QStringLiteral("You:"), QStringLiteral("two"));
+    addEntry(u"You:"_s, u"two"_s);
     EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rone\r\rYou:    \rtwo\r\r"));
 
     clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
     Globals::CurrentConversation.clear();
     Globals::ConversationHistory.clear();
-    addEntry(QStringLiteral("You:"), QStringLiteral("three"));
-    EXPECT_EQ(Globals::CurrentConversation, QStringLiteral("05-01-2027_09+05+07"));
-    EXPECT_EQ(readFile(conversationPath(QStringLiteral("05-01-2027_09+05+07"))), QByteArray("You:    \rthree\r\r"));
+    addEntry(u"You:"_s, u"three"_s);
+    EXPECT_EQ(Globals::CurrentConversation, u"05-01-2027_09+05+07"_s);
+    EXPECT_EQ(readFile(conversationPath(u"05-01-2027_09+05+07"_s)), QByteArray("You:    \rthree\r\r"));
     EXPECT_EQ(conversationNames().size(), 2);
 }
 
@@ -174,18 +176,18 @@ TEST_F(ConversationFilesTest, DateTimeTextAndSlugs)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
-    EXPECT_EQ(Globals::GetShortDateTime(), QStringLiteral("15/12/2026 15:30:00"));
+    EXPECT_EQ(Globals::GetShortDateTime(), u"15/12/2026 15:30:00"_s);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
-    EXPECT_EQ(Globals::GetShortDateTime(), QStringLiteral("05/01/2027 09:05:07"));
+    EXPECT_EQ(Globals::GetShortDateTime(), u"05/01/2027 09:05:07"_s);
     QLocale::setDefault(before);
 
     const struct {
         QString text;
         QString slug;
     } cases[] = {
-        {QStringLiteral("15/12/2026 15:30:00"), QStringLiteral("15-12-2026_15+30+00")},
-        {QStringLiteral("12/15/26 3:15:42 PM"), QStringLiteral("12-15-26_3+15+42_PM")},
+        {u"15/12/2026 15:30:00"_s, u"15-12-2026_15+30+00"_s},
+        {u"12/15/26 3:15:42 PM"_s, u"12-15-26_3+15+42_PM"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -198,7 +200,7 @@ TEST_F(ConversationFilesTest, DateTimeTextAndSlugs)
 // their files 0600.
 TEST_F(ConversationFilesTest, ConversationsArePrivate)
 {
-    addEntry(QStringLiteral("You:"), QStringLiteral("hello there"));
+    addEntry(u"You:"_s, u"hello there"_s);
     const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto owner = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
     for (const QString& path : {conversations::appDataFolder(), conversations::conversationsFolder(),
@@ -216,7 +218,7 @@ TEST_F(ConversationFilesTest, ConversationsArePrivate)
 // are dropped, CRs kept, Mac Roman decoded; a missing file reads as "".
 TEST_F(ConversationFilesTest, ReadingAConversationFile)
 {
-    const QString path = prefsFolder() + QStringLiteral("/conversation");
+    const QString path = prefsFolder() + u"/conversation"_s;
     const QByteArray head("You:    \r\nCaf\x8e\r\n\r\n");
     const struct {
         const char* name;
@@ -238,15 +240,15 @@ TEST_F(ConversationFilesTest, ReadingAConversationFile)
 
         if (c.refused) {
             EXPECT_EQ(text, QString());
-            EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("This conversation is too large to open safely.")});
+            EXPECT_EQ(takeMessages(), QStringList{u"This conversation is too large to open safely."_s});
         } else {
             EXPECT_TRUE(messages.isEmpty());
             EXPECT_EQ(text.size(), c.size - 3);
-            EXPECT_EQ(text.left(13), QStringLiteral("You:    \rCaf\u00e9"));
-            EXPECT_EQ(text.mid(13, 3), QStringLiteral("\r\ra"));
+            EXPECT_EQ(text.left(13), u"You:    \rCaf\u00e9"_s);
+            EXPECT_EQ(text.mid(13, 3), u"\r\ra"_s);
         }
     }
-    EXPECT_EQ(Globals::ReadConversationFile(prefsFolder() + QStringLiteral("/missing")), QString());
+    EXPECT_EQ(Globals::ReadConversationFile(prefsFolder() + u"/missing"_s), QString());
     EXPECT_EQ(Globals::ReadConversationFile(QString()), QString());
     EXPECT_EQ(Globals::ReadConversationFile(prefsFolder()), QString());
 }
@@ -281,11 +283,11 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         {"a full disk", "No space left on device",
          [] {
              QDir().mkpath(conversations::conversationsFolder());
-             QFile::link(QStringLiteral("/dev/full"), conversationPath(startName()));
+             QFile::link(u"/dev/full"_s, conversationPath(startName()));
          },
          [] { QFile::remove(conversationPath(startName())); }},
         {"a name that is no file name", "The name can't be used for a file.",
-         [] { Globals::CurrentConversation = QStringLiteral("../outside"); }, [] {}},
+         [] { Globals::CurrentConversation = u"../outside"_s; }, [] {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,22 +299,22 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         }
         c.break_();
 
-        addEntry(QStringLiteral("You:"), QStringLiteral("first"));
-        addEntry(QStringLiteral("Assistant:"), QStringLiteral("second"));
+        addEntry(u"You:"_s, u"first"_s);
+        addEntry(u"Assistant:"_s, u"second"_s);
 
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The conversation could not be saved.\r\r"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].startsWith(u"The conversation could not be saved.\r\r"_s)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].endsWith(QLatin1String(c.reason))) << messages[0].toStdString();
-        EXPECT_EQ(Ui::Text(MainWin::instance().Status), QStringLiteral("The conversation could not be saved."));
+        EXPECT_EQ(Ui::Text(MainWin::instance().Status), u"The conversation could not be saved."_s);
         EXPECT_FALSE(Globals::CurrentConversation.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + QStringLiteral("/outside")));
+        EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + u"/outside"_s));
 
         c.mend();
         if (Globals::CurrentConversation != startName()) {
             messages.clear();
             continue;
         }
-        addEntry(QStringLiteral("You:"), QStringLiteral("third"));
+        addEntry(u"You:"_s, u"third"_s);
         EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rthird\r\r"));
         EXPECT_EQ(takeMessages().size(), 1);
     }

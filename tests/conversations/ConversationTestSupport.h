@@ -17,11 +17,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // A temporary preferences folder and the clock fixed at 15 December 2026, 15:30:00.
 class ConversationTest : public OrvaneTest {
 protected:
     static QDateTime start() { return QDateTime(QDate(2026, 12, 15), QTime(15, 30, 0)); }
-    static QString startName() { return QStringLiteral("15-12-2026_15+30+00"); }
+    static QString startName() { return u"15-12-2026_15+30+00"_s; }
 
     static QString conversationPath(const QString& name)
     {
@@ -36,7 +38,7 @@ protected:
     // A data folder of its own and fresh Globals, for one row of a table.
     void startRow()
     {
-        Paths::setPreferencesFolderForTests(prefsFolder() + QStringLiteral("/row%1").arg(++m_row));
+        Paths::setPreferencesFolderForTests(prefsFolder() + u"/row%1"_s.arg(++m_row));
         Globals::ResetForTests();
         messages.clear();
     }
@@ -44,9 +46,9 @@ protected:
     // What the chat does with one message: the entry goes to the file first, then onto the transcript.
     static void addEntry(const QString& label, const QString& text)
     {
-        const QString entry = label + QStringLiteral("    \r") + text + QStringLiteral("\r\r");
+        const QString entry = label + u"    \r"_s + text + u"\r\r"_s;
         Globals::UpdateConversation(entry);
-        Globals::ConversationHistory += QString(entry).replace(QStringLiteral("<br>"), QStringLiteral("\r"));
+        Globals::ConversationHistory += QString(entry).replace(u"<br>"_s, u"\r"_s);
     }
 
     ScopedClock clock{start()};
@@ -59,10 +61,10 @@ private:
 inline std::optional<QByteArray> pythonEncode(const QString& text, const char* codec)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8')"
-                                 ".encode('%1', errors='replace'))")
+    python.start(u"python3"_s,
+                 {u"-c"_s,
+                  u"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8')"
+                                 ".encode('%1', errors='replace'))"_s
                       .arg(QLatin1String(codec))});
     if (!python.waitForStarted())
         return std::nullopt;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class PreviewsTest : public ConversationTest {
@@ -78,15 +80,15 @@ TEST_F(PreviewsTest, BuildsOnceThenReadsTheEntry)
 {
     writeConversation(startName(), "You:    \rone two   three four five six\r\rAssistant:    \rok\r\r");
 
-    EXPECT_EQ(Globals::GetConversationPreview(startName()), QStringLiteral("one two three four"));
+    EXPECT_EQ(Globals::GetConversationPreview(startName()), u"one two three four"_s);
     EXPECT_EQ(readFile(previewPath(startName())), QByteArray("You: \rone two three four\n"));
-    EXPECT_EQ(Globals::GetConversationPreview(startName()), QStringLiteral("one two three four"));
+    EXPECT_EQ(Globals::GetConversationPreview(startName()), u"one two three four"_s);
 
     // An entry, once there, is what counts, in any of the line-end styles.
     for (const QByteArray& stored : {QByteArray("x\rstored words\n"), QByteArray("x\r\nstored words\r\n"),
                                      QByteArray("x\nstored words")}) {
         writePreview(startName(), stored);
-        EXPECT_EQ(Globals::GetConversationPreview(startName()), QStringLiteral("stored words"));
+        EXPECT_EQ(Globals::GetConversationPreview(startName()), u"stored words"_s);
     }
 }
 
@@ -94,25 +96,25 @@ TEST_F(PreviewsTest, BuildsOnceThenReadsTheEntry)
 // character cut at the 500th byte stays cut in the entry.
 TEST_F(PreviewsTest, PreviewBytesFollowTheCharset)
 {
-    Globals::UserCharset = QStringLiteral("Western");
-    writeConversation(QStringLiteral("w"), "You:    \rCaf\x8e cr\x8f" "me\r\r");
-    EXPECT_EQ(Globals::GetConversationPreview(QStringLiteral("w")), QStringLiteral("Caf\u00e9 cr\u00e8me"));
+    Globals::UserCharset = u"Western"_s;
+    writeConversation(u"w"_s, "You:    \rCaf\x8e cr\x8f" "me\r\r");
+    EXPECT_EQ(Globals::GetConversationPreview(u"w"_s), u"Caf\u00e9 cr\u00e8me"_s);
 
-    Globals::UserCharset = QStringLiteral("japanese");
+    Globals::UserCharset = u"japanese"_s;
     const QByteArray word = QByteArray(490, 'a') + QByteArray("\x93\xfa\x96\x7b");  // 日 spans bytes 500 and 501
-    writeConversation(QStringLiteral("j"), "You:    \r" + word);
-    EXPECT_EQ(Globals::GetConversationPreview(QStringLiteral("j")),
+    writeConversation(u"j"_s, "You:    \r" + word);
+    EXPECT_EQ(Globals::GetConversationPreview(u"j"_s),
               QString(490, QChar(u'a')) + QChar(0xfffd));
-    EXPECT_EQ(readFile(previewPath(QStringLiteral("j"))), "You: \r" + word.left(491) + "\n");
+    EXPECT_EQ(readFile(previewPath(u"j"_s)), "You: \r" + word.left(491) + "\n");
 }
 
 // Nothing to preview gives "" and writes no entry.
 TEST_F(PreviewsTest, NothingToPreview)
 {
-    writeConversation(QStringLiteral("empty"), "");
-    writeConversation(QStringLiteral("blank"), QByteArray(600, ' ') + "late words");
-    for (const QString& name : {QStringLiteral("empty"), QStringLiteral("blank"), QStringLiteral("missing"),
-                                QStringLiteral(".."), QStringLiteral("../blank")}) {
+    writeConversation(u"empty"_s, "");
+    writeConversation(u"blank"_s, QByteArray(600, ' ') + "late words");
+    for (const QString& name : {u"empty"_s, u"blank"_s, u"missing"_s,
+                                u".."_s, u"../blank"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(Globals::GetConversationPreview(name), QString());
     }
@@ -122,13 +124,13 @@ TEST_F(PreviewsTest, NothingToPreview)
 // Deleting removes only the named entry; a name with none changes nothing.
 TEST_F(PreviewsTest, DeletingAPreview)
 {
-    Globals::DeleteConversationPreview(QStringLiteral("none"));
+    Globals::DeleteConversationPreview(u"none"_s);
     EXPECT_FALSE(QFileInfo::exists(conversations::previewsFolder()));
 
-    writePreview(QStringLiteral("a"), "You: \ra\n");
-    writePreview(QStringLiteral("b"), "You: \rb\n");
-    Globals::DeleteConversationPreview(QStringLiteral("a"));
-    Globals::DeleteConversationPreview(QStringLiteral("none"));
-    Globals::DeleteConversationPreview(QStringLiteral("../Conversation Index/b"));
-    EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{QStringLiteral("b")});
+    writePreview(u"a"_s, "You: \ra\n");
+    writePreview(u"b"_s, "You: \rb\n");
+    Globals::DeleteConversationPreview(u"a"_s);
+    Globals::DeleteConversationPreview(u"none"_s);
+    Globals::DeleteConversationPreview(u"../Conversation Index/b"_s);
+    EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{u"b"_s});
 }

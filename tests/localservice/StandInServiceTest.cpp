@@ -233,8 +233,8 @@ TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
     ServiceSettings settings = settingsIn(dir);
     settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
     settings.upstreamKey = "sk-file-key";
-    settings.upstreamModel = "local-model";
-    settings.upstreamTokenField = "max_completion_tokens";
+    settings.upstreamModel = u"local-model"_s;
+    settings.upstreamTokenField = u"max_completion_tokens"_s;
     StandIn standIn(settings);
     upstream.enqueue("/v1/chat/completions",
                      {.body = R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})"});

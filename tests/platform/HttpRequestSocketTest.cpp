@@ -20,25 +20,25 @@ namespace {
 struct EventLog {
     explicit EventLog(HttpRequestSocket& socket)
     {
-        QObject::connect(&socket, &HttpRequestSocket::connected, [this] { add("connected"); });
+        QObject::connect(&socket, &HttpRequestSocket::connected, [this] { add(u"connected"_s); });
         QObject::connect(&socket, &HttpRequestSocket::headersReceived, [this](const HttpHeaderList& h, int status) {
             headers = h;
-            add("headers " + QString::number(status));
+            add(u"headers "_s + QString::number(status));
         });
         QObject::connect(&socket, &HttpRequestSocket::receiveProgress, [this](qint64, qint64, const QByteArray& data) {
             progressData += data;
-            add("progress");
+            add(u"progress"_s);
         });
         QObject::connect(&socket, &HttpRequestSocket::pageReceived,
                          [this](const QString& address, int status, const HttpHeaderList& h, const QByteArray& b) {
                              pageAddress = address;
                              pageHeaders = h;
                              body = b;
-                             add("page " + QString::number(status));
+                             add(u"page "_s + QString::number(status));
                              done = true;
                          });
         QObject::connect(&socket, &HttpRequestSocket::error, [this](int code) {
-            add("error " + QString::number(code));
+            add(u"error "_s + QString::number(code));
             done = true;
         });
     }
@@ -72,11 +72,11 @@ TEST_F(HttpRequestSocketTest, GetRaisesTheEventsInOrder)
     fake.enqueue("/notice", {.status = 200, .headers = {{"X-Orvane-Model", "m1"}}, .body = "hello"});
     HttpRequestSocket socket;
     EventLog log(socket);
-    const QString address = fake.url(QStringLiteral("/notice?x=1"));
+    const QString address = fake.url(u"/notice?x=1"_s);
     socket.get(address);
     ASSERT_TRUE(log.waitDone());
 
-    EXPECT_EQ(log.events, (QStringList{"connected", "headers 200", "progress", "page 200"}));
+    EXPECT_EQ(log.events, (QStringList{u"connected"_s, u"headers 200"_s, u"progress"_s, u"page 200"_s}));
     EXPECT_EQ(log.pageAddress, address);
     EXPECT_EQ(log.body, "hello");
     EXPECT_EQ(log.progressData, "hello");
@@ -100,14 +100,14 @@ TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
     HttpRequestSocket socket;
     EventLog log(socket);
     const QByteArray body = "{\"model\":\"gpt\",\"text\":\"caf\xc3\xa9\"}";
-    socket.setRequestHeader(QStringLiteral("AI-Model"), QStringLiteral("first"));
-    socket.setRequestHeader(QStringLiteral("Text-Encoding"), QByteArray("mac_roman"));
-    socket.setRequestHeader(QStringLiteral("ai-model"), QStringLiteral("gpt-5.6-luna")); // replaces, any case
-    socket.setPostContent(body, QStringLiteral("application/json"));
-    socket.post(fake.url(QStringLiteral("/orvane/openai-proxy/")));
+    socket.setRequestHeader(u"AI-Model"_s, u"first"_s);
+    socket.setRequestHeader(u"Text-Encoding"_s, QByteArray("mac_roman"));
+    socket.setRequestHeader(u"ai-model"_s, u"gpt-5.6-luna"_s); // replaces, any case
+    socket.setPostContent(body, u"application/json"_s);
+    socket.post(fake.url(u"/orvane/openai-proxy/"_s));
     ASSERT_TRUE(log.waitDone());
 
-    EXPECT_EQ(log.events.last(), "page 200");
+    EXPECT_EQ(log.events.last(), u"page 200"_s);
     ASSERT_EQ(fake.requests().size(), 1);
     const auto& request = fake.requests()[0];
     EXPECT_EQ(request.method, "POST");
@@ -152,7 +152,7 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
         ASSERT_TRUE(log.waitDone());
         const QString status = QString::number(c.status);
         const bool hasBody = c.status >= 200;
-        QStringList expected{u"connected"_s, "headers " + status, u"progress"_s, "page " + status};
+        QStringList expected{u"connected"_s, u"headers "_s + status, u"progress"_s, u"page "_s + status};
         if (!hasBody)
             expected.removeAll(u"progress"_s);
         EXPECT_EQ(log.events, expected);
@@ -166,7 +166,7 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
 TEST_F(HttpRequestSocketTest, FailuresAreErrorEvents)
 {
     FakeServer refusing;
-    const QString refusedAddress = refusing.url(QStringLiteral("/x"));
+    const QString refusedAddress = refusing.url(u"/x"_s);
     refusing.stop();
 
     FakeServer closing;
@@ -181,13 +181,13 @@ TEST_F(HttpRequestSocketTest, FailuresAreErrorEvents)
     };
     const Case cases[] = {
         {"refused", refusedAddress, Http::ErrorUnreachable},
-        {"closed without reply", closing.url(QStringLiteral("/x")), Http::ErrorUnreachable},
-        {"file address", QStringLiteral("file:///etc/passwd"), Http::ErrorHostNotFound},
-        {"other protocol", QStringLiteral("ftp://127.0.0.1/x"), Http::ErrorHostNotFound},
-        {"no host", QStringLiteral("http:///x"), Http::ErrorHostNotFound},
-        {"not an address", QStringLiteral("proxy"), Http::ErrorHostNotFound},
+        {"closed without reply", closing.url(u"/x"_s), Http::ErrorUnreachable},
+        {"file address", u"file:///etc/passwd"_s, Http::ErrorHostNotFound},
+        {"other protocol", u"ftp://127.0.0.1/x"_s, Http::ErrorHostNotFound},
+        {"no host", u"http:///x"_s, Http::ErrorHostNotFound},
+        {"not an address", u"proxy"_s, Http::ErrorHostNotFound},
         {"empty", QString(), Http::ErrorHostNotFound},
-        {"cut short", cut.url(QStringLiteral("/x")), Http::ErrorUnreachable},
+        {"cut short", cut.url(u"/x"_s), Http::ErrorUnreachable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST_F(HttpRequestSocketTest, FailuresAreErrorEvents)
         EventLog log(socket);
         socket.post(c.address);
         ASSERT_TRUE(log.waitDone());
-        EXPECT_EQ(log.events.last(), "error " + QString::number(c.code));
+        EXPECT_EQ(log.events.last(), u"error "_s + QString::number(c.code));
         EXPECT_FALSE(log.events.contains(u"page 200"_s));
     }
     // A request the server took but did not answer is not sent a second time.
@@ -218,10 +218,10 @@ TEST_F(HttpRequestSocketTest, HttpsIsAlwaysVerifiedTlsAndThePortIsKept)
         bool encrypted;
     };
     const Case cases[] = {
-        {"plain socket, http", false, tls.url(QStringLiteral("/a"), false), false},
-        {"secure socket, http", true, tls.url(QStringLiteral("/b"), false), true},
-        {"plain socket, https", false, tls.url(QStringLiteral("/c"), true), true},
-        {"secure socket, https", true, tls.url(QStringLiteral("/d"), true), true},
+        {"plain socket, http", false, tls.url(u"/a"_s, false), false},
+        {"secure socket, http", true, tls.url(u"/b"_s, false), true},
+        {"plain socket, https", false, tls.url(u"/c"_s, true), true},
+        {"secure socket, https", true, tls.url(u"/d"_s, true), true},
         {"localhost name", true, u"http://localhost:"_s + QString::number(tls.port()) + u"/e"_s, true},
     };
     for (const auto& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(HttpRequestSocketTest, HttpsIsAlwaysVerifiedTlsAndThePortIsKept)
         EventLog log(socket);
         socket.get(c.address);
         ASSERT_TRUE(log.waitDone());
-        EXPECT_EQ(log.events.last(), "page 200");
+        EXPECT_EQ(log.events.last(), u"page 200"_s);
         EXPECT_EQ(log.body, "true");
         ASSERT_EQ(tls.requests().size(), 1);
         EXPECT_EQ(tls.requests()[0].encrypted, c.encrypted);
@@ -243,7 +243,7 @@ TEST_F(HttpRequestSocketTest, HttpsIsAlwaysVerifiedTlsAndThePortIsKept)
     plain.setFallback({.body = "true"});
     HttpRequestSocket socket;
     EventLog log(socket);
-    socket.get(plain.url(QStringLiteral("/x"), true));
+    socket.get(plain.url(u"/x"_s, true));
     ASSERT_TRUE(log.waitDone());
     EXPECT_TRUE(log.events.last().startsWith(u"error "_s));
     EXPECT_TRUE(plain.requests().isEmpty());
@@ -268,9 +268,9 @@ TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
         HttpRequestSocket socket;
         socket.setSecure(true);
         EventLog log(socket);
-        socket.get(fake.url(QStringLiteral("/https/")));
+        socket.get(fake.url(u"/https/"_s));
         ASSERT_TRUE(log.waitDone());
-        EXPECT_EQ(log.events, QStringList{"error " + QString::number(sslFailure())});
+        EXPECT_EQ(log.events, QStringList{u"error "_s + QString::number(sslFailure())});
         EXPECT_TRUE(fake.requests().isEmpty());
     }
 
@@ -279,9 +279,9 @@ TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
     FakeServer fake(FakeServer::Mode::Tls);
     HttpRequestSocket socket;
     EventLog log(socket);
-    socket.get(fake.url(QStringLiteral("/https/")));
+    socket.get(fake.url(u"/https/"_s));
     ASSERT_TRUE(log.waitDone());
-    EXPECT_EQ(log.events, QStringList{"error " + QString::number(sslFailure())});
+    EXPECT_EQ(log.events, QStringList{u"error "_s + QString::number(sslFailure())});
 }
 
 // Header values lose CR, LF and the other control characters except TAB, so a value can't add a header.
@@ -310,9 +310,9 @@ TEST_F(HttpRequestSocketTest, HeaderValuesAreCleaned)
     fake.setFallback({.body = "ok"});
     HttpRequestSocket socket;
     EventLog log(socket);
-    socket.setRequestHeader(QStringLiteral("Current-Prompt"), QStringLiteral("hi\r\nInjected: yes\r\n\r\nGET / HTTP/1.0"));
-    socket.setRequestHeader(QStringLiteral("Bad\r\nName:"), QByteArray("x"));
-    socket.post(fake.url(QStringLiteral("/p")));
+    socket.setRequestHeader(u"Current-Prompt"_s, u"hi\r\nInjected: yes\r\n\r\nGET / HTTP/1.0"_s);
+    socket.setRequestHeader(u"Bad\r\nName:"_s, QByteArray("x"));
+    socket.post(fake.url(u"/p"_s));
     ASSERT_TRUE(log.waitDone());
     ASSERT_EQ(fake.requests().size(), 1);
     const auto& request = fake.requests()[0];
@@ -389,9 +389,9 @@ TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
         const auto url = Http::requestUrl(QString::fromLatin1(c.address), c.secure);
         EXPECT_EQ(url ? url->toString() : QString(), QString::fromLatin1(c.url));
     }
-    EXPECT_EQ(Http::requestUrl(QStringLiteral("http://h/x"), false)->port(80), 80);
-    EXPECT_EQ(Http::requestUrl(QStringLiteral("http://h/x"), true)->port(443), 443);
-    EXPECT_EQ(Http::requestUrl(QStringLiteral("http://h:81/x"), true)->port(443), 81);
+    EXPECT_EQ(Http::requestUrl(u"http://h/x"_s, false)->port(80), 80);
+    EXPECT_EQ(Http::requestUrl(u"http://h/x"_s, true)->port(443), 443);
+    EXPECT_EQ(Http::requestUrl(u"http://h:81/x"_s, true)->port(443), 81);
 }
 
 // A socket deleted while its request is in flight raises nothing later.
@@ -401,7 +401,7 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
     fake.enqueue("/held", {.body = "late", .hold = true});
     auto socket = std::make_unique<HttpRequestSocket>();
     EventLog log(*socket);
-    socket->get(fake.url(QStringLiteral("/held")));
+    socket->get(fake.url(u"/held"_s));
     ASSERT_TRUE(fake.waitForRequests(1));
     socket.reset();
     fake.releaseHeld();

@@ -2,6 +2,8 @@
 
 #include "platform/TextEncoding.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using TextEncoding::Encoding;
 
 // Characters an encoding can't hold become "?", and every encoding round-trips what it can hold.
@@ -14,11 +16,11 @@ TEST(TextEncodingTest, EncodesAndDecodesTheMacScripts)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"roman", Encoding::MacRoman, QStringLiteral("caf\u00e9 \u2014 ok\r"), QByteArray("caf\x8e \xd1 ok\r")},
-        {"roman unmappable", Encoding::MacRoman, QStringLiteral("a\u4e00b"), QByteArray("a?b")},
-        {"shift jis", Encoding::ShiftJis, QStringLiteral("\u65e5\u672c"), QByteArray("\x93\xfa\x96\x7b")},
-        {"cyrillic", Encoding::MacCyrillic, QStringLiteral("\u0416"), QByteArray("\x86")},
-        {"central european", Encoding::MacCentralEurope, QStringLiteral("\u010d"), QByteArray("\x8b")},
+        {"roman", Encoding::MacRoman, u"caf\u00e9 \u2014 ok\r"_s, QByteArray("caf\x8e \xd1 ok\r")},
+        {"roman unmappable", Encoding::MacRoman, u"a\u4e00b"_s, QByteArray("a?b")},
+        {"shift jis", Encoding::ShiftJis, u"\u65e5\u672c"_s, QByteArray("\x93\xfa\x96\x7b")},
+        {"cyrillic", Encoding::MacCyrillic, u"\u0416"_s, QByteArray("\x86")},
+        {"central european", Encoding::MacCentralEurope, u"\u010d"_s, QByteArray("\x8b")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -32,5 +34,5 @@ TEST(TextEncodingTest, EncodesAndDecodesTheMacScripts)
 // A byte sequence the encoding can't read becomes U+FFFD and decoding goes on.
 TEST(TextEncodingTest, UnreadableBytesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(TextEncoding::decode(QByteArray("a\xff" "b"), Encoding::ShiftJis), QStringLiteral("a\ufffdb"));
+    EXPECT_EQ(TextEncoding::decode(QByteArray("a\xff" "b"), Encoding::ShiftJis), u"a\ufffdb"_s);
 }

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 int constructed = 0;
@@ -16,8 +18,8 @@ public:
     Outer() : Window<Outer>({100, 80})
     {
         ++constructed;
-        field = new QLineEdit(QStringLiteral("from the form"), content());
-        field->setObjectName(QStringLiteral("field"));
+        field = new QLineEdit(u"from the form"_s, content());
+        field->setObjectName(u"field"_s);
     }
     void Event_Open() override;
 
@@ -74,12 +76,12 @@ TEST_F(WindowTest, NamingInsideTheOpenStepGivesTheWindowBeingOpened)
 TEST_F(WindowTest, CloseForgetsTheWindowHideKeepsIt)
 {
     Outer& first = Outer::instance();
-    first.field->setText(QStringLiteral("edited"));
+    first.field->setText(u"edited"_s);
     first.show();
     first.hide();
     EXPECT_EQ(&Outer::instance(), &first);
     EXPECT_EQ(first.opens, 1);
-    EXPECT_EQ(first.field->text(), QStringLiteral("edited"));
+    EXPECT_EQ(first.field->text(), u"edited"_s);
 
     first.close();
     EXPECT_EQ(Outer::existing(), nullptr);
@@ -87,7 +89,7 @@ TEST_F(WindowTest, CloseForgetsTheWindowHideKeepsIt)
     Outer& second = Outer::instance();
     EXPECT_EQ(constructed, 2);
     EXPECT_EQ(second.opens, 1);
-    EXPECT_EQ(second.field->text(), QStringLiteral("from the form"));
+    EXPECT_EQ(second.field->text(), u"from the form"_s);
 }
 
 // Anchors: both opposite edges stretch, one edge moves with it, none keeps the place.

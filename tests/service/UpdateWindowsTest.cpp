@@ -150,8 +150,8 @@ TEST(RedirectPageTest, EscapesForASingleQuotedAttribute)
         EXPECT_EQ(page, u"<html><head><meta http-equiv='refresh' content='0;URL="_s + c.target +
                             u"'></head><body></body></html>"_s);
     }
-    EXPECT_EQ(QStringLiteral("<html><head><meta http-equiv='refresh' content='0;URL=").size(), 54);
-    EXPECT_EQ(QStringLiteral("'></head><body></body></html>").size(), 29);
+    EXPECT_EQ(u"<html><head><meta http-equiv='refresh' content='0;URL="_s.size(), 54);
+    EXPECT_EQ(u"'></head><body></body></html>"_s.size(), 29);
 }
 
 // The page goes into our own 0700 folder; a second call replaces the first page.

@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 TEST_F(SettingsTest, FirstStartCreatesTheFileWithItsDefaults)
 {
     start();
-    expectMatchesGolden(prefsBytes(), QStringLiteral("new-file.golden"));
+    expectMatchesGolden(prefsBytes(), u"new-file.golden"_s);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(prefsPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -163,7 +163,7 @@ TEST_F(SettingsTest, SaveWritesEveryPairAndARestartReadsThemBack)
 
     Globals::UpdatePreferences();
     drainEvents();
-    expectMatchesGolden(prefsBytes(), QStringLiteral("saved.golden"));
+    expectMatchesGolden(prefsBytes(), u"saved.golden"_s);
     EXPECT_TRUE(messages.isEmpty());
 
     const QStringList saved = settingsNow();

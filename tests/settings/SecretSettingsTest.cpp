@@ -69,7 +69,7 @@ TEST_F(SecretSettingsTest, FormAsItOpens)
 // field, after a Settings Save, and with a custom model in force. Before the start-up step it stores nothing.
 TEST_F(SecretSettingsTest, SaveLeavesEverySettingAsItWas)
 {
-    const QByteArray file = readFile(QStringLiteral(ORVANE_TEST_DATA "/saved.golden"));
+    const QByteArray file = readFile(QString::fromUtf8(ORVANE_TEST_DATA "/saved.golden"));
     writePrefs(file);
     start();
     clickFooter();

@@ -62,15 +62,15 @@ protected:
     QString fileKey() const
     {
         const settings::PrefPairs pairs = settings::parsePreferences(prefsBytes());
-        const settings::PrefPair* pair = settings::findPair(pairs, QStringLiteral("apiKey"));
-        return pair ? pair->value : QStringLiteral("<no pair>");
+        const settings::PrefPair* pair = settings::findPair(pairs, u"apiKey"_s);
+        return pair ? pair->value : u"<no pair>"_s;
     }
     // A file of an older version, with the key in the clear.
     static QByteArray oldFile(const char* key)
     {
         settings::PrefPairs pairs = settings::newFilePairs();
         for (auto& pair : pairs)
-            if (pair.key == QStringLiteral("apiKey"))
+            if (pair.key == u"apiKey"_s)
                 pair.value = QString::fromLatin1(key);
         return settings::formatPreferences(pairs);
     }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 QByteArray runPython(const QString& script, const QStringList& args, const QByteArray& input)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    python.start(u"python3"_s, QStringList{u"-c"_s, script} + args);
     if (!python.waitForStarted(10000)) {
         ADD_FAILURE() << "python3 did not start: " << python.errorString().toStdString();
         return {};

@@ -14,9 +14,9 @@ bool run(const QString& folder, const QStringList& arguments, QString* error)
     QProcess openssl;
     openssl.setWorkingDirectory(folder);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"), arguments);
+    openssl.start(u"openssl"_s, arguments);
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        *error = QStringLiteral("openssl %1 failed: %2 %3")
+        *error = u"openssl %1 failed: %2 %3"_s
                      .arg(arguments.join(u' '), openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
         return false;
     }
@@ -43,8 +43,8 @@ TestCertificate loadCertificate(const QString& folder, const QString& name)
     return c;
 }
 
-const QStringList EC_KEY = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+const QStringList EC_KEY = {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                            u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
 
 } // namespace
 
@@ -57,7 +57,7 @@ const TestCertificateAuthority& TestCertificateAuthority::shared()
 TestCertificateAuthority::TestCertificateAuthority()
 {
     if (!m_dir.isValid())
-        m_error = QStringLiteral("no temporary folder");
+        m_error = u"no temporary folder"_s;
     else
         make();
 }
@@ -68,43 +68,43 @@ bool TestCertificateAuthority::make()
     // An authority: self-signed, allowed to sign.
     auto makeCa = [&](const QString& name, const QString& commonName) {
         return run(dir,
-                   QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-new")} + EC_KEY +
-                       QStringList{QStringLiteral("-keyout"), name + u".key"_s, QStringLiteral("-out"), name + u".pem"_s,
-                                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                                   u"/CN="_s + commonName, QStringLiteral("-addext"),
-                                   QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
-                                   QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+                   QStringList{u"req"_s, u"-x509"_s, u"-new"_s} + EC_KEY +
+                       QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".pem"_s,
+                                   u"-days"_s, u"2"_s, u"-subj"_s,
+                                   u"/CN="_s + commonName, u"-addext"_s,
+                                   u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
+                                   u"keyUsage=critical,keyCertSign,cRLSign"_s},
                    &m_error);
     };
     // A server certificate for `altNames`, signed by `ca`.
     auto makeServer = [&](const QString& name, const QString& ca, const QByteArray& altNames) {
         if (!writeText(dir + u'/' + name + u".ext"_s, "subjectAltName=" + altNames +
                                                         "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")) {
-            m_error = QStringLiteral("cannot write the extension file");
+            m_error = u"cannot write the extension file"_s;
             return false;
         }
         return run(dir,
-                   QStringList{QStringLiteral("req"), QStringLiteral("-new")} + EC_KEY +
-                       QStringList{QStringLiteral("-keyout"), name + u".key"_s, QStringLiteral("-out"), name + u".csr"_s,
-                                   QStringLiteral("-subj"), u"/CN="_s + name},
+                   QStringList{u"req"_s, u"-new"_s} + EC_KEY +
+                       QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".csr"_s,
+                                   u"-subj"_s, u"/CN="_s + name},
                    &m_error) &&
                run(dir,
-                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + u".csr"_s,
-                    QStringLiteral("-CA"), ca + u".pem"_s, QStringLiteral("-CAkey"), ca + u".key"_s,
-                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), name + u".pem"_s, QStringLiteral("-days"),
-                    QStringLiteral("2"), QStringLiteral("-extfile"), name + u".ext"_s},
+                   {u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s,
+                    u"-CA"_s, ca + u".pem"_s, u"-CAkey"_s, ca + u".key"_s,
+                    u"-CAcreateserial"_s, u"-out"_s, name + u".pem"_s, u"-days"_s,
+                    u"2"_s, u"-extfile"_s, name + u".ext"_s},
                    &m_error);
     };
-    if (!makeCa(QStringLiteral("ca"), QStringLiteral("Orvane Test CA")) ||
-        !makeCa(QStringLiteral("rogue-ca"), QStringLiteral("Untrusted Test CA")) ||
-        !makeServer(QStringLiteral("server"), QStringLiteral("ca"), "IP:127.0.0.1,DNS:localhost") ||
-        !makeServer(QStringLiteral("other-host"), QStringLiteral("ca"), "DNS:elsewhere.test") ||
-        !makeServer(QStringLiteral("untrusted"), QStringLiteral("rogue-ca"), "IP:127.0.0.1,DNS:localhost"))
+    if (!makeCa(u"ca"_s, u"Orvane Test CA"_s) ||
+        !makeCa(u"rogue-ca"_s, u"Untrusted Test CA"_s) ||
+        !makeServer(u"server"_s, u"ca"_s, "IP:127.0.0.1,DNS:localhost") ||
+        !makeServer(u"other-host"_s, u"ca"_s, "DNS:elsewhere.test") ||
+        !makeServer(u"untrusted"_s, u"rogue-ca"_s, "IP:127.0.0.1,DNS:localhost"))
         return false;
-    m_ca = loadCertificate(dir, QStringLiteral("ca"));
-    m_server = loadCertificate(dir, QStringLiteral("server"));
-    m_otherHost = loadCertificate(dir, QStringLiteral("other-host"));
-    m_untrusted = loadCertificate(dir, QStringLiteral("untrusted"));
+    m_ca = loadCertificate(dir, u"ca"_s);
+    m_server = loadCertificate(dir, u"server"_s);
+    m_otherHost = loadCertificate(dir, u"other-host"_s);
+    m_untrusted = loadCertificate(dir, u"untrusted"_s);
     for (const TestCertificate* c : {&m_ca, &m_server, &m_otherHost, &m_untrusted}) {
         if (c->certificate.isNull() || c->key.isNull()) {
             m_error = u"cannot load "_s + c->certificatePath;

@@ -5,9 +5,11 @@
 // The pieces of a transcript entry that the message list and the request body both read.
 namespace chat::entries {
 
-inline const QString LABEL_GAP = QStringLiteral("    "); // between a label and the CR that ends its line
-inline const QString USER_MARKER = QStringLiteral("User:");
-inline const QString BREAK = QStringLiteral("<br>");
+using namespace Qt::Literals::StringLiterals;
+
+inline const QString LABEL_GAP = u"    "_s; // between a label and the CR that ends its line
+inline const QString USER_MARKER = u"User:"_s;
+inline const QString BREAK = u"<br>"_s;
 
 // Blanks off both ends.
 QString trimSpaces(const QString& text);

@@ -9,6 +9,8 @@
 // apart from what it does to the windows, so the fuzz target and the tests can drive it alone.
 namespace service {
 
+using namespace Qt::Literals::StringLiterals;
+
 struct NoticeRecords {
     QStringList keys;
     QStringList values;
@@ -47,6 +49,6 @@ inline const QString& LOCAL_VERSION = Version::Text;
 
 // The text that replaces the prompt when the chat is locked remotely.
 inline const QString LOCK_TEXT =
-    QStringLiteral("Sorry, this application has been disabled. See Brackwell's Website for more information.");
+    u"Sorry, this application has been disabled. See Brackwell's Website for more information."_s;
 
 } // namespace service

@@ -14,15 +14,17 @@
 #include <limits>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace settings {
 namespace {
 
-const QString FILE_NAME = QStringLiteral("Orvane");
+const QString FILE_NAME = u"Orvane"_s;
 
 // The leading number of a text: blanks, an optional sign, digits with an optional fraction. Absent: nullopt.
 std::optional<double> leadingNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
+    static const QRegularExpression number(u"^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"_s);
     const auto match = number.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -45,15 +47,15 @@ PrefPairs newFilePairs()
         {Key::UserEmail, {}},
         {Key::AiModel, {}},
         {Key::EnterAsSend, {}},
-        {Key::InitialPrompt, QStringLiteral("Default")},
-        {Key::SpeakResponse, QStringLiteral("False")},
+        {Key::InitialPrompt, u"Default"_s},
+        {Key::SpeakResponse, u"False"_s},
         {Key::MaxTokens, {}},
-        {Key::CurrentTheme, QStringLiteral("Default")},
-        {Key::TrimConversation, QStringLiteral("True")},
+        {Key::CurrentTheme, u"Default"_s},
+        {Key::TrimConversation, u"True"_s},
         {Key::Temperature, {}},
-        {Key::ConversationFont, QStringLiteral("Default")},
-        {Key::Reserved, QStringLiteral("Default")},
-        {Key::FontSize, QStringLiteral("10")},
+        {Key::ConversationFont, u"Default"_s},
+        {Key::Reserved, u"Default"_s},
+        {Key::FontSize, u"10"_s},
         {Key::ApiKey, {}},
         {Key::Language, {}},
         {Key::UserHttpsEndpoint, {}},
@@ -61,7 +63,7 @@ PrefPairs newFilePairs()
         {Key::UserDalleEndpoint, {}},
         {Key::OverridePost, {}},
         {Key::CustomPrompt, {}},
-        {Key::ContextMaxTokens, QStringLiteral("4096")},
+        {Key::ContextMaxTokens, u"4096"_s},
     };
 }
 
@@ -116,11 +118,11 @@ QString escapeCustomPrompt(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         if (c == u'\\')
-            out += QStringLiteral("\\\\");
+            out += u"\\\\"_s;
         else if (c == u'\r')
-            out += QStringLiteral("\\r");
+            out += u"\\r"_s;
         else if (c == u'\n')
-            out += QStringLiteral("\\n");
+            out += u"\\n"_s;
         else
             out += c;
     }
@@ -164,19 +166,19 @@ qint32 integerValue(const QString& text)
 QString normaliseTemperature(const QString& text)
 {
     // A JSON number as the request body needs it: no leading zeros, digits after a point.
-    static const QRegularExpression wellFormed(QStringLiteral("^(0|[1-9]\\d*)(\\.\\d+)?$"));
+    static const QRegularExpression wellFormed(u"^(0|[1-9]\\d*)(\\.\\d+)?$"_s);
     if (wellFormed.match(text).hasMatch())
         return text;
     const auto value = leadingNumber(text);
     if (!value)
         return {};
     if (*value > 1.0)
-        return QStringLiteral("1.0");
+        return u"1.0"_s;
     if (*value < 0.1)
-        return QStringLiteral("0.1");
+        return u"0.1"_s;
     QString canonical = QString::number(*value, 'g', 15);
     if (!canonical.contains(u'.'))
-        canonical += QStringLiteral(".0");
+        canonical += u".0"_s;
     return canonical;
 }
 
@@ -184,9 +186,9 @@ QString clampTemperature(const QString& text)
 {
     const double value = leadingNumber(text).value_or(0.0);
     if (value > 1.0)
-        return QStringLiteral("1.0");
+        return u"1.0"_s;
     if (value < 0.1)
-        return QStringLiteral("0.1");
+        return u"0.1"_s;
     return normaliseTemperature(text);
 }
 
@@ -212,8 +214,8 @@ ReadResult readPreferencesFile()
     file.close();
     result.pairs = parsePreferences(bytes);
     // Repaired only when both codes are wrong, so a file the user retyped on purpose keeps its type.
-    if (!Text::equals(QString::fromLatin1(Files::typeCode(path)), QStringLiteral("pref"))
-        && !Text::equals(QString::fromLatin1(Files::creatorCode(path)), QStringLiteral("BRWK")))
+    if (!Text::equals(QString::fromLatin1(Files::typeCode(path)), u"pref"_s)
+        && !Text::equals(QString::fromLatin1(Files::creatorCode(path)), u"BRWK"_s))
         Files::setTypeAndCreator(path, "pref", "BRWK");
     return result;
 }
@@ -222,7 +224,7 @@ QString writePreferencesFile(const PrefPairs& pairs)
 {
     const QString folder = Paths::preferencesFolder();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("the folder %1 could not be created").arg(folder);
+        return u"the folder %1 could not be created"_s.arg(folder);
     const QString path = preferencesFilePath();
     const QString error = Files::writeAtomically(path, formatPreferences(pairs), Files::PrivateFile);
     if (error.isEmpty())

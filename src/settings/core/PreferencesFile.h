@@ -10,6 +10,8 @@
 // window or Globals, so the format can be tested and reused on its own.
 namespace settings {
 
+using namespace Qt::Literals::StringLiterals;
+
 struct PrefPair {
     QString key;
     QString value;
@@ -19,28 +21,28 @@ using PrefPairs = std::vector<PrefPair>;
 
 // The keys, in the writer's order.
 namespace Key {
-inline const QString ProxyServer = QStringLiteral("proxyServer");
-inline const QString UserEmail = QStringLiteral("userEmail");
-inline const QString AiModel = QStringLiteral("aiModel");
-inline const QString EnterAsSend = QStringLiteral("enterAsSend");
-inline const QString InitialPrompt = QStringLiteral("initialPrompt");
-inline const QString SpeakResponse = QStringLiteral("speakResponse");
-inline const QString MaxTokens = QStringLiteral("maxTokens");
-inline const QString CurrentTheme = QStringLiteral("currentTheme");
-inline const QString TrimConversation = QStringLiteral("trimConversation");
-inline const QString Temperature = QStringLiteral("temperature");
-inline const QString ConversationFont = QStringLiteral("conversationFont");
-inline const QString Reserved = QStringLiteral("00DF01");
-inline const QString FontSize = QStringLiteral("fontSize");
-inline const QString ApiKey = QStringLiteral("apiKey");
-inline const QString Language = QStringLiteral("language");
-inline const QString UserHttpsEndpoint = QStringLiteral("userHttpsEndpoint");
-inline const QString UserAiModel = QStringLiteral("userAiModel");
-inline const QString UserDalleEndpoint = QStringLiteral("userDalleEndpoint");
-inline const QString OverridePost = QStringLiteral("overridePOST");
-inline const QString Charset = QStringLiteral("charset");
-inline const QString CustomPrompt = QStringLiteral("customPrompt");
-inline const QString ContextMaxTokens = QStringLiteral("contextMaxTokens");
+inline const QString ProxyServer = u"proxyServer"_s;
+inline const QString UserEmail = u"userEmail"_s;
+inline const QString AiModel = u"aiModel"_s;
+inline const QString EnterAsSend = u"enterAsSend"_s;
+inline const QString InitialPrompt = u"initialPrompt"_s;
+inline const QString SpeakResponse = u"speakResponse"_s;
+inline const QString MaxTokens = u"maxTokens"_s;
+inline const QString CurrentTheme = u"currentTheme"_s;
+inline const QString TrimConversation = u"trimConversation"_s;
+inline const QString Temperature = u"temperature"_s;
+inline const QString ConversationFont = u"conversationFont"_s;
+inline const QString Reserved = u"00DF01"_s;
+inline const QString FontSize = u"fontSize"_s;
+inline const QString ApiKey = u"apiKey"_s;
+inline const QString Language = u"language"_s;
+inline const QString UserHttpsEndpoint = u"userHttpsEndpoint"_s;
+inline const QString UserAiModel = u"userAiModel"_s;
+inline const QString UserDalleEndpoint = u"userDalleEndpoint"_s;
+inline const QString OverridePost = u"overridePOST"_s;
+inline const QString Charset = u"charset"_s;
+inline const QString CustomPrompt = u"customPrompt"_s;
+inline const QString ContextMaxTokens = u"contextMaxTokens"_s;
 } // namespace Key
 
 // The 21 pairs a new file starts with (every key but "charset").

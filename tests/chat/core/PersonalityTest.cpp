@@ -7,18 +7,20 @@
 
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 class PersonalityTest : public OrvaneTest {};
 
 // Each preset gives its exact prompt and label, whatever the case of its name; the menu lists them in the
 // same order with "Custom" last.
 TEST_F(PersonalityTest, PresetsGiveTheirPromptAndLabel)
 {
-    QFile file(QStringLiteral(ORVANE_TEST_DATA "/personalities.txt"));
+    QFile file(QString::fromUtf8(ORVANE_TEST_DATA "/personalities.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
     const auto& table = chat::personalities();
     ASSERT_EQ(table.size(), lines.size() + 1);
-    EXPECT_EQ(table.constLast().menuName, QStringLiteral("Custom"));
+    EXPECT_EQ(table.constLast().menuName, u"Custom"_s);
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split('\t');
@@ -29,7 +31,7 @@ TEST_F(PersonalityTest, PresetsGiveTheirPromptAndLabel)
 
         for (const QString& spelled : {name, name.toLower(), name.toUpper()}) {
             Globals::UserPersonality = spelled;
-            Globals::AIResponder = QStringLiteral("previous:");
+            Globals::AIResponder = u"previous:"_s;
             Globals::SetPromptPrefs();
             EXPECT_EQ(Globals::InitialPrompt.toUtf8(), fields[2]);
             if (i > 0) {
@@ -44,33 +46,33 @@ TEST_F(PersonalityTest, MorboPromptKeepsItsStoredCharacters)
 {
     const QByteArray stored = "news reporter from \xE2\x80\x9A\xC3\xA0\xC3\xB6"
                               "2 News.";
-    EXPECT_TRUE(Globals::GetInitialPrompt(QStringLiteral("Morbo")).toUtf8().contains(stored));
+    EXPECT_TRUE(Globals::GetInitialPrompt(u"Morbo"_s).toUtf8().contains(stored));
 }
 
 // "Custom" takes the user's own prompt, even an empty one, and answers as "AI:".
 TEST_F(PersonalityTest, CustomUsesTheUsersPrompt)
 {
-    Globals::UserPersonality = QStringLiteral("Custom");
-    Globals::CustomPrompt = QStringLiteral("Answer in haiku.");
+    Globals::UserPersonality = u"Custom"_s;
+    Globals::CustomPrompt = u"Answer in haiku."_s;
     Globals::SetPromptPrefs();
-    EXPECT_EQ(Globals::InitialPrompt, QStringLiteral("Answer in haiku."));
-    EXPECT_EQ(Globals::AIResponder, QStringLiteral("AI:"));
+    EXPECT_EQ(Globals::InitialPrompt, u"Answer in haiku."_s);
+    EXPECT_EQ(Globals::AIResponder, u"AI:"_s);
 
     Globals::CustomPrompt.clear();
     Globals::SetPromptPrefs();
     EXPECT_EQ(Globals::InitialPrompt, QString());
-    EXPECT_EQ(Globals::AIResponder, QStringLiteral("AI:"));
+    EXPECT_EQ(Globals::AIResponder, u"AI:"_s);
 }
 
 // A name outside the table sends no system prompt and keeps the label answers had.
 TEST_F(PersonalityTest, UnknownNameKeepsThePreviousLabel)
 {
-    Globals::UserPersonality = QStringLiteral("Watto");
+    Globals::UserPersonality = u"Watto"_s;
     Globals::SetPromptPrefs();
-    Globals::UserPersonality = QStringLiteral("Nobody");
+    Globals::UserPersonality = u"Nobody"_s;
     Globals::SetPromptPrefs();
     EXPECT_EQ(Globals::InitialPrompt, QString());
-    EXPECT_EQ(Globals::AIResponder, QStringLiteral("Watto:"));
+    EXPECT_EQ(Globals::AIResponder, u"Watto:"_s);
     EXPECT_EQ(Globals::GetInitialPrompt(QString()), QString());
 }
 
@@ -78,8 +80,8 @@ TEST_F(PersonalityTest, UnknownNameKeepsThePreviousLabel)
 // any case); with another address, or none yet, as "AI:".
 TEST_F(PersonalityTest, DefaultLabelFollowsTheChatAddress)
 {
-    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(QStringLiteral("http://proxy.example.test"),
-                                                                          QStringLiteral("http://web.example.test")));
+    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(u"http://proxy.example.test"_s,
+                                                                          u"http://web.example.test"_s));
     const QString proxy = ServiceEndpoints::chatProxy();
     struct Case {
         QString address;
@@ -88,16 +90,16 @@ TEST_F(PersonalityTest, DefaultLabelFollowsTheChatAddress)
     const Case cases[] = {
         {proxy, "ChatGPT:"},
         {proxy.toUpper(), "ChatGPT:"},
-        {proxy + QStringLiteral("x"), "AI:"},
-        {QStringLiteral("http://127.0.0.1:8080/v1/chat/completions"), "AI:"},
+        {proxy + u"x"_s, "AI:"},
+        {u"http://127.0.0.1:8080/v1/chat/completions"_s, "AI:"},
         {QString(), "AI:"},
     };
-    Globals::UserPersonality = QStringLiteral("default");
+    Globals::UserPersonality = u"default"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
         Globals::CurrentHiddenProxyServer = c.address;
         Globals::SetPromptPrefs();
         EXPECT_EQ(Globals::AIResponder, QString::fromUtf8(c.label));
-        EXPECT_EQ(Globals::InitialPrompt, QStringLiteral("You are a helpful assistant."));
+        EXPECT_EQ(Globals::InitialPrompt, u"You are a helpful assistant."_s);
     }
 }

@@ -44,7 +44,7 @@ TEST_F(DataFoldersTest, FirstStartWritesTheConfigFile)
     ASSERT_TRUE(Globals::CreateAppDataDirectories());
     ASSERT_TRUE(Globals::CreateConfigFile());
     EXPECT_TRUE(QFileInfo(data() + u"/Temp Data"_s).isDir());
-    const QByteArray golden = readFile(QStringLiteral(ORVANE_TEST_DATA "/config.golden"));
+    const QByteArray golden = readFile(QString::fromUtf8(ORVANE_TEST_DATA "/config.golden"));
     ASSERT_EQ(golden.size(), 336);
     EXPECT_EQ(readFile(config()), golden);
     EXPECT_EQ(QFileInfo(data()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());

@@ -3,6 +3,8 @@
 #include "settings/core/PreferencesFile.h"
 #include "settings/SettingsGlobals.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace settings;
 
 // CR, LF and CR LF all end a line; a last line end adds no empty line, an empty line in between stays.
@@ -14,13 +16,13 @@ TEST(PreferencesFileTest, SplitsLinesAtEveryLineEnd)
         QStringList lines;
     };
     const Case cases[] = {
-        {"lf", QStringLiteral("a\nb\n"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"cr", QStringLiteral("a\rb\r"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"crlf", QStringLiteral("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"mixed, no final end", QStringLiteral("a\r\n\rb\nc"),
-         {QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral("c")}},
+        {"lf", u"a\nb\n"_s, {u"a"_s, u"b"_s}},
+        {"cr", u"a\rb\r"_s, {u"a"_s, u"b"_s}},
+        {"crlf", u"a\r\nb\r\n"_s, {u"a"_s, u"b"_s}},
+        {"mixed, no final end", u"a\r\n\rb\nc"_s,
+         {u"a"_s, QString(), u"b"_s, u"c"_s}},
         {"empty", QString(), {}},
-        {"lone end", QStringLiteral("\n"), {QString()}},
+        {"lone end", u"\n"_s, {QString()}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -32,24 +34,24 @@ TEST(PreferencesFileTest, SplitsLinesAtEveryLineEnd)
 TEST(PreferencesFileTest, ParsesPairsAsWritten)
 {
     const PrefPairs pairs = parsePreferences("fontSize\r\n14\r\nmystery\r\nx\r\nFONTSIZE\r\n9\r\nlanguage");
-    const PrefPairs expected{{QStringLiteral("fontSize"), QStringLiteral("14")},
-                             {QStringLiteral("mystery"), QStringLiteral("x")},
-                             {QStringLiteral("FONTSIZE"), QStringLiteral("9")},
-                             {QStringLiteral("language"), QString()}};
+    const PrefPairs expected{{u"fontSize"_s, u"14"_s},
+                             {u"mystery"_s, u"x"_s},
+                             {u"FONTSIZE"_s, u"9"_s},
+                             {u"language"_s, QString()}};
     EXPECT_EQ(pairs, expected);
-    ASSERT_NE(findPair(pairs, QStringLiteral("FontSize")), nullptr);
-    EXPECT_EQ(findPair(pairs, QStringLiteral("FontSize"))->value, QStringLiteral("14"));
-    EXPECT_EQ(findPair(pairs, QStringLiteral("charset")), nullptr);
+    ASSERT_NE(findPair(pairs, u"FontSize"_s), nullptr);
+    EXPECT_EQ(findPair(pairs, u"FontSize"_s)->value, u"14"_s);
+    EXPECT_EQ(findPair(pairs, u"charset"_s), nullptr);
 }
 
 // A value can never shift the pairs: the custom prompt is escaped and comes back whole, every other value
 // loses its line breaks to blanks.
 TEST(PreferencesFileTest, ValuesStayOnOneLine)
 {
-    const QString prompt = QStringLiteral("Line one\r\nLine two\rthree\\n is not a break\\\n\\x");
-    const PrefPairs pairs{{Key::UserEmail, QStringLiteral("a@b\r\nX-Injected: 1")},
+    const QString prompt = u"Line one\r\nLine two\rthree\\n is not a break\\\n\\x"_s;
+    const PrefPairs pairs{{Key::UserEmail, u"a@b\r\nX-Injected: 1"_s},
                           {Key::CustomPrompt, prompt},
-                          {Key::ContextMaxTokens, QStringLiteral("2048")}};
+                          {Key::ContextMaxTokens, u"2048"_s}};
     const QByteArray bytes = formatPreferences(pairs);
     EXPECT_EQ(bytes, QByteArray("userEmail\na@b  X-Injected: 1\n"
                                 "customPrompt\nLine one\\r\\nLine two\\rthree\\\\n is not a break\\\\\\n\\\\x\n"
@@ -57,14 +59,14 @@ TEST(PreferencesFileTest, ValuesStayOnOneLine)
     const PrefPairs back = parsePreferences(bytes);
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[1].value, prompt);
-    EXPECT_EQ(back[2].value, QStringLiteral("2048"));
+    EXPECT_EQ(back[2].value, u"2048"_s);
 }
 
 // Only \\, \r and \n are decoded, so a prompt written by an older version keeps its other backslashes.
 TEST(PreferencesFileTest, DecodesOnlyTheThreeEscapes)
 {
-    EXPECT_EQ(unescapeCustomPrompt(QStringLiteral("C:\\temp\\r\\t\\")), QStringLiteral("C:\\temp\r\\t\\"));
-    EXPECT_EQ(parsePreferences("userEmail\na\\nb\n").front().value, QStringLiteral("a\\nb"));
+    EXPECT_EQ(unescapeCustomPrompt(u"C:\\temp\\r\\t\\"_s), u"C:\\temp\r\\t\\"_s);
+    EXPECT_EQ(parsePreferences("userEmail\na\\nb\n").front().value, u"a\\nb"_s);
 }
 
 // Numbers are the leading decimal of the text; huge values saturate rather than overflow.
@@ -106,10 +108,10 @@ TEST(PreferencesFileTest, NormalisesMalformedTemperatures)
 // The first matching key within the bound wins, ignoring case.
 TEST(PreferencesFileTest, FindIndexTakesTheFirstMatchUpToLast)
 {
-    const QStringList keys{QStringLiteral("a"), QStringLiteral("Key"), QStringLiteral("KEY")};
-    EXPECT_EQ(Globals::FindIndex(keys, QStringLiteral("key"), 2), 1);
-    EXPECT_EQ(Globals::FindIndex(keys, QStringLiteral("key"), 0), -1);
-    EXPECT_EQ(Globals::FindIndex(keys, QStringLiteral("none"), 2), -1);
-    EXPECT_EQ(Globals::FindIndex(keys, QStringLiteral("KEY"), 99), 1);
-    EXPECT_EQ(Globals::FindIndex({}, QStringLiteral("a"), 5), -1);
+    const QStringList keys{u"a"_s, u"Key"_s, u"KEY"_s};
+    EXPECT_EQ(Globals::FindIndex(keys, u"key"_s, 2), 1);
+    EXPECT_EQ(Globals::FindIndex(keys, u"key"_s, 0), -1);
+    EXPECT_EQ(Globals::FindIndex(keys, u"none"_s, 2), -1);
+    EXPECT_EQ(Globals::FindIndex(keys, u"KEY"_s, 99), 1);
+    EXPECT_EQ(Globals::FindIndex({}, u"a"_s, 5), -1);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -11,7 +13,7 @@ int main(int argc, char** argv)
     qputenv("LANG", "C.UTF-8");
     qunsetenv("LC_ALL");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationName(u"Orvane"_s);
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

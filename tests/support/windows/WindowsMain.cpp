@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -17,7 +19,7 @@ int main(int argc, char** argv)
     qputenv("LANG", "C.UTF-8");
     qunsetenv("LC_ALL");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationName(u"Orvane"_s);
     QLocale::setDefault(QLocale::c());
     App orvane; // the application object, as the program's entry creates it
     setFixtureSteps({
