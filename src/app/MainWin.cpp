@@ -7,10 +7,14 @@
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/HttpRequestSocket.h"
+#include "platform/MessageBox.h"
+#include "platform/Fields.h"
 #include "platform/ModeTimer.h"
 #include "usage/UsageGlobals.h"
 #include "webclient/BasicHTTP.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -267,6 +271,17 @@ bool MainWin::eventFilter(QObject* watched, QEvent* event)
         SecureTooltipText->hide();
     }
     return OrvaneWindow::eventFilter(watched, event);
+}
+
+void MainWin::ReportConversationWriteFailure(const QString& path, const QString& reason)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (m_reportedWriteFailures.contains(key))
+        return;
+    m_reportedWriteFailures.insert(key);
+    Ui::SetText(Status, u"The conversation could not be saved."_s);
+    Ui::MsgBox(u"The conversation could not be saved."_s + Globals::CR + Globals::CR + QDir::toNativeSeparators(path) +
+               u": "_s + reason);
 }
 
 void MainWin::SetSendEnabled(bool enabled) { SendButton->setEnabled(enabled && !RemoteLocked); }

@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include <QPlainTextEdit>
+#include <QSet>
 
 #include <functional>
 
@@ -87,6 +88,9 @@ public:
     void CreatePreferencesFile();
     // Applies the Slovenian captions.
     void HandleLanguage();
+    // Tells the user that a conversation file can't be written: once per file for the run, on the status line
+    // and in one message box, so a chat that goes on doesn't raise a box per entry.
+    void ReportConversationWriteFailure(const QString& path, const QString& reason);
 
     void Event_Open() override;
     void Event_Close() override;
@@ -156,4 +160,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSet<QString> m_reportedWriteFailures;
 };

@@ -4,7 +4,6 @@
 #include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"
-#include "platform/Fields.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -14,9 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLocale>
-#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -58,18 +55,6 @@ QString appendToFile(const QString& path, const QByteArray& bytes)
         return file.errorString();
     file.close();
     return {};
-}
-
-void reportWriteFailure(const QString& path, const QString& reason)
-{
-    static QSet<QString> reported;
-    const QString key = QFileInfo(path).absoluteFilePath();
-    if (reported.contains(key))
-        return;
-    reported.insert(key);
-    Ui::SetText(MainWin::instance().Status, u"The conversation could not be saved."_s);
-    Ui::MsgBox(u"The conversation could not be saved."_s + Globals::CR + Globals::CR +
-               QDir::toNativeSeparators(path) + u": "_s + reason);
 }
 
 } // namespace conversations
@@ -116,16 +101,16 @@ void UpdateConversation(const QString& text)
 
     const QString path = folder + QChar(u'/') + name;
     if (!conversations::isUsableName(name)) {
-        conversations::reportWriteFailure(path, u"The name can't be used for a file."_s);
+        MainWin::instance().ReportConversationWriteFailure(path, u"The name can't be used for a file."_s);
         return;
     }
     if (QString reason = Files::makePrivateFolder(folder); !reason.isEmpty()) {
-        conversations::reportWriteFailure(path, reason);
+        MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
     if (QString reason = conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
         !reason.isEmpty()) {
-        conversations::reportWriteFailure(path, reason);
+        MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
     Files::setTypeAndCreator(path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));

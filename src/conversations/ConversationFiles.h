@@ -17,8 +17,4 @@ bool isUsableName(const QString& name);
 // Appends the bytes in one write, creating the file private to the user (0600). Returns "" or the reason.
 QString appendToFile(const QString& path, const QByteArray& bytes);
 
-// Tells the user that a conversation file can't be written: once per file, on the status line and in one
-// message box, so a chat that goes on doesn't raise a box per entry.
-void reportWriteFailure(const QString& path, const QString& reason);
-
 } // namespace conversations

@@ -5,6 +5,7 @@
 class QPlainTextEdit;
 
 // The single-conversation viewer.
+// Skeleton: the text field only; opening a conversation and its commands come with the browser.
 class ConversationWindow : public Window<ConversationWindow> {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@ class QLabel;
 class QPushButton;
 
 // The image window: hidden when created, shown by the main window's image button.
+// Skeleton: the form and its open step only; the request, drawing and saving come with image generation.
 class ImageGenerateWin : public Window<ImageGenerateWin> {
     Q_OBJECT
 public:

@@ -100,15 +100,13 @@ void PreferencesWindow::buildForm()
     QWidget* root = content();
     QRect pageArea;
 
-    // Every control: named, placed at its frame (window coordinates) on its page or on the window.
+    // Every control: named, given its font and placed at its frame (window coordinates) on its page or on the
+    // window, through the form like every other window's controls.
     const auto place = [&](auto* control, const char* name, QWidget* parent, QRect frame, int fontSize = 12,
                            const QString& family = SYSTEM) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->setFont(Fonts::font(family, fontSize));
         if (parent != root)
             frame.translate(-pageArea.topLeft());
-        control->setGeometry(frame);
-        return control;
+        return this->place(control, QString::fromLatin1(name), frame, Fonts::font(family, fontSize));
     };
     const auto label = [&](const char* name, QWidget* page, QRect frame, const QString& text, int size = 12,
                            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {

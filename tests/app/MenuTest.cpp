@@ -141,7 +141,6 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
         SCOPED_TRACE(qPrintable(front->objectName()));
         log.calls.clear();
         Menu::Dispatch(QString::fromLatin1(c.item), front);
-        log.calls.removeAll(u"ApplyConversationFieldCharset "_s);
         EXPECT_EQ(log.calls, c.calls);
     }
     EXPECT_TRUE(Conversations::instance().isVisible());
