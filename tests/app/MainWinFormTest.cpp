@@ -1,3 +1,4 @@
+#include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
 
 #include "app/MainWin.h"
@@ -63,7 +64,7 @@ void expectFrames(MainWin& w, QRect Frame::*column)
 // size every control is at its design frame, and growing again moves them back.
 TEST_F(MainWinFormTest, ControlsFollowTheWindowSize)
 {
-    MainWin& w = MainWin::instance();
+    MainWin& w = quietMainWin();
     ASSERT_EQ(w.content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), std::ssize(FRAMES));
     ASSERT_TRUE(waitUntil([&] { return w.contentSize() == QSize(430, 403); }));
     expectFrames(w, &Frame::at430x403);

@@ -66,7 +66,7 @@ TEST_F(StartupNetworkTest, StartUpThenChat)
 
     ASSERT_TRUE(waitUntil([&] {
         return Globals::InitialNetworkRequestsDone && Globals::HttpsEnabled && Globals::AppValidationDone;
-    }, 15000));
+    }));
     EXPECT_EQ(Globals::ServerDate, u"20261102"_s);
     EXPECT_TRUE(w.SendButton->isEnabled());
     EXPECT_TRUE(w.PreferencesButton->isEnabled());

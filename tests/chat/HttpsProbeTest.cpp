@@ -13,6 +13,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -27,7 +29,7 @@ protected:
     {
         bool over = false;
         Globals::HttpsCheck([&over] { over = true; });
-        ASSERT_TRUE(waitUntil([&over] { return over; }, 10000));
+        ASSERT_TRUE(waitUntil([&over] { return over; }));
     }
     void SetUp() override
     {
@@ -37,7 +39,6 @@ protected:
     }
 
     ScopedTrustedTestCa m_trust;
-    chat::ScopedProbeTimeout m_timeout{300ms};
 };
 
 } // namespace
@@ -123,6 +124,11 @@ TEST_F(HttpsProbeTest, Answers)
         SCOPED_TRACE(c.name);
         fake.enqueue(PROBE_PATH, c.reply);
         Globals::HttpsEnabled = !c.works;
+        // Only the stalled answer meets a short time-out, and it fails whenever that strikes; every other
+        // answer has the probe's own generous wait, however busy the machine is.
+        std::optional<chat::ScopedProbeTimeout> shortWait;
+        if (c.reply.sendOnly >= 0)
+            shortWait.emplace(300ms);
         probe();
         EXPECT_EQ(Globals::HttpsEnabled, c.works);
     }

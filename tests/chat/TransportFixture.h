@@ -26,7 +26,7 @@ protected:
     // The user types the prompt and clicks Send.
     void sendPrompt(const QString& text);
     // Pumps events until every request object has handled its last event.
-    bool waitForRequestsToEnd(int timeoutMs = 5000);
+    bool waitForRequestsToEnd(int timeoutMs = WaitDeadlineMs);
 
     QString mainStatus() const;
     QString imageStatus() const;

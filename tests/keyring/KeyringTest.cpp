@@ -44,16 +44,16 @@ TEST_F(KeyringTest, SavedKeyLivesInTheKeyring)
 {
     start();
     saveWithKey(u"sk-real-keyring"_s);
-    ASSERT_TRUE(waitUntil([] { return lookUpWithSecretTool() == u"sk-real-keyring"_s; }, 20000));
+    ASSERT_TRUE(waitUntil([] { return lookUpWithSecretTool() == u"sk-real-keyring"_s; }));
     EXPECT_EQ(fileKey(), QString());
     EXPECT_TRUE(nowhereOnDisk(u"sk-real-keyring"_s));
 
     restart();
-    ASSERT_TRUE(waitUntil([] { return Globals::APIKey == u"sk-real-keyring"_s; }, 20000));
+    ASSERT_TRUE(waitUntil([] { return Globals::APIKey == u"sk-real-keyring"_s; }));
 
     // Clearing the field removes the entry.
     saveWithKey(QString());
-    EXPECT_TRUE(waitUntil([] { return lookUpWithSecretTool().isEmpty(); }, 20000));
+    EXPECT_TRUE(waitUntil([] { return lookUpWithSecretTool().isEmpty(); }));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -62,7 +62,7 @@ TEST_F(KeyringTest, OldFileKeyIsMovedAtStartup)
 {
     writePrefs(oldFile("sk-from-old-file"));
     start();
-    ASSERT_TRUE(waitUntil([this] { return fileKey().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return fileKey().isEmpty(); }));
     EXPECT_EQ(lookUpWithSecretTool(), u"sk-from-old-file"_s);
     EXPECT_EQ(Globals::APIKey, u"sk-from-old-file"_s);
     EXPECT_EQ(prefsBytes(), oldFile(""));
@@ -97,7 +97,7 @@ TEST_F(NoSecretServiceTest, KeyIsNeverWrittenAnywhere)
 {
     start();
     saveWithKey(u"sk-nowhere"_s);
-    EXPECT_TRUE(waitUntil([this] { return !messages.isEmpty(); }, 20000));
+    EXPECT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
     EXPECT_EQ(takeMessages(), QStringList{u"The API key could not be saved in the system keyring. It will be used until "
                                     "Orvane quits."_s});
     EXPECT_EQ(Globals::APIKey, u"sk-nowhere"_s);

@@ -59,7 +59,7 @@ struct StandIn {
             done = true;
         });
         socket.post(server.baseUrl() + u"/orvane/openai-proxy/"_s);
-        waitUntil([&] { return done; }, 10000);
+        waitUntil([&] { return done; });
         return reply;
     }
 
@@ -69,7 +69,8 @@ struct StandIn {
         socket.setSecure(secure);
         std::optional<TimedGetResult> result;
         QObject context;
-        socket.getWithTimeout(server.baseUrl() + path, 5s, &context, [&](const TimedGetResult& r) { result = r; });
+        socket.getWithTimeout(server.baseUrl() + path, std::chrono::milliseconds(WaitDeadlineMs), &context,
+                              [&](const TimedGetResult& r) { result = r; });
         waitUntil([&] { return result.has_value(); });
         return result.value_or(TimedGetResult{});
     }
@@ -282,7 +283,9 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
         ServiceSettings settings = settingsIn(dir);
         settings.upstreamUrl = c.url;
         StandIn standIn(settings);
-        standIn.service.setUpstreamTimeout(200ms);
+        // Only the silent upstream meets the time-out; every other answer may take as long as the machine needs.
+        if (c.reply.hold)
+            standIn.service.setUpstreamTimeout(200ms);
         if (c.url != goneUrl)
             upstream.enqueue("/v1/chat/completions", c.reply);
         const Reply reply =

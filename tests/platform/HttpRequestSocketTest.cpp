@@ -410,14 +410,14 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
     EXPECT_FALSE(log.done);
 }
 
-// The GET with a time-out raises no events and hands its continuation the page, its status, or on a
-// time-out the text received so far.
+// The GET with a time-out raises no events and hands its continuation the page, its status, or, when the
+// transfer fails or times out, what was received so far.
 TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
 {
     FakeServer fake;
     fake.enqueue("/https/", {.body = "true"});
     fake.enqueue("/missing", {.status = 404, .body = "not here"});
-    fake.enqueue("/slow", {.body = "true", .sendOnly = 2});
+    fake.enqueue("/cut", {.body = "true", .sendOnly = 2, .thenClose = true});
     fake.enqueue("/silent", {.hold = true});
 
     struct Case {
@@ -425,12 +425,15 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         int status;
         QByteArray body;
         int errorCode;
+        // Only the silent server meets a short time-out (its result is the same whenever that strikes); the
+        // others answer in their own time, however busy the machine is.
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(WaitDeadlineMs);
     };
     const Case cases[] = {
         {"/https/", 200, "true", 0},
         {"/missing", 404, "not here", 0},
-        {"/slow", 200, "tr", Http::ErrorUnreachable},
-        {"/silent", 0, "", Http::ErrorUnreachable},
+        {"/cut", 200, "tr", Http::ErrorUnreachable},
+        {"/silent", 0, "", Http::ErrorUnreachable, 300ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -438,7 +441,7 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         EventLog log(socket);
         std::optional<TimedGetResult> result;
         QObject context;
-        socket.getWithTimeout(fake.url(QString::fromLatin1(c.path)), 300ms, &context,
+        socket.getWithTimeout(fake.url(QString::fromLatin1(c.path)), c.timeout, &context,
                               [&](const TimedGetResult& r) { result = r; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(result->status, c.status);

@@ -52,11 +52,20 @@ protected:
     // the file and fills the settings window; then the keyring answers.
     void start()
     {
-        ASSERT_EQ(MainWin::existing(), nullptr);
-        App::instance().AppInitialised = false;
-        // The notice fetch would start the network start-up chain, which these tests leave alone.
-        MainWin::instance().UpdateCheckTimer->setMode(ModeTimer::Off);
+        openMainWindow();
         drainEvents();
+    }
+    // The main window's first open, before the keyring has answered. The notice fetch would start the
+    // network start-up chain, which these tests leave alone; the one-second start-up step is theirs to run
+    // (StartupTimer_Action), so what they see does not depend on how long the machine took to get here.
+    MainWin& openMainWindow()
+    {
+        EXPECT_EQ(MainWin::existing(), nullptr);
+        App::instance().AppInitialised = false;
+        MainWin& main = MainWin::instance();
+        main.UpdateCheckTimer->setMode(ModeTimer::Off);
+        main.StartupTimer->setMode(ModeTimer::Off);
+        return main;
     }
     // The value of the file's "apiKey" line.
     QString fileKey() const

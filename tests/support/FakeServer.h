@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvaneTest.h"
+
 #include "localservice/ScriptedServer.h"
 
 // The tests' server: the local service's scripted mode, listening on an ephemeral 127.0.0.1 port from
@@ -22,5 +24,5 @@ public:
     explicit FakeServer(Mode mode = Mode::Plain);
 
     // Pumps events until `count` requests have come; a test failure when they don't.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = WaitDeadlineMs);
 };

@@ -50,8 +50,12 @@ private:
     QTemporaryDir m_temp;
 };
 
+// How long a test waits for an event before it fails. A deadline, not an expectation: the event normally comes
+// far sooner, but the tests also run on a machine that is busy with other work.
+inline constexpr int WaitDeadlineMs = 60000;
+
 // Pumps events until the predicate holds; false (and a failure) when `timeoutMs` passes first.
-bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = WaitDeadlineMs);
 
 // Drains deferred deletes and pending events.
 void drainEvents();
