@@ -93,11 +93,13 @@ Menu::Menu()
     for (const Title& title : layout()) {
         for (const Item& entry : title.items) {
             const QString name = QString::fromLatin1(entry.name);
-            auto* action = new QAction(QString::fromLatin1(entry.caption), this);
+            auto* action = new QAction(this);
             action->setObjectName(name);
             if (qstrcmp(entry.caption, "-") == 0) {
+                // A line only: styles draw a separator's text as a section heading, so it gets none.
                 action->setSeparator(true);
             } else {
+                action->setText(QString::fromLatin1(entry.caption));
                 if (*entry.shortcut)
                     action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
                 connect(action, &QAction::triggered, this, [name] { Dispatch(name); });

@@ -1,3 +1,4 @@
+#include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
 
 #include "app/App.h"
@@ -113,7 +114,14 @@ TEST_F(MenuTest, WindowsWithTheBarShowTheSameMenus)
         EXPECT_EQ(action->text(), QString::fromLatin1(item.caption));
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
     }
-    EXPECT_TRUE(Menu::instance().item(u"UntitledMenu5"_s)->isSeparator());
+    // The "-" items are lines with no caption of their own (a style would show one as a heading).
+    for (const char* name : {"UntitledMenu5", "UntitledMenu4", "UntitledMenu2", "UntitledMenu1"}) {
+        SCOPED_TRACE(name);
+        QAction* separator = Menu::instance().item(QString::fromLatin1(name));
+        ASSERT_NE(separator, nullptr);
+        EXPECT_TRUE(separator->isSeparator());
+        EXPECT_EQ(separator->text(), QString());
+    }
 }
 
 // A command reaches the front window's handler only: Print only from the main window, and nothing from a
@@ -150,7 +158,7 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
 // the main window has read the settings) and shows it modally.
 TEST_F(MenuTest, SettingsWaitsForTheStartupStep)
 {
-    MainWin& w = MainWin::instance();
+    MainWin& w = quietMainWin();
     Globals::AppValidationDone = false;
     Menu::Dispatch(u"PreferencesMenu"_s, &w);
     EXPECT_FALSE(PreferencesWindow::instance().isVisible());
@@ -166,7 +174,7 @@ TEST_F(MenuTest, SettingsWaitsForTheStartupStep)
 // Debug Tools starts the token fetch and shows the window, also when it is already open.
 TEST_F(MenuTest, DebugToolsFetchesTheTokenAndShowsTheWindow)
 {
-    MainWin& w = MainWin::instance();
+    MainWin& w = quietMainWin();
     for (int i = 1; i <= 2; ++i) {
         Menu::Dispatch(u"ViewDebugTools"_s, &w);
         EXPECT_TRUE(DebugTools::instance().isVisible());
@@ -179,7 +187,7 @@ TEST_F(MenuTest, DebugToolsFetchesTheTokenAndShowsTheWindow)
 // prompt's text-change step finds the flag, applies the charset's font and clears it.
 TEST_F(MenuTest, PasteSetsTheFlagByMenuAndByKey)
 {
-    MainWin& w = MainWin::instance();
+    MainWin& w = quietMainWin();
     w.ChatPromptInput->setFocus();
     QGuiApplication::clipboard()->setText(u"pasted"_s);
     Globals::UserCharset = u"Japanese"_s;
