@@ -90,6 +90,10 @@ void speakNext()
 
 void say(const QString& text)
 {
+    // Qt's engine reports no change of state for a text with nothing to speak, so such a text would hold the
+    // queue for the rest of the run.
+    if (text.trimmed().isEmpty())
+        return;
     Queue& q = queue();
     if (!q.engine)
         q.engine = std::make_unique<QtEngine>();

@@ -19,7 +19,7 @@ public:
     virtual void say(const QString& text, std::function<void()> finished) = 0;
 };
 
-// Queues the text behind whatever is being spoken.
+// Queues the text behind whatever is being spoken. An empty or blank text is not spoken.
 void say(const QString& text);
 
 // Test seam: the engine the queue speaks through (the real one is made on first use). Clears the queue.

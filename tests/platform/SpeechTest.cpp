@@ -46,3 +46,14 @@ TEST_F(SpeechTest, NoEngineIsSilent)
     Speech::setEngineForTests(std::make_unique<DeadEngine>());
     Speech::say(u"nobody hears this"_s);
 }
+
+// A text with nothing to speak never reaches the engine, whose end it would never report: the next answer
+// is still spoken.
+TEST_F(SpeechTest, EmptyTextsDoNotHoldTheQueue)
+{
+    RecordingSpeech& engine = RecordingSpeech::install();
+    Speech::say(QString());
+    Speech::say(u" \r\n\t"_s);
+    Speech::say(u"the next answer"_s);
+    EXPECT_EQ(engine.spoken, QStringList{u"the next answer"_s});
+}
