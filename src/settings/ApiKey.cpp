@@ -18,7 +18,10 @@ namespace {
 struct State {
     QString fileValue; // the "apiKey" value on disk: not empty only for a key an older version left there
     QString storedKey; // what the keyring holds as far as this run knows
-    quint64 saves = 0; // saves so far, so a late start-up answer can't undo the user's choice
+    // Saves that changed the key field, so a late start-up answer can't undo the user's choice. A save that
+    // left the field alone (the theme, say, while the keyring still waits for an unlock) doesn't count: the
+    // key that arrives afterwards is still the user's.
+    quint64 keyEdits = 0;
 };
 
 State& state()
@@ -75,10 +78,10 @@ void migrate(const QString& key)
 void load(const QString& fileValue)
 {
     state().fileValue = fileValue;
-    const quint64 savesBefore = state().saves;
-    Keychain::read(ENTRY, QCoreApplication::instance(), [savesBefore](const Keychain::Result& result) {
+    const quint64 editsBefore = state().keyEdits;
+    Keychain::read(ENTRY, QCoreApplication::instance(), [editsBefore](const Keychain::Result& result) {
         auto& s = state();
-        if (s.saves != savesBefore)
+        if (s.keyEdits != editsBefore)
             return;
         if (result.status == Keychain::Status::Ok) {
             Globals::APIKey = result.secret;
@@ -98,7 +101,8 @@ void load(const QString& fileValue)
 void save(const QString& fieldText, const QString& keyBefore)
 {
     auto& s = state();
-    ++s.saves;
+    if (fieldText != keyBefore)
+        ++s.keyEdits;
     if (fieldText.isEmpty()) {
         if (keyBefore.isEmpty())
             return;

@@ -81,6 +81,9 @@ TEST_F(ApiKeyTest, SaveStoresReplacesOrRemovesTheKey)
         const char* storedAfter; // nullptr: no entry
         QStringList callsAfterRead;
         QStringList messages;
+        // The keyring answers only after the one-second start-up step and the save (an unlock prompt).
+        bool answersLate = false;
+        const char* keyAfter = nullptr; // nullptr: the field's text
     };
     const Case cases[] = {
         {"new key", nullptr, FakeKeychain::Mode::Working, "sk-new", "sk-new", {u"write apiKey"_s}, {}},
@@ -91,6 +94,8 @@ TEST_F(ApiKeyTest, SaveStoresReplacesOrRemovesTheKey)
         {"locked keyring, empty field", "sk-old", FakeKeychain::Mode::Locked, "", "sk-old", {}, {}},
         {"no keyring, new key", nullptr, FakeKeychain::Mode::Unavailable, "sk-new", nullptr, {u"write apiKey"_s},
          {SAVE_FAILED}},
+        // A save that left the field alone (the theme, say) keeps the key that comes after it.
+        {"late answer, field left alone", "sk-old", FakeKeychain::Mode::Working, "", "sk-old", {}, {}, true, "sk-old"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,15 +107,21 @@ TEST_F(ApiKeyTest, SaveStoresReplacesOrRemovesTheKey)
         keychain->mode = c.mode;
         keychain->calls.clear();
         messages.clear();
-        start();
+        if (c.answersLate) {
+            openMainWindow().StartupTimer_Action();
+        } else {
+            start();
+        }
         saveWithKey(QString::fromLatin1(c.field));
+        const QString keyAfter = QString::fromLatin1(c.keyAfter ? c.keyAfter : c.field);
 
         EXPECT_EQ(keychain->calls.mid(1), c.callsAfterRead);
         if (c.storedAfter)
             EXPECT_EQ(keychain->entries.value(ENTRY), QString::fromLatin1(c.storedAfter));
         else
             EXPECT_FALSE(keychain->entries.contains(ENTRY));
-        EXPECT_EQ(Globals::APIKey, QString::fromLatin1(c.field));
+        EXPECT_EQ(Globals::APIKey, keyAfter);
+        EXPECT_EQ(PreferencesWindow::instance().APIKeyInput->text(), keyAfter);
         EXPECT_EQ(fileKey(), QString());
         EXPECT_TRUE(nowhereOnDisk(u"sk-new"_s));
         EXPECT_EQ(takeMessages(), c.messages);
@@ -131,7 +142,7 @@ TEST_F(ApiKeyTest, SavedKeyIsBackAfterARestart)
 TEST_F(ApiKeyTest, LateStartupAnswerDoesNotUndoASave)
 {
     keychain->entries.insert(ENTRY, u"sk-stored"_s);
-    MainWin::instance(); // reads the file; the keyring has not answered yet
+    openMainWindow(); // reads the file; the keyring has not answered yet
     saveWithKey(u"sk-new"_s);
     EXPECT_EQ(Globals::APIKey, u"sk-new"_s);
     EXPECT_EQ(keychain->entries.value(ENTRY), u"sk-new"_s);
@@ -141,7 +152,7 @@ TEST_F(ApiKeyTest, LateStartupAnswerDoesNotUndoASave)
 TEST_F(ApiKeyTest, LateKeyReachesTheKeyField)
 {
     keychain->entries.insert(ENTRY, u"sk-stored"_s);
-    MainWin::instance();
+    openMainWindow();
     Globals::AppValidationDone = true;
     Globals::SetDefaultPrefs();
     QLineEdit* field = PreferencesWindow::instance().APIKeyInput;
