@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The local service's own settings file ("orvane-localservice.conf" in the XDG config folder): key=value
-// lines, "#" starts a comment. It may hold the upstream service's key, so it is kept private (mode 0600).
+// lines, "#" at the start of a line or after a blank starts a comment (ConfigLines). It may hold the upstream
+// service's key, so it is kept private (mode 0600).
 namespace localservice {
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,5 +1,6 @@
 #include "platform/ServiceEndpoints.h"
 
+#include "platform/ConfigLines.h"
 #include "platform/Http.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -116,29 +117,18 @@ namespace detail {
 
 Addresses parseSettings(const QString& text, const Addresses& base, QStringList* problems)
 {
-    struct Entry {
-        int line;
-        QString key;
-        QString value;
-    };
-    QList<Entry> entries;
-    const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0) {
-            problems->append(u"line %1: no \"=\""_s.arg(i + 1));
-            continue;
-        }
-        entries.append({i + 1, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    QList<ConfigLines::Line> entries;
+    for (const ConfigLines::Line& line : ConfigLines::parse(text)) {
+        if (line.hasEquals)
+            entries.append(line);
+        else
+            problems->append(u"line %1: no \"=\""_s.arg(line.number));
     }
 
     // The two hosts first, wherever they stand, so that a single address can override what they give.
     QString proxyHost;
     QString webHost;
-    for (const Entry& e : entries) {
+    for (const ConfigLines::Line& e : entries) {
         QString* host = Text::equals(e.key, u"proxyHost"_s) ? &proxyHost
                         : Text::equals(e.key, u"webHost"_s) ? &webHost
                                                                          : nullptr;
@@ -147,7 +137,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
         if (isHttpAddress(e.value))
             *host = e.value;
         else
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.line).arg(e.value));
+            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
     }
     Addresses result = base;
     if (!proxyHost.isEmpty()) {
@@ -165,7 +155,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
         result.remoteTokenFile = onWeb.remoteTokenFile;
     }
 
-    for (const Entry& e : entries) {
+    for (const ConfigLines::Line& e : entries) {
         if (Text::equals(e.key, u"proxyHost"_s) || Text::equals(e.key, u"webHost"_s))
             continue;
         const Field* field = nullptr;
@@ -173,9 +163,9 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
             if (Text::equals(e.key, QString::fromLatin1(f.key)))
                 field = &f;
         if (!field)
-            problems->append(u"line %1: unknown key \"%2\""_s.arg(e.line).arg(e.key));
+            problems->append(u"line %1: unknown key \"%2\""_s.arg(e.number).arg(e.key));
         else if (!isHttpAddress(e.value))
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.line).arg(e.value));
+            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
         else
             result.*field->member = e.value;
     }
