@@ -59,6 +59,32 @@ QString chatAddress(bool tls)
     return address;
 }
 
+namespace {
+
+std::pair<std::chrono::milliseconds, std::chrono::milliseconds>& backgroundTimeouts()
+{
+    static std::pair<std::chrono::milliseconds, std::chrono::milliseconds> timeouts{std::chrono::seconds(30),
+                                                                                    std::chrono::minutes(2)};
+    return timeouts;
+}
+
+} // namespace
+
+RequestLimits requestLimits(const QString& kind)
+{
+    if (Text::equals(kind, u"POST"_s) || Text::equals(kind, u"IMAGE"_s))
+        return {16 * 1024 * 1024, std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    return {HttpRequestSocket::DefaultMaxBodyBytes, backgroundTimeouts().first, backgroundTimeouts().second};
+}
+
+ScopedBackgroundTimeouts::ScopedBackgroundTimeouts(std::chrono::milliseconds inactivity,
+                                                   std::chrono::milliseconds deadline)
+    : m_previous(std::exchange(backgroundTimeouts(), {inactivity, deadline}))
+{
+}
+
+ScopedBackgroundTimeouts::~ScopedBackgroundTimeouts() { backgroundTimeouts() = m_previous; }
+
 QList<std::pair<QString, QByteArray>> chatRequestHeaders()
 {
     using namespace Globals;
@@ -123,6 +149,10 @@ void RequestSocket::rememberRequest()
 {
     m_kind = Globals::RequestType;
     m_testStage = Globals::TestingInProgress ? DebugTools::instance().CurrentTest : QString();
+    const chat::RequestLimits limits = chat::requestLimits(m_kind);
+    setMaxBodyBytes(limits.maxBodyBytes);
+    setInactivityTimeout(limits.inactivity);
+    setDeadline(limits.deadline);
 }
 
 void RequestSocket::Post()

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
 #include <utility>
 
 // The program's request classes for the maker's services and the user's chat service: MyHTTPSocket (plain
@@ -72,5 +74,27 @@ QString chatAddress(bool tls);
 // The chat's request headers in the order they are set: the proxy's set, or the standard set when Force
 // standard POST is on. Reads Globals.CurrentAiModel, so Post sets that first.
 QList<std::pair<QString, QByteArray>> chatRequestHeaders();
+
+// What a request of a kind may take. The chat and the image may bring 16 MB and wait as long as the
+// service needs; the background requests (notice file, date, usage alert, remote token, and any kind not
+// named) bring small texts and end after 30 s without a byte, or after two minutes in all.
+struct RequestLimits {
+    qint64 maxBodyBytes;
+    std::chrono::milliseconds inactivity; // zero: none
+    std::chrono::milliseconds deadline;   // zero: none
+};
+RequestLimits requestLimits(const QString& kind);
+
+// Test seam: the background requests' time-outs while it lives; the previous ones come back after.
+class ScopedBackgroundTimeouts {
+public:
+    ScopedBackgroundTimeouts(std::chrono::milliseconds inactivity, std::chrono::milliseconds deadline);
+    ~ScopedBackgroundTimeouts();
+    ScopedBackgroundTimeouts(const ScopedBackgroundTimeouts&) = delete;
+    ScopedBackgroundTimeouts& operator=(const ScopedBackgroundTimeouts&) = delete;
+
+private:
+    std::pair<std::chrono::milliseconds, std::chrono::milliseconds> m_previous;
+};
 
 } // namespace chat

@@ -26,12 +26,16 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return Text::equals(QString::fromLatin1(a), QString::fromLatin1(b));
 }
 
+} // namespace
+
 class Connection : public QObject {
 public:
-    Connection(QTcpSocket* socket, HttpServer::Handler handler, QObject* parent)
-        : QObject(parent), m_socket(socket), m_handler(std::move(handler))
+    Connection(QTcpSocket* socket, HttpServer* server)
+        : QObject(server), m_socket(socket), m_server(server), m_handler(server->m_handler)
     {
+        m_server->opened();
         m_socket->setParent(this);
+        m_socket->setReadBufferSize(READ_CHUNK);
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] {
@@ -44,6 +48,12 @@ public:
                 m_socket->abort();
         });
         m_idle.start(IDLE_MS);
+    }
+    ~Connection() override
+    {
+        keep(0);
+        if (m_server)
+            m_server->closed();
     }
 
     bool isOpen() const { return !m_answered && m_socket->state() == QAbstractSocket::ConnectedState; }
@@ -95,93 +105,80 @@ public:
     }
 
 private:
+    // At most this much is taken from the socket at a time; a client that sends faster than the service
+    // reads waits in the system's buffers.
+    static constexpr qint64 READ_CHUNK = 64 * 1024;
+
     void onReadyRead()
     {
-        m_buffer += m_socket->readAll();
-        if (!m_dispatched)
-            parse();
+        // At most the read buffer's size.
+        const QByteArray data = m_socket->readAll();
+        if (m_server)
+            m_server->m_received += data.size();
+        // One request per connection: whatever follows a request that was taken is dropped unread.
+        if (m_dispatched || data.isEmpty())
+            return;
+        if (m_server && m_server->m_buffered + data.size() > m_server->m_budget.bufferedBytes)
+            return fail(503, "The service is busy; try again shortly.");
+        m_buffer += data;
+        keep(m_buffer.size());
+        parse();
     }
 
-    void fail(int status, const char* text)
+    // Tells the server how many bytes this connection holds.
+    void keep(qsizetype bytes)
+    {
+        if (m_server)
+            m_server->m_buffered += bytes - m_kept;
+        m_kept = bytes;
+    }
+
+    void fail(int status, const QByteArray& text)
     {
         m_dispatched = true;
-        respond({status, {{"Content-Type", "text/plain"}}, QByteArray(text)}, -1);
+        m_buffer.clear();
+        keep(0);
+        respond({status, {{"Content-Type", "text/plain"}}, text}, -1);
     }
 
     void parse()
     {
-        // Anything but a request line (a TLS handshake sent to the plain port, say) is turned away at once,
-        // so that the client does not wait for an answer that never comes.
-        if (!m_buffer.isEmpty() && !(m_buffer[0] >= 'A' && m_buffer[0] <= 'Z'))
-            return fail(400, "Not an HTTP request.");
-        qsizetype end = m_buffer.indexOf("\r\n\r\n");
-        qsizetype separator = 4;
-        const qsizetype bare = m_buffer.indexOf("\n\n");
-        if (bare >= 0 && (end < 0 || bare < end)) {
-            end = bare;
-            separator = 2;
-        }
-        if (end < 0) {
-            if (m_buffer.size() > HttpServer::MaxHeaderBytes)
-                fail(431, "Request headers too large.");
+        RequestParse parsed = parseRequest(m_buffer, HttpServer::MaxHeaderBytes, HttpServer::MaxBodyBytes);
+        if (parsed.state == RequestParse::State::Failed)
+            return fail(parsed.status, parsed.text);
+        if (parsed.state == RequestParse::State::Incomplete)
             return;
-        }
-        if (end > HttpServer::MaxHeaderBytes)
-            return fail(431, "Request headers too large.");
-
-        HttpRequest request;
-        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        if (first.size() != 3 || !first[2].startsWith("HTTP/1."))
-            return fail(400, "Bad request line.");
-        request.method = first[0];
-        request.target = first[1];
-        request.path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
-                                                                            : request.target.indexOf('?'));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                return fail(400, "Bad header line.");
-            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        }
-        if (request.hasHeader("Transfer-Encoding"))
-            return fail(411, "Send the body with a Content-Length.");
-        qsizetype length = 0;
-        if (request.hasHeader("Content-Length")) {
-            bool ok = false;
-            length = request.header("Content-Length").toLongLong(&ok);
-            if (!ok || length < 0)
-                return fail(400, "Bad Content-Length.");
-            if (length > HttpServer::MaxBodyBytes)
-                return fail(413, "Request body too large.");
-        }
-        const qsizetype bodyStart = end + separator;
-        if (m_buffer.size() - bodyStart < length)
-            return;
-        request.body = m_buffer.mid(bodyStart, length);
+        HttpRequest& request = parsed.request;
         const auto* tls = qobject_cast<QSslSocket*>(m_socket);
         request.encrypted = tls && tls->isEncrypted();
+        request.localPort = m_socket->localPort();
         m_dispatched = true;
         m_idle.stop();
         m_buffer.clear();
+        keep(0);
         m_handler(request, Responder(this));
     }
 
     QTcpSocket* m_socket;
+    QPointer<HttpServer> m_server;
     HttpServer::Handler m_handler;
     QByteArray m_buffer;
+    qsizetype m_kept{0};
     QTimer m_idle;
     bool m_dispatched{false};
     bool m_answered{false};
 };
 
+namespace {
+
 // Waits for a client's first byte without taking it from the socket. The descriptor is closed unless it
 // was handed on.
 class Sniffer : public QObject {
 public:
-    Sniffer(qintptr handle, QObject* parent, std::function<void(qintptr, bool tls)> handOn)
-        : QObject(parent), m_handle(handle), m_notifier(handle, QSocketNotifier::Read), m_handOn(std::move(handOn))
+    Sniffer(qintptr handle, QObject* parent, std::function<void(qintptr, bool tls)> handOn,
+            std::function<void()> ended)
+        : QObject(parent), m_handle(handle), m_notifier(handle, QSocketNotifier::Read), m_handOn(std::move(handOn)),
+          m_ended(std::move(ended))
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &Sniffer::peek);
         m_timeout.setSingleShot(true);
@@ -192,6 +189,7 @@ public:
     {
         if (m_handle >= 0)
             ::close(int(m_handle));
+        m_ended();
     }
 
 private:
@@ -214,9 +212,74 @@ private:
     QSocketNotifier m_notifier;
     QTimer m_timeout;
     std::function<void(qintptr, bool)> m_handOn;
+    std::function<void()> m_ended;
 };
 
 } // namespace
+
+RequestParse parseRequest(const QByteArray& received, qsizetype maxHeaderBytes, qsizetype maxBodyBytes)
+{
+    RequestParse result;
+    const auto failed = [&result](int status, const char* text) {
+        result.state = RequestParse::State::Failed;
+        result.status = status;
+        result.text = text;
+        return result;
+    };
+    // Anything but a request line (a TLS handshake sent to the plain port, say) is turned away at once, so
+    // that the client does not wait for an answer that never comes.
+    if (!received.isEmpty() && !(received[0] >= 'A' && received[0] <= 'Z'))
+        return failed(400, "Not an HTTP request.");
+    // Only the part that may hold the headers is searched.
+    const QByteArrayView head = QByteArrayView(received).first(std::min(received.size(), maxHeaderBytes + 4));
+    qsizetype end = head.indexOf("\r\n\r\n");
+    qsizetype separator = 4;
+    const qsizetype bare = head.indexOf("\n\n");
+    if (bare >= 0 && (end < 0 || bare < end)) {
+        end = bare;
+        separator = 2;
+    }
+    if (end < 0)
+        return received.size() > maxHeaderBytes ? failed(431, "Request headers too large.") : result;
+    if (end > maxHeaderBytes)
+        return failed(431, "Request headers too large.");
+
+    HttpRequest& request = result.request;
+    const QList<QByteArray> lines = received.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    if (first.size() != 3 || !first[2].startsWith("HTTP/1."))
+        return failed(400, "Bad request line.");
+    request.method = first[0];
+    request.target = first[1];
+    const qsizetype query = request.target.indexOf('?');
+    request.path = query < 0 ? request.target : request.target.left(query);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return failed(400, "Bad header line.");
+        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    if (request.hasHeader("Transfer-Encoding"))
+        return failed(411, "Send the body with a Content-Length.");
+    qsizetype length = 0;
+    if (request.hasHeader("Content-Length")) {
+        const QByteArray text = request.header("Content-Length");
+        bool ok = false;
+        length = text.toLongLong(&ok);
+        if (!ok || length < 0 || text.startsWith('+'))
+            return failed(400, "Bad Content-Length.");
+        if (length > maxBodyBytes)
+            return failed(413, "Request body too large.");
+    }
+    const qsizetype bodyStart = end + separator;
+    if (received.size() - bodyStart < length)
+        return result;
+    request.body = received.mid(bodyStart, length);
+    result.state = RequestParse::State::Complete;
+    result.consumed = bodyStart + length;
+    return result;
+}
 
 bool HttpRequest::hasHeader(QByteArrayView name) const
 {
@@ -260,7 +323,14 @@ bool Responder::isOpen() const
 
 HttpServer::HttpServer(Handler handler, QObject* parent) : QTcpServer(parent), m_handler(std::move(handler)) {}
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer()
+{
+    // The connections report to the server as they go, so they go while it is whole.
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (dynamic_cast<Connection*>(child) || dynamic_cast<Sniffer*>(child))
+            delete child;
+}
 
 void HttpServer::setTls(const QSslCertificate& certificate, const QSslKey& key, Transport transport)
 {
@@ -282,7 +352,9 @@ void HttpServer::incomingConnection(qintptr handle)
     case Transport::Plain: return startConnection(handle, false);
     case Transport::Tls: return startConnection(handle, true);
     case Transport::PlainAndTls:
-        new Sniffer(handle, this, [this](qintptr h, bool tls) { startConnection(h, tls); });
+        opened();
+        new Sniffer(
+            handle, this, [this](qintptr h, bool tls) { startConnection(h, tls); }, [this] { closed(); });
         return;
     }
 }
@@ -295,7 +367,7 @@ void HttpServer::startConnection(qintptr handle, bool tls)
         delete socket;
         return;
     }
-    auto* connection = new Connection(socket, m_handler, this);
+    new Connection(socket, this);
     if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setLocalCertificate(m_certificate);
@@ -304,7 +376,18 @@ void HttpServer::startConnection(qintptr handle, bool tls)
         secure->setSslConfiguration(config);
         secure->startServerEncryption();
     }
-    Q_UNUSED(connection);
+}
+
+void HttpServer::opened()
+{
+    if (++m_open >= m_budget.connections)
+        pauseAccepting();
+}
+
+void HttpServer::closed()
+{
+    if (--m_open < m_budget.connections)
+        resumeAccepting();
 }
 
 QByteArray reasonPhrase(int status)

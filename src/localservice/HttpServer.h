@@ -16,6 +16,7 @@
 namespace localservice {
 
 using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
+class Connection;
 
 struct HttpRequest {
     QByteArray method;
@@ -24,6 +25,7 @@ struct HttpRequest {
     HeaderPairs headers;
     QByteArray body;
     bool encrypted{false};
+    quint16 localPort{0}; // the port the request came in on
 
     bool hasHeader(QByteArrayView name) const;
     // The first header of that name (compared without regard to case), or empty.
@@ -77,18 +79,48 @@ public:
     static constexpr qsizetype MaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype MaxBodyBytes = 16 * 1024 * 1024;
 
+    // What all clients together may hold: above `connections` open connections no more are accepted until
+    // one ends (they wait in the system's queue); a request that would take the bytes held for unanswered
+    // requests above `bufferedBytes` is answered 503.
+    struct Budget {
+        int connections{64};
+        qsizetype bufferedBytes{4 * MaxBodyBytes};
+    };
+    void setBudget(const Budget& budget) { m_budget = budget; }
+    int openConnections() const { return m_open; }
+    qsizetype bufferedBytes() const { return m_buffered; }
+    // Every byte read from clients since the start, kept or discarded.
+    qint64 bytesReceived() const { return m_received; }
+
 protected:
     void incomingConnection(qintptr handle) override;
 
 private:
+    friend class Connection; // keeps the counts
     void startConnection(qintptr handle, bool tls);
-    void sniff(qintptr handle);
+    void opened();
+    void closed();
 
     Handler m_handler;
     Transport m_transport{Transport::Plain};
     QSslCertificate m_certificate;
     QSslKey m_key;
+    Budget m_budget;
+    int m_open{0};
+    qsizetype m_buffered{0};
+    qint64 m_received{0};
 };
+
+// One request read from the start of what a client has sent so far.
+struct RequestParse {
+    enum class State { Incomplete, Complete, Failed };
+    State state{State::Incomplete};
+    HttpRequest request; // when Complete
+    qsizetype consumed{0}; // when Complete: the bytes of the request line, headers and body
+    int status{0};         // when Failed: the status to answer with, and its text
+    QByteArray text;
+};
+RequestParse parseRequest(const QByteArray& received, qsizetype maxHeaderBytes, qsizetype maxBodyBytes);
 
 // The reason phrase sent with a status.
 QByteArray reasonPhrase(int status);

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <cctype>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,6 +14,8 @@ using TextEncoding::Encoding;
 
 // Deeper documents are refused rather than risking the stack.
 constexpr int MAX_DEPTH = 64;
+// More members than this in one object are refused: no request or answer of a chat service comes close.
+constexpr qsizetype MAX_MEMBERS = 10000;
 
 bool isShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
@@ -96,8 +99,14 @@ private:
             ++m_i;
             return true;
         }
+        // The first "role" read so far: a message's "content" after it is in the message encoding. Kept
+        // here so that no member is looked up again while the object is read.
+        bool sawRole = false;
+        std::optional<QString> role;
         for (;;) {
             space();
+            if (out.object.size() >= MAX_MEMBERS)
+                return fail("too many members in an object"_L1);
             if (m_i >= m_s.size() || m_s[m_i] != '"')
                 return fail("expected a member name"_L1);
             QString name;
@@ -108,12 +117,12 @@ private:
                 return fail("expected ':'"_L1);
             ++m_i;
             space();
-            const Value* role = out.member(u"role");
-            const bool messageText = name == u"content" && role && role->isString() &&
-                                     !Text::equals(role->string, u"system"_s);
+            const bool messageText = name == u"content" && role && !Text::equals(*role, u"system"_s);
             Value member;
             if (!value(member, messageText ? m_messageEncoding : Encoding::Utf8, depth + 1))
                 return false;
+            if (name == u"role" && !std::exchange(sawRole, true) && member.isString())
+                role = member.string;
             out.object.append({name, std::move(member)});
             space();
             if (m_i < m_s.size() && m_s[m_i] == ',') {
@@ -271,7 +280,11 @@ qint64 Value::toInteger(qint64 fallback) const
         return fallback;
     bool ok = false;
     const double d = number.toDouble(&ok);
-    return ok ? qint64(d) : fallback;
+    // 2^63 itself is out of range; anything beyond (or not finite) would be undefined to convert.
+    constexpr double limit = 9223372036854775808.0;
+    if (!ok || !std::isfinite(d) || d >= limit || d < -limit)
+        return fallback;
+    return qint64(d);
 }
 
 std::optional<Value> parse(const QByteArray& text, QString* error, Encoding messageEncoding)

@@ -25,7 +25,8 @@ struct Value {
     bool isString() const { return type == Type::String; }
     // The first member of that name, or null.
     const Value* member(QStringView name) const;
-    // The number as an integer, or `fallback` when it is none.
+    // The number as an integer (its fraction dropped), or `fallback` when it is none or lies beyond the
+    // range of a 64-bit integer.
     qint64 toInteger(qint64 fallback = 0) const;
 };
 
@@ -33,7 +34,8 @@ struct Value {
 // prompt: the "content" of an object whose "role", written before it, is another role. That text is in
 // `messageEncoding`, because the program sends it in the user's Mac script encoding; a Shift JIS character
 // may hold the byte of a backslash, so the encoding is needed to find the string's end. Raw control
-// characters inside strings are accepted.
+// characters inside strings are accepted. Objects of more than 10,000 members and documents nested deeper
+// than 64 levels are refused.
 std::optional<Value> parse(const QByteArray& text, QString* error,
                            TextEncoding::Encoding messageEncoding = TextEncoding::Encoding::Utf8);
 

@@ -41,7 +41,13 @@ HttpServer::Handler StandInService::handler()
 
 void StandInService::route(const QByteArray& method, const QByteArray& path, HttpServer::Handler handler)
 {
-    m_routes[path][method] = std::move(handler);
+    route(method, path, method == "POST" ? Access::OwnClient : Access::Local, std::move(handler));
+}
+
+void StandInService::route(const QByteArray& method, const QByteArray& path, Access access,
+                           HttpServer::Handler handler)
+{
+    m_routes[path][method] = {access, std::move(handler)};
 }
 
 QString StandInService::noUpstreamText() const
@@ -74,15 +80,23 @@ void StandInService::noticeFile(const Responder& responder)
 
 void StandInService::dispatch(const HttpRequest& request, const Responder& responder)
 {
-    if (m_log)
-        m_log(QString::fromLatin1(request.method + ' ' + request.path) + (request.encrypted ? u" (TLS)"_s : QString()));
     const auto byPath = m_routes.constFind(request.path);
+    const Route* found = nullptr;
+    if (byPath != m_routes.cend()) {
+        const auto byMethod = byPath->constFind(request.method);
+        found = byMethod == byPath->cend() ? nullptr : &*byMethod;
+    }
+    const std::optional<Refusal> refused = refusal(request, found ? found->access : Access::Local);
+    if (m_log)
+        m_log(escapedForLog(request.method + ' ' + request.path) + (request.encrypted ? u" (TLS)"_s : QString()) +
+              (refused ? u" refused: "_s + QString::fromLatin1(refused->text) : QString()));
+    if (refused)
+        return responder.respond(text(refused->status, refused->text));
     if (byPath == m_routes.cend())
         return responder.respond(text(404, "Not served by the local service."));
-    const auto handler = byPath->constFind(request.method);
-    if (handler == byPath->cend())
+    if (!found)
         return responder.respond(text(405, "Method not allowed."));
-    (*handler)(request, responder);
+    found->handler(request, responder);
 }
 
 void StandInService::chatProxy(const HttpRequest& request, const Responder& responder)
@@ -108,6 +122,8 @@ void StandInService::forward(const chatproxy::Request& chat, const Responder& re
     const QString upstreamHost = QUrl(m_settings.upstreamUrl).host();
 
     auto* socket = new HttpRequestSocket(this);
+    // The program takes answers of this size; a larger one is not worth keeping.
+    socket->setMaxBodyBytes(HttpServer::MaxBodyBytes);
     if (!key.isEmpty())
         socket->setRequestHeader(u"Authorization"_s, "Bearer " + key);
     socket->setPostContent(chatproxy::upstreamBody(chat, {m_settings.upstreamModel, m_settings.upstreamTokenField}),
@@ -133,6 +149,8 @@ void StandInService::forward(const chatproxy::Request& chat, const Responder& re
     connect(socket, &HttpRequestSocket::headersReceived, silence, qOverload<>(&QTimer::start));
     connect(socket, &HttpRequestSocket::receiveProgress, silence, qOverload<>(&QTimer::start));
     connect(socket, &HttpRequestSocket::error, this, [finish, upstreamHost](int code) {
+        if (code == Http::ErrorReplyTooLarge || code == Http::ErrorHeadersTooLarge)
+            return finish(502, u"The answer of the chat service at "_s + upstreamHost + u" was too large."_s);
         finish(502, u"The chat service at "_s + upstreamHost + u" could not be reached (error "_s +
                         QString::number(code) + u")."_s);
     });

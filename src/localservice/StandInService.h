@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localservice/HttpServer.h"
+#include "localservice/RequestPolicy.h"
 #include "localservice/ServiceSettings.h"
 
 #include <QHash>
@@ -28,8 +29,10 @@ public:
 
     // What the server calls for every request.
     HttpServer::Handler handler();
-    // Adds or replaces the handler of a method and path.
+    // Adds or replaces the handler of a method and path. Every request passes `refusal` (RequestPolicy.h)
+    // first; a POST route takes only Orvane's own requests unless told otherwise.
     void route(const QByteArray& method, const QByteArray& path, HttpServer::Handler handler);
+    void route(const QByteArray& method, const QByteArray& path, Access access, HttpServer::Handler handler);
     // How long the upstream service may stay silent before the chat ends as 504.
     void setUpstreamTimeout(std::chrono::milliseconds timeout) { m_upstreamTimeout = timeout; }
 
@@ -46,7 +49,11 @@ private:
 
     ServiceSettings m_settings;
     Log m_log;
-    QHash<QByteArray, QHash<QByteArray, HttpServer::Handler>> m_routes; // path -> method -> handler
+    struct Route {
+        Access access{Access::Local};
+        HttpServer::Handler handler;
+    };
+    QHash<QByteArray, QHash<QByteArray, Route>> m_routes; // path -> method -> route
     std::chrono::milliseconds m_upstreamTimeout{std::chrono::minutes(5)};
 };
 

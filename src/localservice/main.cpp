@@ -1,6 +1,7 @@
 // orvane-localservice: the maker's web services as Orvane expects them, on 127.0.0.1 only.
 
 #include "localservice/HttpServer.h"
+#include "localservice/RequestPolicy.h"
 #include "localservice/ServiceSettings.h"
 #include "localservice/StandInService.h"
 
@@ -15,7 +16,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void say(const QString& line) { std::fprintf(stderr, "orvane-localservice: %s\n", qPrintable(line)); }
+// Log lines may carry what clients sent: escaped, they can't steer the terminal.
+void say(const QString& line)
+{
+    std::fprintf(stderr, "orvane-localservice: %s\n", qPrintable(localservice::escapedForLog(line)));
+}
 
 QByteArray readAll(const QString& path, QString* error)
 {
@@ -69,6 +74,8 @@ int main(int argc, char** argv)
     }
     say(u"listening on "_s + server.baseUrl() + (tls ? u" (plain and TLS)"_s : QString()) +
         (settings.upstreamUrl.isEmpty() ? u", no chat service connected"_s
-                                        : u", chats go to "_s + settings.upstreamUrl));
+                                        : u", chats go to "_s + localservice::printableAddress(settings.upstreamUrl)));
+    if (const QString warning = localservice::plainUpstreamWarning(settings.upstreamUrl); !warning.isEmpty())
+        say(warning);
     return app.exec();
 }

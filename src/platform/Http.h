@@ -21,6 +21,9 @@ inline constexpr int ErrorHostNotFound = 103; // the name does not resolve, or t
 inline constexpr int ErrorNoNetwork = -3162;  // this machine is offline
 // Every other failure is this plus Qt's error number, so it never collides with the codes above.
 inline constexpr int OtherErrorBase = 1000;
+// The reply passed the size its request allows: its body, or its status line and headers.
+inline constexpr int ErrorReplyTooLarge = 2001;
+inline constexpr int ErrorHeadersTooLarge = 2002;
 
 // The table from Qt's network errors to these codes is in HttpErrors.h (it needs Qt's network headers,
 // which only the platform layer includes).

@@ -117,6 +117,29 @@ int statusOf(const QNetworkReply& reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+// What Qt keeps of a reply before the program reads it: a step of the program is never handed more.
+constexpr qint64 READ_CHUNK = 1024 * 1024;
+
+// The size of the status line and headers as they came over the wire, near enough.
+qint64 headerBytes(const QNetworkReply& reply)
+{
+    qint64 bytes = 15 + reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        bytes += name.size() + value.size() + 4;
+    return bytes;
+}
+
+// The error a reply's headers call for before any of its body is read, or 0.
+int headerLimitError(const QNetworkReply& reply, qint64 maxHeaderBytes, qint64 maxBodyBytes)
+{
+    if (headerBytes(reply) > maxHeaderBytes)
+        return Http::ErrorHeadersTooLarge;
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxBodyBytes)
+        return Http::ErrorReplyTooLarge;
+    return 0;
+}
+
 } // namespace
 
 HttpRequestSocket::HttpRequestSocket(QObject* parent) : QObject(parent) {}
@@ -157,6 +180,8 @@ void HttpRequestSocket::get(const QString& address) { start(Method::Get, address
 
 void HttpRequestSocket::dropReply()
 {
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
         reply->disconnect(this);
@@ -202,7 +227,19 @@ void HttpRequestSocket::start(Method method, const QString& address)
     } else {
         reply = sharedAccess().get(request);
     }
+    reply->setReadBufferSize(READ_CHUNK);
     m_reply = reply;
+    if (m_deadline.count() > 0) {
+        if (!m_deadlineTimer) {
+            m_deadlineTimer = new QTimer(this);
+            m_deadlineTimer->setSingleShot(true);
+            connect(m_deadlineTimer, &QTimer::timeout, this, [this] {
+                if (m_reply)
+                    fail(Http::ErrorUnreachable);
+            });
+        }
+        m_deadlineTimer->start(m_deadline);
+    }
     connect(reply, &QNetworkReply::requestSent, this, [this] { emitConnected(); });
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpRequestSocket::sendProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { emitHeaders(*reply); });
@@ -230,6 +267,10 @@ bool HttpRequestSocket::emitHeaders(const QNetworkReply& reply)
     const int status = statusOf(reply);
     if (status <= 0)
         return true;
+    if (const int tooLarge = headerLimitError(reply, m_maxHeaderBytes, m_maxBodyBytes)) {
+        fail(tooLarge);
+        return false;
+    }
     if (!emitConnected())
         return false;
     m_headersSent = true;
@@ -248,6 +289,8 @@ void HttpRequestSocket::onReadyRead()
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())
         return;
+    if (m_body.size() + data.size() > m_maxBodyBytes)
+        return fail(Http::ErrorReplyTooLarge);
     m_body += data;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     emit receiveProgress(m_body.size(), length.isValid() ? length.toLongLong() : -1, data);
@@ -268,6 +311,8 @@ void HttpRequestSocket::onFinished()
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
 
     const int status = statusOf(*reply);
     if (Http::carriesPage(reply->error(), status)) {
@@ -277,6 +322,13 @@ void HttpRequestSocket::onFinished()
     } else {
         emit error(failureCode(*reply));
     }
+}
+
+void HttpRequestSocket::fail(int code)
+{
+    dropReply();
+    ++m_generation;
+    emit error(code);
 }
 
 void HttpRequestSocket::getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
@@ -292,15 +344,46 @@ void HttpRequestSocket::getWithTimeout(const QString& address, std::chrono::mill
         return;
     }
     QNetworkReply* reply = sharedAccess().get(buildRequest(*url, m_headers, QString(), timeout));
-    auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { body->append(reply->readAll()); });
-    connect(reply, &QNetworkReply::finished, context, [reply, body, done = std::move(done)] {
-        if (reply->isOpen())
-            body->append(reply->readAll());
+    reply->setReadBufferSize(READ_CHUNK);
+    struct Transfer {
+        QByteArray body;
+        int error{0}; // set when the program ended the transfer
+    };
+    auto transfer = std::make_shared<Transfer>();
+    auto stop = [reply, transfer](int code) {
+        if (transfer->error)
+            return;
+        transfer->error = code;
+        reply->abort();
+    };
+    const qint64 maxBody = m_maxBodyBytes;
+    const qint64 maxHeader = m_maxHeaderBytes;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop, maxBody, maxHeader] {
+        if (statusOf(*reply) > 0)
+            if (const int tooLarge = headerLimitError(*reply, maxHeader, maxBody))
+                stop(tooLarge);
+    });
+    auto take = [reply, transfer, stop, maxBody] {
+        const QByteArray data = reply->readAll();
+        if (transfer->body.size() + data.size() > maxBody)
+            return stop(Http::ErrorReplyTooLarge);
+        transfer->body += data;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, take);
+    // A server that sends a byte now and then never lets the inactivity time-out fire.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [stop] { stop(Http::ErrorUnreachable); });
+    deadline->start(timeout);
+    connect(reply, &QNetworkReply::finished, context, [reply, transfer, take, done = std::move(done)] {
+        if (reply->isOpen() && !transfer->error)
+            take();
         TimedGetResult result;
         result.status = statusOf(*reply);
-        result.body = *body;
-        if (!Http::carriesPage(reply->error(), result.status))
+        result.body = transfer->body;
+        if (transfer->error)
+            result.errorCode = transfer->error;
+        else if (!Http::carriesPage(reply->error(), result.status))
             result.errorCode = failureCode(*reply);
         done(result);
     });

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QNetworkReply;
+class QTimer;
 
 // What a GET with a time-out brought back.
 struct TimedGetResult {
@@ -58,13 +59,24 @@ public:
     // error. Starting another request on the same instance drops the one in flight without an event.
     void post(const QString& address);
     void get(const QString& address);
-    // Asynchronous requests have no time-out unless one is set here: the seconds without progress after
-    // which the transfer ends as error 102. Zero: none.
+    // Asynchronous requests have no time-out unless one is set here: the time without progress after which
+    // the transfer ends as error 102 (the wait for the headers counts as no progress). Zero: none.
     void setInactivityTimeout(std::chrono::milliseconds timeout) { m_inactivityTimeout = timeout; }
+    // The time after which an asynchronous request ends as error 102 however it goes. Zero: none.
+    void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+
+    // What a reply may bring: a body or headers (status line included) above these end the request as
+    // Http::ErrorReplyTooLarge or Http::ErrorHeadersTooLarge, for both kinds of request. A body announced
+    // larger than allowed is refused before any of it is read.
+    static constexpr qint64 DefaultMaxBodyBytes = 64 * 1024;
+    static constexpr qint64 DefaultMaxHeaderBytes = 64 * 1024;
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    void setMaxHeaderBytes(qint64 bytes) { m_maxHeaderBytes = bytes; }
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
 
     // A GET that raises none of the events: `done` gets whatever arrived once the page is complete, the
-    // transfer failed, or `timeout` passed without progress. It is called on the event loop, and not at
-    // all when `context` is gone by then. The request headers and the secure flag apply.
+    // transfer failed, or `timeout` passed (error 102). It is called on the event loop, and not at all when
+    // `context` is gone by then. The request headers, the secure flag and the size limits apply.
     using TimedGetDone = std::function<void(const TimedGetResult&)>;
     void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
                         TimedGetDone done);
@@ -94,12 +106,18 @@ private:
     bool emitHeaders(const QNetworkReply& reply);
     void onReadyRead();
     void onFinished();
+    // Ends the request in flight as an error.
+    void fail(int code);
 
     bool m_secure{false};
     QList<HttpHeaderList::Pair> m_headers;
     QByteArray m_postContent;
     QString m_contentType;
     std::chrono::milliseconds m_inactivityTimeout{0};
+    std::chrono::milliseconds m_deadline{0};
+    qint64 m_maxBodyBytes{DefaultMaxBodyBytes};
+    qint64 m_maxHeaderBytes{DefaultMaxHeaderBytes};
+    QTimer* m_deadlineTimer{};
 
     QString m_address;
     QPointer<QNetworkReply> m_reply;

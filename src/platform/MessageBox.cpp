@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Text.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -19,8 +21,10 @@ BeepSink& beepSink()
 }
 } // namespace
 
-void MsgBox(const QString& text)
+void MsgBox(const QString& fullText)
 {
+    // Boxes often carry a server's text: cut before any layout.
+    const QString text = Text::shortened(fullText);
     if (messageSink()) {
         messageSink()(text);
         return;

@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,6 +45,16 @@ qint64 leadingInteger(const QString& text)
         value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+QString shortened(const QString& text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype cut = std::max<qsizetype>(0, max - 1);
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
 }
 
 } // namespace Text

@@ -20,4 +20,8 @@ bool isTrue(const QString& value);
 // No digits give 0; a number beyond the range gives the nearest limit.
 qint64 leadingInteger(const QString& text);
 
+// Text from outside (a server's message, an error page) cut to at most `max` characters, "…" marking the
+// cut, before it reaches a box, a label or a field: laying out megabytes of text freezes the window.
+QString shortened(const QString& text, qsizetype max = 4000);
+
 } // namespace Text

@@ -6,6 +6,7 @@
 #include "platform/Fields.h"
 #include "platform/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
 #include "service/core/NoticeFile.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
@@ -60,7 +61,7 @@ void ParseUpdateInfo(const QString& text)
         if (!ServerMessage.isEmpty()) {
             ServerMessageWindow& window = ServerMessageWindow::instance();
             window.ShowInFront();
-            Ui::SetText(window.ServerMessageText, ServerMessage);
+            Ui::SetText(window.ServerMessageText, Text::shortened(ServerMessage));
         }
 
         if (notice.lock) {

@@ -4,6 +4,7 @@
 #include "platform/Fields.h"
 #include "platform/Fonts.h"
 #include "platform/Keyboard.h"
+#include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "service/ServiceGlobals.h"
 
@@ -64,7 +65,7 @@ void CreateNotification(const QString& text)
     UpdateWindow& window = UpdateWindow::instance();
     window.show();
     window.raise();
-    Ui::SetText(window.ChangeLogText, text);
+    Ui::SetText(window.ChangeLogText, Text::shortened(text));
 }
 
 } // namespace Globals

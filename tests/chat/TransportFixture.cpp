@@ -58,9 +58,10 @@ void TransportTest::TearDown()
     OrvaneTest::TearDown();
 }
 
-void TransportTest::useMakerServer(const FakeServer& fake)
+void TransportTest::useMakerServer(const FakeServer& fake) { useMakerServer(fake.url(u""_s, false)); }
+
+void TransportTest::useMakerServer(const QString& base)
 {
-    const QString base = fake.url(u""_s, false);
     m_endpoints.reset();
     m_endpoints.emplace(ServiceEndpoints::forHosts(base, base));
     Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();

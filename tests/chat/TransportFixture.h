@@ -23,6 +23,8 @@ protected:
 
     // Every maker address on this server; the probe at its TLS form.
     void useMakerServer(const FakeServer& fake);
+    // Every maker address at this base ("http://127.0.0.1:<port>").
+    void useMakerServer(const QString& base);
     // The user types the prompt and clicks Send.
     void sendPrompt(const QString& text);
     // Pumps events until every request object has handled its last event.

@@ -60,12 +60,14 @@ TEST(JsonTest, ReadsMessageTextsInTheScriptEncoding)
     EXPECT_EQ(v->member(u"temperature")->number, "0.2");
 }
 
-// Broken documents are refused with a reason, and deep nesting does not exhaust the stack.
+// Broken documents are refused with a reason; deep nesting does not exhaust the stack, nor do endless
+// members take the time.
 TEST(JsonTest, RefusesBrokenDocuments)
 {
     const QByteArray cases[] = {
         "", "{", "{\"a\":}", "{\"a\":1,}", "[1 2]", "\"open", "\"\\x\"", "\"\\u12\"", "01", "1.", "-", "tru",
         "{\"a\":1} x", QByteArray(100000, '['),
+        "{" + QByteArray("\"m\":0,").repeated(10000) + "\"m\":0}", // one member more than an object may hold
     };
     for (const auto& json : cases) {
         SCOPED_TRACE(json.left(20).toStdString());
@@ -91,4 +93,24 @@ TEST(JsonTest, QuotedTextReadsBackInPython)
                         u"print(s.encode('utf-8').hex())"_s,
                         {file.fileName()}),
               expected);
+}
+
+// Numbers become integers only within the 64-bit range; anything beyond (a hostile usage count) is the
+// fallback, never undefined.
+TEST(JsonTest, IntegersOutOfRangeAreTheFallback)
+{
+    struct Case {
+        const char* json;
+        qint64 value;
+    };
+    const Case cases[] = {
+        {"42", 42}, {"-7", -7}, {"1.9", 1}, {"1e3", 1000}, {"9007199254740992", 9007199254740992},
+        {"1e300", 0}, {"-1e300", 0}, {"9223372036854775808", 0}, {"1e400", 0}, {"\"12\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto v = localservice::json::parse(c.json, nullptr);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->toInteger(), c.value);
+    }
 }

@@ -9,6 +9,8 @@
 #include "platform/TextEncoding.h"
 
 #include <QDate>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,10 +42,12 @@ struct StandIn {
         EXPECT_TRUE(server.listenOnLoopback());
     }
 
-    // Posts as the program does and waits for the reply.
+    // Posts as the program does (with its App-Client header) and waits for the reply.
     Reply post(const QByteArray& body, const QList<std::pair<QString, QByteArray>>& headers)
     {
         HttpRequestSocket socket;
+        socket.setMaxBodyBytes(HttpServer::MaxBodyBytes);
+        socket.setRequestHeader(u"App-Client"_s, QByteArray("UB"));
         for (const auto& [name, value] : headers)
             socket.setRequestHeader(name, value);
         socket.setPostContent(body, u"application/json"_s);
@@ -327,4 +331,70 @@ TEST_F(StandInServiceTest, ServesTheNoticeFileOfItsSettings)
     const TimedGetResult served = standIn.get(u"/updates/orvane-remote.txt"_s);
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "currentX: 2.9.0\r\nlockApplication: true\r\n");
+}
+
+namespace {
+
+// Sends the bytes as they stand over a fresh connection and returns what came back before the close.
+QByteArray exchange(quint16 port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray reply;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+        return {};
+    socket.write(request);
+    waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    return reply + socket.readAll();
+}
+
+int statusOf(const QByteArray& reply) { return reply.mid(9, 3).toInt(); }
+
+} // namespace
+
+// Only Orvane's own requests get through: a page in a browser (another Host after a rebinding, an Origin,
+// Sec-Fetch-Site, a "simple" text/plain body, no App-Client) is refused before anything goes upstream.
+TEST_F(StandInServiceTest, RefusesRequestsThatDoNotComeFromOrvane)
+{
+    FakeServer upstream;
+    ServiceSettings settings = settingsIn(dir);
+    settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+    settings.upstreamKey = "sk-file-key";
+    StandIn standIn(settings);
+    upstream.setFallback({.body = R"({"choices":[{"message":{"content":"ok"}}]})"});
+    const QByteArray port = QByteArray::number(standIn.server.serverPort());
+    const QByteArray body = programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8);
+
+    struct Case {
+        const char* name;
+        QByteArray head; // the request line and headers but Content-Length
+        int status;
+    };
+    const QByteArray chat = "POST /orvane/openai-proxy/ HTTP/1.1\r\n";
+    const QByteArray own = "App-Client: UB\r\nContent-Type: application/json; charset=utf-8\r\n";
+    const Case cases[] = {
+        {"foreign host", chat + "Host: evil.example:" + port + "\r\n" + own, 403},
+        {"other port", chat + "Host: 127.0.0.1:1\r\n" + own, 403},
+        {"no host", chat + own, 403},
+        {"origin", chat + "Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example\r\n" + own, 403},
+        {"fetch site", chat + "Host: 127.0.0.1:" + port + "\r\nSec-Fetch-Site: cross-site\r\n" + own, 403},
+        {"text body", chat + "Host: 127.0.0.1:" + port + "\r\nApp-Client: UB\r\nContent-Type: text/plain\r\n", 403},
+        {"no app client", chat + "Host: 127.0.0.1:" + port + "\r\nContent-Type: application/json\r\n", 403},
+        {"page asks for the date", "GET /date/ HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nOrigin: null\r\n", 403},
+        {"unknown path from a page", "GET /x HTTP/1.1\r\nHost: evil.example\r\n", 403},
+        {"orvane's date", "GET /date/ HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n", 200},
+        {"orvane's chat", chat + "Host: 127.0.0.1:" + port + "\r\n" + own, 200},
+        {"orvane's chat by name", chat + "Host: LOCALHOST:" + port + "\r\n" + own, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        upstream.clearRequests();
+        const bool post = c.head.startsWith("POST");
+        const QByteArray reply =
+            exchange(standIn.server.serverPort(),
+                     c.head + (post ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body : "\r\n"));
+        EXPECT_EQ(statusOf(reply), c.status) << reply.toStdString();
+        EXPECT_EQ(upstream.requests().size(), c.status == 200 && post ? 1 : 0);
+    }
 }

@@ -1,4 +1,5 @@
 #include "FakeServer.h"
+#include "HostileServer.h"
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 
@@ -451,4 +452,69 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         EXPECT_TRUE(log.events.isEmpty());
     }
 
+}
+
+// Against a hostile server, both kinds of request end in their own error within the limits: a body over
+// the limit (announced or not, and as an error page), headers over the limit, a dripping body past the
+// deadline and silence past the inactivity time-out. No step is handed more than the limit.
+TEST_F(HttpRequestSocketTest, HostileRepliesEndWithinTheLimits)
+{
+    using Act = HostileServer::Act;
+    constexpr qint64 limit = 256 * 1024;
+    struct Case {
+        const char* name;
+        HostileServer::Script script;
+        int error;
+        bool waitsForTheClock{false}; // only these run with short time-outs: the others never meet theirs
+    };
+    const Case cases[] = {
+        {"announced body", {.act = Act::EndlessBody, .bytes = 64 << 20}, Http::ErrorReplyTooLarge},
+        {"unannounced body", {.act = Act::EndlessBody, .bytes = 64 << 20, .announce = false}, Http::ErrorReplyTooLarge},
+        {"error page", {.act = Act::EndlessBody, .status = 500, .bytes = 10 << 20}, Http::ErrorReplyTooLarge},
+        {"headers", {.act = Act::HugeHeaders, .bytes = 96 * 1024}, Http::ErrorHeadersTooLarge},
+        {"drip", {.act = Act::Drip, .intervalMs = 20}, Http::ErrorUnreachable, true},
+        {"silence", {.act = Act::Silence}, Http::ErrorUnreachable, true},
+        {"within the limits", {.act = Act::Body, .body = QByteArray(limit, 'x')}, 0},
+    };
+    for (const bool timed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (timed ? " (timed GET)" : ""));
+            HostileServer server(c.script);
+            HttpRequestSocket socket;
+            socket.setMaxBodyBytes(limit);
+            socket.setMaxHeaderBytes(64 * 1024);
+            const std::chrono::milliseconds timeout = c.waitsForTheClock ? 300ms : 60s;
+            int error = -1;
+            qint64 largestStep = 0;
+            qint64 received = 0;
+            if (timed) {
+                QObject context;
+                socket.getWithTimeout(server.url(), timeout, &context, [&](const TimedGetResult& r) {
+                    error = r.errorCode;
+                    received = r.body.size();
+                });
+                ASSERT_TRUE(waitUntil([&] { return error >= 0; }, 120000));
+            } else {
+                socket.setInactivityTimeout(timeout);
+                socket.setDeadline(2 * timeout);
+                QObject::connect(&socket, &HttpRequestSocket::receiveProgress,
+                                 [&](qint64 total, qint64, const QByteArray& data) {
+                                     largestStep = std::max<qint64>(largestStep, data.size());
+                                     received = total;
+                                 });
+                QObject::connect(&socket, &HttpRequestSocket::pageReceived,
+                                 [&](const QString&, int, const HttpHeaderList&, const QByteArray& body) {
+                                     error = 0;
+                                     received = body.size();
+                                 });
+                QObject::connect(&socket, &HttpRequestSocket::error, [&](int code) { error = code; });
+                socket.get(server.url());
+                ASSERT_TRUE(waitUntil([&] { return error >= 0; }, 120000));
+            }
+            EXPECT_EQ(error, c.error);
+            EXPECT_LE(received, limit);
+            EXPECT_LE(largestStep, limit);
+            EXPECT_FALSE(socket.isBusy());
+        }
+    }
 }

@@ -35,6 +35,14 @@ ReplyNotice errorNotice(int code, const QString& kind)
     case Http::ErrorNoNetwork:
         return {box(u"The server was unreachable"_s, u"Please check your internet connection."_s),
                 u"Error: Check Internet Connection."_s, StatusLine::Main};
+    case Http::ErrorReplyTooLarge:
+        return {box(u"The reply was too large"_s,
+                    u"The server sent more than Orvane accepts for this request, so the reply was not used."_s),
+                u"Error: Reply too large."_s, lineFor(kind)};
+    case Http::ErrorHeadersTooLarge:
+        return {box(u"The reply was too large"_s,
+                    u"The server sent more header data than Orvane accepts, so the reply was not used."_s),
+                u"Error: Reply headers too large."_s, lineFor(kind)};
     default:
         return {{}, u"Error: "_s + QString::number(code), lineFor(kind)};
     }
