@@ -117,6 +117,9 @@ int statusOf(const QNetworkReply& reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+// A GET with a time-out ends at the latest after this many times its time-out.
+constexpr int TIMED_GET_DEADLINE_FACTOR = 4;
+
 // What Qt keeps of a reply before the program reads it: a step of the program is never handed more.
 constexpr qint64 READ_CHUNK = 1024 * 1024;
 
@@ -374,7 +377,7 @@ void HttpRequestSocket::getWithTimeout(const QString& address, std::chrono::mill
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, [stop] { stop(Http::ErrorUnreachable); });
-    deadline->start(timeout);
+    deadline->start(TIMED_GET_DEADLINE_FACTOR * timeout);
     connect(reply, &QNetworkReply::finished, context, [reply, transfer, take, done = std::move(done)] {
         if (reply->isOpen() && !transfer->error)
             take();

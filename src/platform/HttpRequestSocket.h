@@ -75,8 +75,9 @@ public:
     qint64 maxBodyBytes() const { return m_maxBodyBytes; }
 
     // A GET that raises none of the events: `done` gets whatever arrived once the page is complete, the
-    // transfer failed, or `timeout` passed (error 102). It is called on the event loop, and not at all when
-    // `context` is gone by then. The request headers, the secure flag and the size limits apply.
+    // transfer failed, or `timeout` passed without progress (error 102), and at the latest after four times
+    // `timeout`. It is called on the event loop, and not at all when `context` is gone by then. The request
+    // headers, the secure flag and the size limits apply.
     using TimedGetDone = std::function<void(const TimedGetResult&)>;
     void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
                         TimedGetDone done);
