@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -31,6 +32,29 @@ OrvaneWindow::~OrvaneWindow()
 {
     forget();
     WindowRegistry::remove(this);
+}
+
+void OrvaneWindow::setHasBackColor(bool on)
+{
+    m_hasBackColor = on;
+    applyBackground();
+}
+
+void OrvaneWindow::setBackColor(const QColor& colour)
+{
+    m_backColor = colour;
+    applyBackground();
+}
+
+QColor OrvaneWindow::standardWindowFill() { return QApplication::palette().color(QPalette::Window); }
+
+// Only the Window role is set, so the controls keep their own text colours.
+void OrvaneWindow::applyBackground()
+{
+    QPalette palette = m_content->palette();
+    palette.setColor(QPalette::Window, m_hasBackColor ? m_backColor : standardWindowFill());
+    m_content->setPalette(palette);
+    m_content->setAutoFillBackground(m_hasBackColor);
 }
 
 int OrvaneWindow::menuBarHeight() const { return menuWidget() ? menuWidget()->sizeHint().height() : 0; }

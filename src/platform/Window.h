@@ -8,6 +8,7 @@
 
 #include "platform/AnchoredForm.h"
 
+#include <QColor>
 #include <QHash>
 #include <QMainWindow>
 
@@ -56,6 +57,14 @@ public:
     // A close box only: no minimise or maximise buttons (window managers may ignore this).
     void setCloseButtonOnly();
 
+    // The window's own background: with the has-back-colour flag on, the content area is filled with the back
+    // colour; with it off, the platform's standard window fill shows and the back colour is only kept.
+    bool hasBackColor() const { return m_hasBackColor; }
+    void setHasBackColor(bool on);
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& colour);
+    static QColor standardWindowFill();
+
     virtual void Event_Open() {}
     virtual void Event_Close() {}
     // True when the key was handled.
@@ -93,11 +102,14 @@ protected:
 
 private:
     int menuBarHeight() const;
+    void applyBackground();
 
     QWidget* m_content;
     AnchoredForm m_form;
     QSize m_contentMinimum;
     QSize m_contentMaximum;
+    QColor m_backColor{0, 0, 0};
+    bool m_hasBackColor{false};
     QHash<QString, MenuHandler> m_menuHandlers;
     std::function<void()> m_forget;
     bool m_visibleWhenCreated{false};
