@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cmath>
 
@@ -39,18 +38,6 @@ void setPixelSize(QWidget* control, int pixels)
     QFont font = control->font();
     font.setPixelSize(pixels);
     control->setFont(font);
-}
-
-// The maker's web site: the root of the web host that serves the notice file.
-QString makerSite()
-{
-    const QUrl notice(ServiceEndpoints::noticeFile());
-    QUrl root;
-    root.setScheme(notice.scheme());
-    root.setHost(notice.host());
-    root.setPort(notice.port());
-    root.setPath(u"/"_s);
-    return root.toString();
 }
 
 } // namespace
@@ -149,7 +136,7 @@ void MainWin::ImageGenerateButton_Action()
 
 bool MainWin::BrackwellLink_MouseDown()
 {
-    WebPages::openAddress(makerSite());
+    WebPages::openAddress(ServiceEndpoints::makerWebPage({}));
     return false;
 }
 

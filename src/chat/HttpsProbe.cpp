@@ -11,7 +11,8 @@
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
-#include "service/DebugTools.h"
+#include "service/ServiceGlobals.h"
+#include "service/core/TestRequests.h"
 
 #include <QLabel>
 
@@ -77,8 +78,9 @@ void HttpsCheck(std::function<void()> whenOver)
     if (UserHTTPSEndpoint.isEmpty() && CurrentProxyServer.size() >= 2) {
         // The user's own chat address and no probe address of theirs: nothing to probe.
         HttpsEnabled = false;
-        if (TestingInProgress)
-            DebugTools::instance().ResponseHTTPS = u"FAIL"_s;
+        // Its verdict counts for the endpoint test only while the test waits for its "https" stage.
+        if (Text::equals(testrequests::waitingStage(), u"https"_s))
+            StoreTestResult(u"https"_s, u"FAIL"_s);
         whenOver();
         return;
     }

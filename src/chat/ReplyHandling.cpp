@@ -10,7 +10,6 @@
 #include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/Text.h"
-#include "service/DebugTools.h"
 #include "service/ServiceGlobals.h"
 #include "usage/UsageGlobals.h"
 
@@ -40,21 +39,10 @@ void show(const chat::ReplyNotice& notice)
     statusLine(notice.line)->setText(notice.status);
 }
 
-// The endpoint test's result of a stage, or none for a stage without one.
-QString* stageResult(const QString& stage)
+// The endpoint test's requests of its chat and image stages: their replies are the test's alone.
+bool testsChatOrImage(const testrequests::Tag& tag)
 {
-    DebugTools& tools = DebugTools::instance();
-    if (is(stage, u"date"_s))
-        return &tools.ResponseDate;
-    if (is(stage, u"updates"_s))
-        return &tools.ResponseUpdates;
-    if (is(stage, u"http"_s))
-        return &tools.ResponseHTTP;
-    if (is(stage, u"https"_s))
-        return &tools.ResponseHTTPS;
-    if (is(stage, u"dalle"_s))
-        return &tools.ResponseDalle;
-    return nullptr;
+    return is(tag.stage, u"http"_s) || is(tag.stage, u"https"_s) || is(tag.stage, u"dalle"_s);
 }
 
 } // namespace
@@ -86,7 +74,8 @@ void RequestSocket::Event_Error(int code)
     // A chat that failed leaves no "User:" markers behind in the transcript.
     if (is(m_kind, u"POST"_s))
         Globals::RestoreUserLabels();
-    if (Globals::TestingInProgress)
+    // The endpoint test sees no answer and sends again; the user hears of their own requests only.
+    if (m_testTag.isTest())
         return;
     show(chat::errorNotice(code, m_kind));
 }
@@ -98,17 +87,15 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
     if (status != 200 && is(m_kind, u"POST"_s))
         Globals::RestoreUserLabels();
 
-    if (Globals::TestingInProgress) {
-        QString* result = stageResult(m_testStage);
-        if (status != 200) {
-            if (result)
-                *result = u"FAIL"_s;
-            return;
-        }
-        if (result && (is(m_testStage, u"http"_s) || is(m_testStage, u"https"_s) || is(m_testStage, u"dalle"_s))) {
-            *result = u"OK"_s;
-            return;
-        }
+    // A reply to the endpoint test counts only for the stage that sent it while that stage still waits. A
+    // test chat or image is never taken for the user's, even when it comes late; a date or notice file
+    // takes its ordinary course.
+    if (m_testTag.isTest() && (status != 200 || testsChatOrImage(m_testTag))) {
+        if (is(m_kind, u"POST"_s))
+            Globals::RestoreUserLabels();
+        if (testrequests::isCurrent(m_testTag))
+            Globals::StoreTestResult(m_testTag.stage, status == 200 ? u"OK"_s : u"FAIL"_s);
+        return;
     }
 
     if (status != 200) {
@@ -128,17 +115,13 @@ void RequestSocket::dispatch(const QByteArray& body)
     MainWin& main = MainWin::instance();
     if (is(m_kind, u"POST"_s)) {
         ParseResponse(body);
-        if (m_tls && TestingInProgress) {
-            DebugTools::instance().ResponseHTTPS = chat::replyBodyText(body);
-            TestingInProgress = false;
-        }
     } else if (is(m_kind, u"GET"_s)) {
         main.Status->setText(u"Reading update info..."_s);
         const QString text = QString::fromUtf8(body);
         UpdateInfo = QString(text).replace(QChar(u'\n'), QChar(u'\r'));
         ParseUpdateInfo(UpdateInfo);
-        if (TestingInProgress) {
-            DebugTools::instance().ResponseUpdates = text;
+        if (testrequests::isCurrent(m_testTag)) {
+            StoreTestResult(m_testTag.stage, text);
             TestingInProgress = false;
         }
     } else if (is(m_kind, u"DATE"_s)) {
@@ -150,8 +133,8 @@ void RequestSocket::dispatch(const QByteArray& body)
         main.DateCheckTimer->setMode(ModeTimer::Off);
         if (!InitialNetworkRequestsDone)
             main.RestartRequestCheck(50);
-        if (TestingInProgress) {
-            DebugTools::instance().ResponseDate = m_tls ? received : ServerDate;
+        if (testrequests::isCurrent(m_testTag)) {
+            StoreTestResult(m_testTag.stage, m_tls ? received : ServerDate);
             TestingInProgress = false;
         }
     } else if (is(m_kind, u"IMAGE"_s)) {

@@ -11,7 +11,6 @@
 #include "chat/core/RequestBody.h"
 #include "platform/Http.h"
 #include "platform/Text.h"
-#include "service/DebugTools.h"
 #include "service/ServiceGlobals.h"
 
 #include <QCoreApplication>
@@ -36,14 +35,16 @@ namespace chat {
 bool chatUsesTls()
 {
     using namespace Globals;
-    bool tls = HttpsEnabled;
-    if (TestingInProgress)
-        tls = HttpsEnabled && Text::equals(DebugTools::instance().CurrentTest, u"https"_s);
+    // The endpoint test's chat goes by TLS only at its "https" stage (and only when TLS is usable); over
+    // plain HTTP it carries no key (see RequestSocket::Post).
+    const testrequests::Tag test = testrequests::pendingTag(u"POST"_s);
+    if (test.isTest())
+        return HttpsEnabled && Text::equals(test.stage, u"https"_s);
     // The key is the user's secret: to the maker's proxy it travels only encrypted, unless the proxy is
     // this machine. (An address the user typed is sent as typed.)
-    if (!tls && goesToMakersProxy() && !APIKey.isEmpty() && !Http::isLoopbackAddress(CurrentHiddenProxyServer))
-        tls = true;
-    return tls;
+    if (!HttpsEnabled && goesToMakersProxy() && !APIKey.isEmpty() && !Http::isLoopbackAddress(CurrentHiddenProxyServer))
+        return true;
+    return HttpsEnabled;
 }
 
 QString chatAddress(bool tls)
@@ -148,7 +149,7 @@ RequestSocket::RequestSocket(bool tls, QObject* parent) : HttpRequestSocket(pare
 void RequestSocket::rememberRequest()
 {
     m_kind = Globals::RequestType;
-    m_testStage = Globals::TestingInProgress ? DebugTools::instance().CurrentTest : QString();
+    m_testTag = testrequests::takeTag(m_kind);
     const chat::RequestLimits limits = chat::requestLimits(m_kind);
     setMaxBodyBytes(limits.maxBodyBytes);
     setInactivityTimeout(limits.inactivity);
@@ -166,12 +167,19 @@ void RequestSocket::Post()
     setPostContent(chat::requestBody(peer, CurrentAiModel, &trace), u"application/json"_s);
     ShowDebugRequestTrace(trace);
     clearRequestHeaders();
-    for (const auto& [name, value] : chat::chatRequestHeaders())
-        setRequestHeader(name, value);
+    // The endpoint test's plain-HTTP chat tests the transport, not the user's account: it sends no key to
+    // another machine.
+    const QString address = chat::chatAddress(m_tls);
+    const bool withoutKey = testrequests::pendingTag(u"POST"_s).isTest() && !m_tls && !Http::isLoopbackAddress(address);
+    for (const auto& [name, value] : chat::chatRequestHeaders()) {
+        if (withoutKey && Text::equals(name, u"Authorization"_s))
+            continue;
+        setRequestHeader(name, withoutKey && Text::equals(name, u"API-Key"_s) ? QByteArray() : value);
+    }
     RequestType = u"POST"_s;
     MainWin::instance().Status->setText(u"Connecting to server..."_s);
     rememberRequest();
-    post(chat::chatAddress(m_tls));
+    post(address);
 }
 
 void RequestSocket::GetURL(const QString& url)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpRequestSocket.h"
+#include "service/core/TestRequests.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,9 +29,9 @@ public:
 
     bool isTls() const { return m_tls; }
     const QString& kind() const { return m_kind; }
-    const QString& testStage() const { return m_testStage; }
-    // Copies the request kind (and the endpoint test's running stage) from the shared state; every start
-    // does this.
+    const testrequests::Tag& testTag() const { return m_testTag; }
+    // Copies the request kind from the shared state and takes the endpoint test's mark when the test sent
+    // it; every start does this.
     void rememberRequest();
 
     void Event_Connected();
@@ -49,7 +50,7 @@ private:
 
     bool m_tls{false};
     QString m_kind;
-    QString m_testStage;
+    testrequests::Tag m_testTag;
 };
 
 class MyHTTPSocket final : public RequestSocket {

@@ -21,6 +21,7 @@ struct ServiceSettings {
     QString tlsKey;
     QString noticeFile;     // a file served as the notice file, read afresh for every request; empty: the
                             // built-in one (the program's own version: nothing offered, no message, no lock)
+    QByteArray remoteToken; // served as the remote token file; empty: none (404). Never logged
     QString path;           // the file these came from
 
     static QString defaultPath();

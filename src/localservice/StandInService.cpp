@@ -29,7 +29,12 @@ StandInService::StandInService(ServiceSettings settings, Log log, QObject* paren
     });
     route("GET", "/updates/orvane-remote.txt",
           [this](const HttpRequest&, const Responder& r) { noticeFile(r); });
-    // Not served yet: the image proxy and its test, the usage alert, the remote token file.
+    route("GET", "/remote/0001.txt", [this](const HttpRequest&, const Responder& r) {
+        if (m_settings.remoteToken.isEmpty())
+            return r.respond(text(404, "No remote token is set in the local service's settings."));
+        r.respond(text(200, m_settings.remoteToken));
+    });
+    // Not served yet: the image proxy and its test, the usage alert.
 }
 
 StandInService::~StandInService() = default;

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <QFile>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -96,6 +97,17 @@ Addresses defaults()
 {
     const QString local = u"http://127.0.0.1:"_s + QString::number(DefaultPort);
     return forHosts(local, local);
+}
+
+QString makerWebPage(const QString& path)
+{
+    const QUrl notice(noticeFile());
+    QUrl page;
+    page.setScheme(notice.scheme());
+    page.setHost(notice.host());
+    page.setPort(notice.port());
+    page.setPath(u"/"_s + path);
+    return page.toString();
 }
 
 QString settingsFilePath() { return Paths::preferencesFolder() + u"/orvane-services.conf"_s; }

@@ -42,6 +42,9 @@ inline QString httpsProbe() { return current().httpsProbe; }
 inline QString noticeFile() { return current().noticeFile; }
 inline QString remoteTokenFile() { return current().remoteTokenFile; }
 
+// A page of the maker's web site: `path` (without its leading "/") on the web host that serves the notice file.
+QString makerWebPage(const QString& path);
+
 QString settingsFilePath();
 
 namespace detail {

@@ -21,6 +21,14 @@ void ShowDebugCounts();
 // The messages of the request body just built ("3 sys+u+a"), on the debug window when it is open.
 void ShowDebugRequestTrace(const QString& trace);
 
+// After each remote token fetch: the debug window's indicator is green while a token is present, grey
+// otherwise.
+void RemoteImageTokenPWReady();
+
+// Stores a reply's result for a stage of the debug tools' endpoint test (the caller has checked that it
+// counts); nothing when the debug window is closed.
+void StoreTestResult(const QString& stage, const QString& value);
+
 // Shows the update window with the change log.
 void CreateNotification(const QString& text);
 // Opens a web address through a small redirect page written into our private temporary folder.

@@ -1,13 +1,9 @@
 // Stand-ins of this folder until their real code lands.
-#include "service/AboutWindow.h"
+#include "service/DebugTools.h"
 
 #include "state/StandInHook.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-// The remote token fetch: reports its call and ends at once.
-void AboutWindow::RemoteTokenRequestThread_Run(CoopThread::Done done)
-{
-    StandInHook::called(u"RemoteTokenRequestThread"_s);
-    done();
-}
+// The endpoint test's image request comes with the image request of the image subsystem.
+void DebugTools::SendTestImage() { StandInHook::called(u"GenerateImage"_s); }

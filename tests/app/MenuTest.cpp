@@ -1,3 +1,4 @@
+#include "FakeServer.h"
 #include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
 
@@ -9,6 +10,7 @@
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/ServiceEndpoints.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
 #include "service/ServerMessageWindow.h"
@@ -141,6 +143,7 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
         {"NewChatMenu", make<MainWin>, {u"NewChat"_s}},
         {"SaveChatMenu", make<Conversations>, {u"SaveChat"_s}},
         {"LoadChat", make<AboutWindow>, {u"LoadSavedChat"_s}},
+        {"NewChatMenu", make<DebugTools>, {u"NewChat"_s}},
         {"ViewConversations", make<ServerMessageWindow>, {u"PopulateConversationList"_s}},
     };
     for (const auto& c : cases) {
@@ -174,12 +177,17 @@ TEST_F(MenuTest, SettingsWaitsForTheStartupStep)
 // Debug Tools starts the token fetch and shows the window, also when it is already open.
 TEST_F(MenuTest, DebugToolsFetchesTheTokenAndShowsTheWindow)
 {
+    FakeServer fake;
+    const QString base = fake.url(u""_s, false);
+    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(base, base));
     MainWin& w = quietMainWin();
     for (int i = 1; i <= 2; ++i) {
         Menu::Dispatch(u"ViewDebugTools"_s, &w);
         EXPECT_TRUE(DebugTools::instance().isVisible());
         EXPECT_TRUE(Globals::DebugWindowOpen);
-        EXPECT_TRUE(waitUntil([&] { return log.calls.count(u"RemoteTokenRequestThread"_s) == i; }));
+        ASSERT_TRUE(fake.waitForRequests(i));
+        EXPECT_EQ(fake.requests().back().path, "/remote/0001.txt");
+        EXPECT_TRUE(waitUntil([&] { return !AboutWindow::instance().RemoteTokenRequestThread->IsRunning(); }));
     }
 }
 

@@ -50,6 +50,7 @@ TEST(ServiceSettingsTest, ReadsValuesAndKeepsTheKeyPrivate)
                "UPSTREAMKEY=sk-secret-value\n"
                "upstreamModel=small\n"
                "noticeFile=/srv/notice.txt\n"
+               "remoteToken=Token of the month\n"
                "port=99999\n"
                "colour=blue\n");
     file.close();
@@ -62,11 +63,12 @@ TEST(ServiceSettingsTest, ReadsValuesAndKeepsTheKeyPrivate)
     EXPECT_EQ(s.upstreamKey, "sk-secret-value");
     EXPECT_EQ(s.upstreamModel, u"small"_s);
     EXPECT_EQ(s.noticeFile, u"/srv/notice.txt"_s);
+    EXPECT_EQ(s.remoteToken, "Token of the month");
     EXPECT_TRUE(isPrivate(path));
     ASSERT_EQ(notes.size(), 3);
-    EXPECT_TRUE(notes[0].contains(u"line 7"_s));
+    EXPECT_TRUE(notes[0].contains(u"line 8"_s));
     EXPECT_TRUE(notes[1].contains(u"unknown key \"colour\""_s));
     EXPECT_TRUE(notes[2].contains(u"made private"_s));
     for (const QString& note : notes)
-        EXPECT_FALSE(note.contains(u"sk-secret"_s));
+        EXPECT_FALSE(note.contains(u"sk-secret"_s) || note.contains(u"Token of"_s));
 }

@@ -398,3 +398,18 @@ TEST_F(StandInServiceTest, RefusesRequestsThatDoNotComeFromOrvane)
         EXPECT_EQ(upstream.requests().size(), c.status == 200 && post ? 1 : 0);
     }
 }
+
+// The remote token file is the token of the settings, as it stands; without one it is not found.
+TEST_F(StandInServiceTest, ServesTheRemoteTokenOfItsSettings)
+{
+    ServiceSettings settings = settingsIn(dir);
+    {
+        StandIn standIn(settings);
+        EXPECT_EQ(standIn.get(u"/remote/0001.txt"_s).status, 404);
+    }
+    settings.remoteToken = "Token of the month\n";
+    StandIn standIn(settings);
+    const TimedGetResult served = standIn.get(u"/remote/0001.txt"_s);
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, "Token of the month\n");
+}

@@ -1,0 +1,205 @@
+#include "FakeServer.h"
+#include "OrvaneTest.h"
+
+#include "app/MainWin.h"
+#include "chat/RequestSockets.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "platform/Fields.h"
+#include "platform/ModeTimer.h"
+#include "platform/ServiceEndpoints.h"
+#include "service/DebugTools.h"
+#include "state/Globals.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray CHAT = "/orvane/openai-proxy/";
+const QByteArray NOTICE = "currentX: 2.8.0\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
+const QColor GOOD(0, 255, 75);
+const QColor BAD(255, 0, 0);
+
+// The debug window's endpoint test against the maker's services on a fake server, as start-up leaves the
+// program (English, the default model, Western, no TLS).
+class EndpointTestTest : public OrvaneTest {
+protected:
+    void SetUp() override
+    {
+        OrvaneTest::SetUp();
+        MainWin& main = MainWin::instance();
+        main.UpdateCheckTimer->setMode(ModeTimer::Off);
+        main.StartupTimer->setMode(ModeTimer::Off);
+        const QString base = fake.url(u""_s, false);
+        m_endpoints.emplace(ServiceEndpoints::forHosts(base, base));
+        using namespace Globals;
+        Language = u"English"_s;
+        AIResponder = u"ChatGPT:"_s;
+        InitialPrompt = u"You are a helpful assistant."_s;
+        CurrentAiModel = u"gpt-5.6-luna"_s;
+        MaxTokens = 1024;
+        ContextMaxTokens = 4096;
+        Temperature = u"0.7"_s;
+        UserCharset = u"Western"_s;
+        EnableSpeakResponse = u"False"_s;
+        OverridePOST = u"False"_s;
+        TrimConversation = u"False"_s;
+        CurrentHiddenUserEmail = u"null"_s;
+        UsageLevelPublic = u"Low"_s;
+        CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
+    }
+    void TearDown() override
+    {
+        DebugTools::setTimingForTests({});
+        m_endpoints.reset();
+        OrvaneTest::TearDown();
+    }
+
+    // Lets the timers run the stages until `stage` is waiting.
+    bool waitForStage(DebugTools& tools, const QString& stage)
+    {
+        return waitUntil([&] { return tools.CurrentTest == stage && tools.RequestTimer->mode() != ModeTimer::Off; },
+                         30000);
+    }
+
+    // Sends the waiting stage's requests until it is given up; the stage's own period (10 or 40 s) is not
+    // waited for.
+    void sendUntilGivenUp(DebugTools& tools, const QString& stage)
+    {
+        while (tools.CurrentTest == stage && tools.RequestTimer->mode() != ModeTimer::Off) {
+            tools.RequestTimer_Action();
+            drainEvents();
+            tools.StatusUpdateTimer_Action();
+        }
+    }
+
+    static void sendPrompt(const QString& text)
+    {
+        MainWin& main = MainWin::instance();
+        Ui::SetText(main.ChatPromptInput, text);
+        main.SetSendEnabled(true);
+        QTest::mouseClick(main.SendButton, Qt::LeftButton);
+    }
+
+    static QColor colour(QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+    FakeServer fake;
+
+private:
+    std::optional<ServiceEndpoints::ScopedOverride> m_endpoints;
+};
+
+} // namespace
+
+// Date, notice file and both chats answer: each shows "OK" in green; the image stage, whose request gets
+// no answer, shows "FAIL" in red after its three attempts; then the test resets itself. A value left in a
+// stage's property before the stage starts (here the probe's verdict) is not taken for its answer.
+TEST_F(EndpointTestTest, StagesRunInOrderAndTheRunEnds)
+{
+    fake.enqueue("/date/", {.body = "2026-12-16"});
+    fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
+    fake.enqueue(CHAT, {.body = "Hello from the proxy"});
+    fake.enqueue(CHAT, {.body = "Hello again"});
+    DebugTools& tools = DebugTools::instance();
+    tools.show();
+    tools.StatusHTTP->setText(u"OK"_s);
+
+    QTest::mouseClick(tools.Testbutton, Qt::LeftButton);
+    EXPECT_FALSE(tools.Testbutton->isEnabled());
+    EXPECT_EQ(tools.StatusHTTP->text(), u"OFFLINE"_s);
+    tools.ResponseHTTPS = u"FAIL"_s;
+    ASSERT_TRUE(waitForStage(tools, u"dalle"_s));
+    sendUntilGivenUp(tools, u"dalle"_s);
+
+    const struct {
+        QLabel* label;
+        QString text;
+        QColor colour;
+    } expected[] = {
+        {tools.StatusDate, u"OK"_s, GOOD},  {tools.StatusUpdates, u"OK"_s, GOOD}, {tools.StatusHTTP, u"OK"_s, GOOD},
+        {tools.StatusHTTPS, u"OK"_s, GOOD}, {tools.StatusDalle, u"FAIL"_s, BAD},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.label->text(), e.text) << qPrintable(e.label->objectName());
+        EXPECT_EQ(colour(e.label), e.colour) << qPrintable(e.label->objectName());
+    }
+    EXPECT_TRUE(tools.Testbutton->isEnabled());
+    EXPECT_EQ(tools.AttemptLabel->text(), u"0"_s);
+    EXPECT_EQ(tools.StatusUpdateTimer->mode(), ModeTimer::Off);
+    EXPECT_FALSE(Globals::TestingInProgress);
+    EXPECT_EQ(MainWin::instance().Status->text(), QString());
+    EXPECT_EQ(Globals::ServerDate, u"20261216"_s);
+    // The test's chats are not the user's: nothing reached the conversation.
+    EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Hello"_s), -1);
+    ASSERT_EQ(fake.requests().size(), 4);
+    EXPECT_EQ(fake.requests()[2].path, CHAT);
+}
+
+// A stage that never gets an answer sends four requests, counting them, and is given up with "FAIL"; error
+// statuses show no message box.
+TEST_F(EndpointTestTest, ADateServiceThatFailsIsGivenUp)
+{
+    fake.setFallback({.status = 500, .body = "Server error"});
+    // The timers stay quiet: this test sends each request itself.
+    const int hour = 3600 * 1000;
+    DebugTools::setTimingForTests({hour, hour, hour, hour});
+    DebugTools& tools = DebugTools::instance();
+    tools.Testbutton_Action();
+    tools.StatusUpdateTimer_Action();
+    ASSERT_EQ(tools.CurrentTest, u"date"_s);
+    QStringList attempts;
+    while (tools.CurrentTest == u"date"_s) {
+        tools.RequestTimer_Action();
+        attempts.append(tools.AttemptLabel->text());
+        ASSERT_TRUE(fake.waitForRequests(attempts.size()));
+        ASSERT_TRUE(waitUntil([&] { return tools.ResponseDate == u"FAIL"_s; }));
+        tools.StatusUpdateTimer_Action();
+    }
+    EXPECT_EQ(attempts, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    EXPECT_EQ(tools.StatusDate->text(), u"FAIL"_s);
+    EXPECT_EQ(colour(tools.StatusDate), BAD);
+    EXPECT_EQ(tools.AttemptLabel->text(), u"0"_s);
+    EXPECT_EQ(tools.CurrentTest, u"updates"_s);
+    EXPECT_EQ(tools.StatusUpdates->text(), u"Testing.."_s);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The user's own chat during the test is answered as usual; the test's chat, answered after its stage is
+// over, is never taken for the user's.
+TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
+{
+    fake.enqueue("/date/", {.body = "2026-12-16"});
+    fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
+    fake.enqueue(CHAT, {.body = "Late test answer", .hold = true});
+    fake.enqueue(CHAT, {.body = "Answer for you"});
+    QPointer<DebugTools> tools = &DebugTools::instance();
+    tools->show();
+    tools->Testbutton_Action();
+    ASSERT_TRUE(waitForStage(*tools, u"http"_s));
+    ASSERT_TRUE(fake.waitForRequests(3, 30000));
+
+    sendPrompt(u"Hello there"_s);
+    ASSERT_TRUE(fake.waitForRequests(4));
+    ASSERT_TRUE(waitUntil([] { return Globals::ConversationHistory.contains(u"Answer for you"_s); }));
+    EXPECT_EQ(tools->StatusHTTP->text(), u"Testing.."_s);
+    EXPECT_EQ(tools->ResponseHTTP, QString());
+
+    tools->close();
+    drainEvents();
+    fake.releaseHeld();
+    ASSERT_TRUE(waitUntil([] {
+        drainEvents();
+        return QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly).isEmpty();
+    }));
+    EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Late test answer"_s), -1);
+    EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField).indexOf(u"Late test answer"_s), -1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}

@@ -1,0 +1,153 @@
+#include "OrvaneTest.h"
+
+#include "platform/HttpRequestSocket.h"
+#include "service/core/AllowanceReset.h"
+#include "service/core/EndpointStages.h"
+#include "service/core/TestRequests.h"
+
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class AllowanceResetTest : public OrvaneTest {
+protected:
+    void writeSettings(const QByteArray& text, QFileDevice::Permissions permissions)
+    {
+        QFile file(allowancereset::settingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(permissions);
+    }
+};
+
+} // namespace
+
+// The first reset makes the settings file from the shipped defaults, readable by the user alone; a file
+// others can read is made private; an empty or missing value gives no password.
+TEST_F(AllowanceResetTest, PasswordComesFromAPrivateSettingsFile)
+{
+    EXPECT_EQ(allowancereset::resetPassword(), u"Rusty Kettle"_s);
+    QFile file(allowancereset::settingsFilePath());
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(readFile(file.fileName()).contains("allowanceResetPassword=Rusty Kettle\n"));
+
+    const auto readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    writeSettings("# mine\n  allowanceResetPassword =  Open Sesame \n", readable);
+    EXPECT_EQ(allowancereset::resetPassword(), u"Open Sesame"_s);
+    EXPECT_FALSE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    for (const QByteArray& text : {QByteArray("allowanceResetPassword=\n"), QByteArray("# nothing here\n")}) {
+        writeSettings(text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(allowancereset::resetPassword(), QString()) << text.constData();
+    }
+}
+
+// The typed text allows the reset when it equals the password or a remote token of 7 bytes or more,
+// ignoring case; an empty password matches nothing, not even an empty field.
+TEST(AllowanceResetRulesTest, WhoMayReset)
+{
+    const QString password = u"Rusty Kettle"_s;
+    const struct {
+        QString typed, password, token;
+        bool allowed;
+    } cases[] = {
+        {u""_s, password, u""_s, false},
+        {u"rusty KETTLE"_s, password, u""_s, true},
+        {u"Rusty Kettle "_s, password, u""_s, false},
+        {u""_s, u""_s, u""_s, false},
+        {u"anything"_s, u""_s, u""_s, false},
+        {u"abcdefg"_s, u""_s, u"ABCDEFG"_s, true},
+        {u"abcdef"_s, password, u"abcdef"_s, false},
+        {u"abcdef\n"_s, password, u"abcdef\n"_s, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allowancereset::allows(c.typed, c.password, c.token), c.allowed)
+            << c.typed.toStdString() << " / " << c.token.toStdString();
+}
+
+// Only a whole status-200 answer is a token; its text is kept as it came.
+TEST(AllowanceResetRulesTest, TokenFromTheFetch)
+{
+    const struct {
+        TimedGetResult result;
+        QString token;
+    } cases[] = {
+        {{200, "abcdef\n", 0}, u"abcdef\n"_s},
+        {{404, "<html>Not Found</html>", 0}, u""_s},
+        {{200, "abcdefgh", 102}, u""_s}, // cut off by the time-out
+        {{0, "", 102}, u""_s},
+        {{200, QByteArray(5000, 'x'), 0}, u""_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allowancereset::tokenFrom(c.result), c.token) << c.result.status;
+    EXPECT_FALSE(allowancereset::isToken(u"abcdef"_s));
+    EXPECT_TRUE(allowancereset::isToken(u"abcdefg"_s));
+}
+
+// A reply counts for the test only when its request was marked by the stage that is still waiting.
+TEST(TestRequestsTest, OnlyTheWaitingStagesRequestsCount)
+{
+    using namespace testrequests;
+    testEnded();
+    markNextRequest(u"DATE"_s);
+    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "no stage waits";
+
+    stageStarted(u"date"_s);
+    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "nothing marked";
+    markNextRequest(u"DATE"_s);
+    EXPECT_FALSE(takeTag(u"POST"_s).isTest()) << "another kind";
+    EXPECT_TRUE(pendingTag(u"date"_s).isTest());
+    const Tag first = takeTag(u"date"_s);
+    EXPECT_TRUE(isCurrent(first));
+    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "the mark is used up";
+
+    stageStarted(u"updates"_s);
+    EXPECT_FALSE(isCurrent(first)) << "its stage is over";
+    markNextRequest(u"GET"_s);
+    const Tag second = takeTag(u"GET"_s);
+    EXPECT_TRUE(isCurrent(second));
+    testEnded();
+    EXPECT_FALSE(isCurrent(second)) << "the test ended";
+    EXPECT_FALSE(isCurrent(Tag{}));
+}
+
+// What counts as an answer, and how each answer is shown.
+TEST(EndpointStagesTest, AnswersAndHowTheyShow)
+{
+    using endpointtest::Shown;
+    using endpointtest::Stage;
+    using K = Shown::Kind;
+    const struct {
+        Stage stage;
+        QString result;
+        bool answer;
+        K kind;
+        QString shown;
+    } cases[] = {
+        {Stage::Date, u"FAIL"_s, false, K::Unchanged, {}},
+        {Stage::Date, u"20261216"_s, true, K::Good, u"OK"_s},
+        {Stage::Date, u"19991231"_s, true, K::Unchanged, {}},
+        {Stage::Updates, u"currentX: 2.8.0"_s, true, K::Good, u"OK"_s},
+        {Stage::Updates, u"CurrentX: 2.8.0"_s, true, K::Good, u"OK"_s},
+        {Stage::Updates, u"<html>"_s, true, K::Unchanged, {}},
+        {Stage::Http, u""_s, false, K::Good, u""_s},
+        {Stage::Http, u"FAIL"_s, true, K::Fail, u"FAIL"_s},
+        {Stage::Https, u"OK"_s, true, K::Good, u"OK"_s},
+        {Stage::Dalle, u"OK"_s, true, K::Good, u"OK"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(endpointtest::nameOf(c.stage).toStdString() + ' ' + c.result.toStdString());
+        EXPECT_EQ(endpointtest::hasAnswer(c.stage, c.result), c.answer);
+        if (c.answer) {
+            const Shown shown = endpointtest::shownFor(c.stage, c.result);
+            EXPECT_EQ(shown.kind, c.kind);
+            EXPECT_EQ(shown.text, c.shown);
+        }
+    }
+    EXPECT_EQ(endpointtest::stageNamed(u"HTTPS"_s), Stage::Https);
+}
