@@ -43,14 +43,15 @@ template <class Label> Label* text(Label* label, const QString& caption, const Q
 
 std::chrono::milliseconds s_tokenFetchTimeout = allowancereset::TokenFetchTimeout;
 
-QString credit() { return u"Made for the Mac, and now for Linux too."_s; }
-QString creditSlovenian() { return u"Narejeno za Mac, zdaj tudi za Linux."_s; }
+QString credit() { return u"Made with care for the Mac."_s; }
+QString creditSlovenian() { return u"Narejeno s skrbjo za Mac."_s; }
 
 } // namespace
 
 AboutWindow::AboutWindow() : Window<AboutWindow>({365, 155})
 {
     setObjectName(u"AboutWindow"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"About"_s);
     setCarriesMenuBar(true);
     setCloseButtonOnly();

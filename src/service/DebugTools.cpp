@@ -148,6 +148,8 @@ DebugTools::DebugTools() : Window<DebugTools>({334, 280})
     connect(Testbutton, &QPushButton::clicked, this, &DebugTools::Testbutton_Action);
 }
 
+DebugTools::~DebugTools() { testrequests::testEnded(); }
+
 void DebugTools::setTimingForTests(const Timing& timing) { s_timing = timing; }
 
 void DebugTools::Event_Open() { DebugMaxTokens->setText(QString::number(Globals::MaxTokens)); }

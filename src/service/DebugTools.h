@@ -17,6 +17,8 @@ class DebugTools : public Window<DebugTools> {
     Q_OBJECT
 public:
     DebugTools();
+    // Without its window no reply counts for the endpoint test any more.
+    ~DebugTools() override;
 
     QGroupBox* GroupBox1{};
     QPushButton* PushButton1{};

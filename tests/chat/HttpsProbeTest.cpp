@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/ModeTimer.h"
+#include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
 
 #include <QLabel>
@@ -89,11 +90,18 @@ TEST_F(HttpsProbeTest, NoProbeDuringTheEndpointTest)
 {
     Globals::CurrentProxyServer = u"http://my.server/v1"_s;
     Globals::TestingInProgress = true;
+    DebugTools& tools = DebugTools::instance();
+    // While another stage waits the verdict is not the test's.
+    testrequests::stageStarted(u"date"_s);
+    probe();
+    EXPECT_EQ(tools.ResponseHTTPS, QString());
+    testrequests::stageStarted(u"https"_s);
     Globals::HttpsEnabled = true;
     MainWin::instance().HTTPSTimer->setMode(ModeTimer::Repeating);
     probe();
+    testrequests::testEnded();
     EXPECT_FALSE(Globals::HttpsEnabled);
-    EXPECT_EQ(DebugTools::instance().ResponseHTTPS, u"FAIL"_s);
+    EXPECT_EQ(tools.ResponseHTTPS, u"FAIL"_s);
     EXPECT_EQ(MainWin::instance().HTTPSTimer->mode(), ModeTimer::Repeating);
     EXPECT_EQ(Globals::HTTPSCheckRetries, 0);
 }

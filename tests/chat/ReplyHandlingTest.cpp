@@ -11,6 +11,7 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/Http.h"
 #include "platform/ModeTimer.h"
+#include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
 
 #include <QCoreApplication>
@@ -178,6 +179,9 @@ TEST_F(ReplyHandlingTest, ErrorTable)
             SCOPED_TRACE(
                 (QString::number(r.code) + u" "_s + r.kind + (testing ? u" testing"_s : QString())).toStdString());
             Globals::TestingInProgress = testing;
+            // A request the endpoint test sent carries its stage.
+            testrequests::stageStarted(testing ? u"date"_s : QString());
+            testrequests::markNextRequest(r.kind);
             Globals::RequestType = r.kind;
             Globals::LastResponseHeaders = u"X: y"_s;
             Globals::ConversationHistory = u"User:    \rQuestion\r\r"_s;
@@ -197,6 +201,7 @@ TEST_F(ReplyHandlingTest, ErrorTable)
             EXPECT_EQ(Globals::ConversationHistory.startsWith(u"You:"_s), chat);
         }
     }
+    testrequests::testEnded();
 }
 
 // Failures on the wire arrive as those errors: a refused connection and an address that can't be used.
@@ -387,7 +392,8 @@ TEST_F(ReplyHandlingTest, EndpointTestMarks)
         SCOPED_TRACE(c.name);
         Globals::TestingInProgress = true;
         Globals::HttpsEnabled = c.tls;
-        tools.CurrentTest = c.stage;
+        testrequests::stageStarted(c.stage);
+        testrequests::markNextRequest(c.kind);
         tools.*c.result = QString();
         fake.enqueue(c.path, {.status = c.status, .body = c.body});
         messages.clear();

@@ -9,6 +9,7 @@
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"
 #include "platform/Fields.h"
+#include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
 
 #include <QLabel>
@@ -106,28 +107,43 @@ TEST_F(TransportTest, TransportAndAddress)
     const Case cases[] = {
         {"plain", false, {}, {}, {}, maker, false, maker},
         {"TLS to the maker", true, {}, {}, {}, maker, true, makerTls},
-        {"TLS to an own address, as typed", true, u"http://my.server/v1"_s, {}, {}, maker, true,
+        {"TLS to an own address, as typed",
+         true,
+         u"http://my.server/v1"_s,
+         {},
+         {},
+         maker,
+         true,
          u"http://my.server/v1"_s},
         {"short setting: the maker's", false, u"abc"_s, {}, {}, maker, false, maker},
         {"test stage http", true, {}, u"http"_s, {}, maker, false, maker},
         {"test stage https without TLS", false, {}, u"https"_s, {}, maker, false, maker},
         {"test stage https", true, {}, u"HTTPS"_s, {}, maker, true, makerTls},
+        {"test stage http with a key: plain, the key left out", false, {}, u"http"_s, u"sk-1"_s, maker, false, maker},
         {"a key never crosses in clear", false, {}, {}, u"sk-1"_s, maker, true, makerTls},
         {"a key to this machine", false, {}, {}, u"sk-1"_s, local, false, local},
-        {"a key to an address the user typed", false, u"http://my.server/v1"_s, {}, u"sk-1"_s, maker, false,
+        {"a key to an address the user typed",
+         false,
+         u"http://my.server/v1"_s,
+         {},
+         u"sk-1"_s,
+         maker,
+         false,
          u"http://my.server/v1"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Globals::HttpsEnabled = c.httpsEnabled;
         Globals::CurrentProxyServer = c.proxy;
-        Globals::TestingInProgress = !c.stage.isEmpty();
-        DebugTools::instance().CurrentTest = c.stage;
+        // The endpoint test marks the chat it sends with its stage.
+        testrequests::stageStarted(c.stage);
+        testrequests::markNextRequest(u"POST"_s);
         Globals::APIKey = c.key;
         Globals::CurrentHiddenProxyServer = c.hidden;
         EXPECT_EQ(chat::chatUsesTls(), c.tls);
         EXPECT_EQ(chat::chatAddress(c.tls), c.address);
     }
+    testrequests::testEnded();
 }
 
 // A chat to the maker's proxy carries its headers and the body; the answer, in each charset's Mac encoding,
