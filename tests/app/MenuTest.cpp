@@ -10,7 +10,6 @@
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
 #include "imagegen/ImageGenerateWin.h"
-#include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
