@@ -146,7 +146,7 @@ TEST_F(MainWinTest, ClosingQuits)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(10000);
+    guard.start(WaitDeadlineMs);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 

@@ -181,14 +181,17 @@ TEST_F(StartupChainTest, OneProbeAtATime)
     EXPECT_EQ(requestsTo("/https/"), 1);
 }
 
-// The date answer's restart: period 50 ms, and the next tick one period later.
+// The date answer's restart: period 50 ms, and the next tick at most one period later, not at the end of
+// the countdown that was running.
 TEST_F(StartupChainTest, RestartRequestCheck)
 {
+    w->RequestCheck->setPeriod(600000);
     w->RequestCheck->setMode(ModeTimer::Repeating);
     w->RestartRequestCheck(50);
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
     EXPECT_EQ(w->RequestCheck->period(), 50);
-    EXPECT_GT(w->RequestCheck->remainingTime(), 0);
+    EXPECT_GE(w->RequestCheck->remainingTime(), 0);
+    EXPECT_LE(w->RequestCheck->remainingTime(), 50);
 }
 
 // The one-second step: the hidden proxy address by the length of the typed one, the settings window's
