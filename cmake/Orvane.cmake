@@ -98,6 +98,8 @@ function(orvane_add_test name)
     if(ARG_LAUNCHER)
         set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
     endif()
-    gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    # Deadlines for a hung binary, not expectations: the exhaustive codec tests take most of a minute on a quiet
+    # machine and several times that on a busy one.
+    gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()
