@@ -150,7 +150,7 @@ for (const h of process.argv.slice(1)) {
     ASSERT_EQ(pythonDocs.size(), texts.size() * 7);
     QProcess nodeRun;
     nodeRun.start(u"node"_s, QStringList{u"-e"_s, node} + args);
-    ASSERT_TRUE(nodeRun.waitForFinished(30000)) << "node did not finish";
+    ASSERT_TRUE(nodeRun.waitForFinished(ProgramDeadlineMs)) << "node did not finish";
     const QStringList nodeDocs = QString::fromLatin1(nodeRun.readAllStandardOutput()).trimmed().split(u'\n');
     ASSERT_EQ(nodeDocs.size(), texts.size() * 2) << nodeRun.readAllStandardError().toStdString();
 

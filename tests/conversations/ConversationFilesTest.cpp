@@ -110,13 +110,11 @@ TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
         startRow();
         Globals::UserCharset = QLatin1String(c.charset);
         const QString entry = u"You:    \r"_s + c.text + u"\r\r"_s;
-        const auto expected = pythonEncode(entry, c.codec);
-        if (!expected)
-            GTEST_SKIP() << "python3 is not available";
+        const QByteArray expected = pythonEncode(entry, c.codec);
 
         Globals::UpdateConversation(entry);
 
-        EXPECT_EQ(readFile(conversationPath(startName())), *expected);
+        EXPECT_EQ(readFile(conversationPath(startName())), expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrvaneTest.h"
+#include "Python.h"
 
 #include "state/Globals.h"
 #include "conversations/ConversationFiles.h"
@@ -10,7 +11,6 @@
 #include "platform/TextEncoding.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <linux/capability.h>
 #include <optional>
@@ -57,22 +57,12 @@ private:
     int m_row = 0;
 };
 
-// The bytes Python's own codec gives for the text, or nothing when Python can't be run.
-inline std::optional<QByteArray> pythonEncode(const QString& text, const char* codec)
+// The bytes Python's own codec gives for the text.
+inline QByteArray pythonEncode(const QString& text, const char* codec)
 {
-    QProcess python;
-    python.start(u"python3"_s,
-                 {u"-c"_s,
-                  u"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8')"
-                                 ".encode('%1', errors='replace'))"_s
-                      .arg(QLatin1String(codec))});
-    if (!python.waitForStarted())
-        return std::nullopt;
-    python.write(text.toUtf8());
-    python.closeWriteChannel();
-    if (!python.waitForFinished() || python.exitCode() != 0)
-        return std::nullopt;
-    return python.readAllStandardOutput();
+    return runPython(u"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8')"
+                     ".encode(sys.argv[1], errors='replace'))"_s,
+                     {QLatin1String(codec)}, text.toUtf8());
 }
 
 // While it lives, file modes bind this thread even when it runs as root (which normally writes anywhere).

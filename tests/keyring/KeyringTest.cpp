@@ -19,7 +19,7 @@ QString lookUpWithSecretTool()
     QProcess tool;
     tool.start(u"secret-tool"_s, {u"lookup"_s, u"server"_s, u"Orvane"_s, u"user"_s, u"apiKey"_s, u"type"_s,
                                   u"plaintext"_s});
-    if (!tool.waitForFinished(10000))
+    if (!tool.waitForFinished(ProgramDeadlineMs))
         return u"<secret-tool did not finish>"_s;
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }

@@ -53,6 +53,9 @@ private:
 // How long a test waits for an event before it fails. A deadline, not an expectation: the event normally comes
 // far sooner, but the tests also run on a machine that is busy with other work.
 inline constexpr int WaitDeadlineMs = 60000;
+// The same for an outside program a test runs (Python, openssl, node): the exhaustive codec checks take most of
+// a minute on a quiet machine.
+inline constexpr int ProgramDeadlineMs = 600000;
 
 // Pumps events until the predicate holds; false (and a failure) when `timeoutMs` passes first.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = WaitDeadlineMs);

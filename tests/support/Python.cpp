@@ -1,5 +1,7 @@
 #include "Python.h"
 
+#include "OrvaneTest.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -10,13 +12,13 @@ QByteArray runPython(const QString& script, const QStringList& args, const QByte
 {
     QProcess python;
     python.start(u"python3"_s, QStringList{u"-c"_s, script} + args);
-    if (!python.waitForStarted(10000)) {
+    if (!python.waitForStarted(ProgramDeadlineMs)) {
         ADD_FAILURE() << "python3 did not start: " << python.errorString().toStdString();
         return {};
     }
     python.write(input);
     python.closeWriteChannel();
-    if (!python.waitForFinished(60000)) {
+    if (!python.waitForFinished(ProgramDeadlineMs)) {
         python.kill();
         python.waitForFinished();
         ADD_FAILURE() << "python3 did not finish";

@@ -1,5 +1,7 @@
 #include "TestCertificates.h"
 
+#include "OrvaneTest.h"
+
 #include "platform/Http.h"
 
 #include <QFile>
@@ -15,7 +17,7 @@ bool run(const QString& folder, const QStringList& arguments, QString* error)
     openssl.setWorkingDirectory(folder);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(u"openssl"_s, arguments);
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+    if (!openssl.waitForFinished(ProgramDeadlineMs) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
         *error = u"openssl %1 failed: %2 %3"_s
                      .arg(arguments.join(u' '), openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
         return false;
