@@ -2,16 +2,28 @@
 
 #include "platform/Window.h"
 
+class QPushButton;
 class QTreeWidget;
 
-// The conversations browser.
-// Skeleton: the list control only; listing, paging and the row actions come with the browser.
+// The browser of stored conversations: one row per conversation, newest first, in pages.
 class Conversations : public Window<Conversations> {
     Q_OBJECT
 public:
     Conversations();
 
     QTreeWidget* FileList{};
+    QPushButton* DeleteAll{};
+    QPushButton* ExportAll{};
 
+    void FileList_DoubleClick();
+    void DeleteAll_Action();
+    void ExportAll_Action();
+
+    void HandleLanguage();
     void Event_Open() override;
+    void Event_Close() override;
+    bool Event_KeyDown(QKeyEvent* event) override;
+
+private:
+    void deleteEverything();
 };

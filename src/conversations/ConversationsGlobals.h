@@ -28,12 +28,22 @@ QString ReadConversationFile(const QString& path);
 QString GetConversationPreview(const QString& fileName);
 void DeleteConversationPreview(const QString& fileName);
 
-// The chat's own commands: load, start anew, list, print, export, and keep the transcript in view.
-void LoadSavedChat();
+// The chat's own commands.
+
+// Empties the transcript, the conversation field and the message list; the current file stays current.
+void ClearChat();
+// Asks whether to save the chat before a new one starts.
 void NewChat();
-void PopulateConversationList();
-void PrintConversation();
-void SaveChat(const QString& text);
+// Caret and view to the end of the conversation field.
 void UpdateScrollPosition();
+// Prints the conversation field's text.
+void PrintConversation();
+// Exports `text` as a chat file that the user names.
+void SaveChat(const QString& text);
+// Makes a chat file that the user chooses the chat.
+void LoadSavedChat();
+
+// The conversations browser: fills its list with the page that Globals::ConversationListBeforeKey names.
+void PopulateConversationList();
 
 } // namespace Globals

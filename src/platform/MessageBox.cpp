@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,17 @@ BeepSink& beepSink()
     static BeepSink sink;
     return sink;
 }
+ConfirmSink& confirmSink()
+{
+    static ConfirmSink sink;
+    return sink;
+}
+QString shownText(QString text)
+{
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
 } // namespace
 
 void MsgBox(const QString& fullText)
@@ -29,10 +41,8 @@ void MsgBox(const QString& fullText)
         messageSink()(text);
         return;
     }
-    QString shown = text;
-    shown.replace(u"\r\n"_s, u"\n"_s);
-    shown.replace(QChar(u'\r'), QChar(u'\n'));
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text),
+                                QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText); // server text must never render as rich text
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -51,5 +61,31 @@ void Beep()
 MessageSink setMessageSink(MessageSink sink) { return std::exchange(messageSink(), std::move(sink)); }
 
 BeepSink setBeepSink(BeepSink sink) { return std::exchange(beepSink(), std::move(sink)); }
+
+void Confirm(const QString& text, const QString& confirmCaption, std::function<void()> onConfirm)
+{
+    if (confirmSink()) {
+        if (confirmSink()(text))
+            onConfirm();
+        return;
+    }
+    if (messageSink()) {
+        messageSink()(text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), shownText(text));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* confirm = box->addButton(confirmCaption, QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    QObject::connect(box, &QMessageBox::finished, box, [box, confirm, onConfirm = std::move(onConfirm)] {
+        if (box->clickedButton() == confirm)
+            onConfirm();
+    });
+    box->open();
+}
+
+ConfirmSink setConfirmSink(ConfirmSink sink) { return std::exchange(confirmSink(), std::move(sink)); }
 
 } // namespace Ui

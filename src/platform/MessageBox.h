@@ -10,10 +10,18 @@ namespace Ui {
 void MsgBox(const QString& text);
 void Beep();
 
+// Asks before an act that can't be undone: a plain-text, application-modal box with `confirmCaption` and
+// "Cancel" (the default). Returns at once; `onConfirm` runs when the user confirms.
+void Confirm(const QString& text, const QString& confirmCaption, std::function<void()> onConfirm);
+
 // Test seam: while set, boxes and beeps go to these instead of the screen.
 using MessageSink = std::function<void(const QString& text)>;
 MessageSink setMessageSink(MessageSink sink);
 using BeepSink = std::function<void()>;
 BeepSink setBeepSink(BeepSink sink);
+// While set, questions are answered by this (true confirms). Without it, a question goes to the message sink
+// when that is set, unconfirmed.
+using ConfirmSink = std::function<bool(const QString& text)>;
+ConfirmSink setConfirmSink(ConfirmSink sink);
 
 } // namespace Ui

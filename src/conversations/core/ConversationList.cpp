@@ -1,0 +1,201 @@
+#include "conversations/core/ConversationList.h"
+
+#include "platform/Files.h"
+
+#include <QDirIterator>
+
+#include <algorithm>
+
+namespace conversations {
+namespace {
+
+constexpr int BUFFER_LIMIT = 2 * PAGE_SIZE;
+
+// Runs of the digits 0 to 9, in order; a run too long for a date saturates rather than wraps.
+QList<qint64> numbers(QStringView text)
+{
+    QList<qint64> found;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i].unicode() < u'0' || text[i].unicode() > u'9') {
+            ++i;
+            continue;
+        }
+        qint64 value = 0;
+        while (i < text.size() && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+            value = std::min<qint64>(value * 10 + (text[i].unicode() - u'0'), 999'999'999);
+            ++i;
+        }
+        found.append(value);
+    }
+    return found;
+}
+
+QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
+
+// One order for sorting and for admitting to a page, so no conversation falls between two pages: case
+// ignored first, then case, so names that differ only in case still have an order.
+int compareEntries(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+struct Entry {
+    QString text; // sortable|display|name, or datePart|name when the name gives no date
+    QString name;
+    QString shown; // the display date, or the whole entry
+    bool dated = false;
+};
+
+bool entryBefore(const Entry& a, const Entry& b) { return compareEntries(a.text, b.text) < 0; }
+
+void keepNewest(QList<Entry>& entries, qsizetype count)
+{
+    std::sort(entries.begin(), entries.end(), entryBefore);
+    if (entries.size() > count)
+        entries.remove(0, entries.size() - count);
+}
+
+} // namespace
+
+QString datePart(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QChar(u'.'));
+    return (dot < 0 ? fileName : fileName.left(dot)).section(QChar(u'_'), 0, 0);
+}
+
+std::optional<NameDate> readNameDate(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QChar(u'.'));
+    const QStringView base = dot < 0 ? QStringView(fileName) : QStringView(fileName).left(dot);
+    const qsizetype underscore = base.indexOf(QChar(u'_'));
+    const QStringView datePart = underscore < 0 ? base : base.left(underscore);
+    const QStringView rest = underscore < 0 ? QStringView() : base.mid(underscore + 1);
+
+    const QList<qint64> date = numbers(datePart);
+    if (date.size() != 3)
+        return std::nullopt;
+    qint64 day = date[0];
+    qint64 month = date[1];
+    if (date[1] > 12 && date[0] <= 12)
+        std::swap(day, month);
+    const qint64 year = date[2] < 100 ? date[2] + 2000 : date[2];
+
+    qint64 hour = 0, minute = 0, second = 0;
+    QString suffix;
+    if (!rest.isEmpty()) {
+        const qsizetype cut = rest.indexOf(QChar(u'_'));
+        const QStringView timePart = cut < 0 ? rest : rest.left(cut);
+        suffix = cut < 0 ? QString() : rest.mid(cut + 1).toString().toUpper();
+        const QList<qint64> time = numbers(timePart);
+        hour = time.value(0);
+        minute = time.value(1);
+        second = time.value(2);
+        if (suffix == QLatin1String("AM") && hour == 12)
+            hour = 0;
+        else if (suffix == QLatin1String("PM") && hour < 12)
+            hour += 12;
+    }
+
+    qint64 shownHour = hour;
+    QString mark = suffix;
+    if (suffix.isEmpty()) {
+        mark = hour >= 12 ? QStringLiteral("PM") : QStringLiteral("AM");
+        if (hour == 0)
+            shownHour = 12;
+        else if (hour > 12)
+            shownHour = hour - 12;
+    } else if (suffix == QLatin1String("AM")) {
+        if (hour == 0)
+            shownHour = 12;
+    } else if (hour > 12) {
+        shownHour = hour - 12;
+    }
+
+    const QString ymd =
+        QStringLiteral("%1-%2-%3").arg(year, 4, 10, QChar(u'0')).arg(twoDigits(month), twoDigits(day));
+    NameDate result;
+    result.sortable = ymd + QChar(u' ') + twoDigits(hour) + QChar(u':') + twoDigits(minute) + QChar(u':') +
+                      twoDigits(second);
+    result.display = ymd + QChar(u' ') + QString::number(shownHour) + QChar(u':') + twoDigits(minute) +
+                     QChar(u':') + twoDigits(second) + QChar(u' ') + mark;
+    return result;
+}
+
+QStringList visibleItems(const QString& folder)
+{
+    QStringList names;
+    // Without QDir::Hidden the walk skips dot-names; links are items of their own and never followed.
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.startsWith(QChar(u'.')) || Files::isInvisible(it.filePath()))
+            continue;
+        names.append(name);
+    }
+    return names;
+}
+
+ConversationPage buildConversationPage(const QStringList& names, const QString& beforeKey,
+                                       const std::function<QString(const QString& name)>& preview)
+{
+    const bool keyHasName = beforeKey.contains(QChar(u'|'));
+    QList<Entry> entries;
+    qsizetype admitted = 0;
+    for (const QString& name : names) {
+        Entry entry;
+        entry.name = name;
+        QString key;
+        if (const auto date = readNameDate(name)) {
+            entry.dated = true;
+            entry.shown = date->display;
+            entry.text = date->sortable + QChar(u'|') + date->display + QChar(u'|') + name;
+            key = date->sortable;
+        } else {
+            key = datePart(name);
+            entry.text = key + QChar(u'|') + name;
+            entry.shown = entry.text;
+        }
+        if (!beforeKey.isEmpty() && compareEntries(keyHasName ? entry.text : key, beforeKey) >= 0)
+            continue;
+        entries.append(entry);
+        ++admitted;
+        if (entries.size() == BUFFER_LIMIT)
+            keepNewest(entries, PAGE_SIZE);
+    }
+    keepNewest(entries, PAGE_SIZE);
+    std::reverse(entries.begin(), entries.end());
+
+    ConversationPage page;
+    for (const Entry& entry : entries) {
+        QString text = entry.shown;
+        if (entry.dated) {
+            const QString words = preview(entry.name);
+            if (!words.isEmpty())
+                text += QStringLiteral(" - ") + words + QStringLiteral("...");
+        }
+        page.rows.append({text, entry.name});
+    }
+    if (!entries.isEmpty())
+        page.nextKey = entries.last().text;
+    if (admitted > PAGE_SIZE)
+        page.rows.append({QStringLiteral("Older conversations..."), OLDER_MARKER});
+    if (!beforeKey.isEmpty())
+        page.rows.append({QStringLiteral("Back to newest conversations"), NEWEST_MARKER});
+    return page;
+}
+
+} // namespace conversations
+
+namespace Globals {
+
+QString ConversationISODateFromFileName(const QString& fileName)
+{
+    if (const auto date = conversations::readNameDate(fileName))
+        return date->sortable + QChar(u'|') + date->display;
+    return conversations::datePart(fileName);
+}
+
+} // namespace Globals
