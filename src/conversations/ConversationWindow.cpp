@@ -24,6 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235})
 {
     setObjectName(u"ConversationWindow"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Conversation"_s);
     setCarriesMenuBar(true);
     setContentMinimumSize({64, 64});

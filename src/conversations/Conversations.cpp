@@ -46,6 +46,7 @@ QString shownText(const QString& text)
 Conversations::Conversations() : Window<Conversations>({300, 188})
 {
     setObjectName(u"Conversations"_s);
+    setAnswersSharedCommands(true);
     setWindowTitle(u"Conversations"_s);
     setCarriesMenuBar(true);
     setCloseButtonOnly();

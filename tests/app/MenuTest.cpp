@@ -4,17 +4,21 @@
 
 #include "app/App.h"
 #include "CallLog.h"
+#include "DesktopFakes.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "app/Menu.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
+#include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/ServiceEndpoints.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
 #include "service/ServerMessageWindow.h"
 #include "service/UpdateWindow.h"
+#include "platform/Printing.h"
+#include "settings/CustomPromptWin.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SecretSettings.h"
 #include "usage/UsageWin.h"
@@ -130,31 +134,85 @@ TEST_F(MenuTest, WindowsWithTheBarShowTheSameMenus)
 // window that carries no commands.
 TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
 {
+    FileDialogAnswers dialogs;
+    int pageSetups = 0;
+    Printing::setPageSetup([&pageSetups] {
+        ++pageSetups;
+        return std::optional<QString>();
+    });
+    // What a command did, as far as these rows can tell: a dialog asked, a window shown.
+    const auto happened = [&] {
+        QStringList seen;
+        for (const auto& request : std::exchange(dialogs.asked, {}))
+            seen.append(request.kind == FileDialogs::Request::Save ? u"save dialog"_s : u"open dialog"_s);
+        if (std::exchange(pageSetups, 0) > 0)
+            seen.append(u"page setup"_s);
+        for (OrvaneWindow* window : std::initializer_list<OrvaneWindow*>{NewConversationDialog::existing(),
+                                                                           Conversations::existing()}) {
+            if (window && window->isVisible()) {
+                seen.append(window->objectName());
+                window->hide();
+            }
+        }
+        return seen;
+    };
     struct Case {
         const char* item;
         OrvaneWindow* (*front)();
-        QStringList calls;
+        QStringList seen;
+        QStringList messages;
     };
     const Case cases[] = {
-        {"PrintMenu", make<MainWin>, {u"PrintConversation"_s}},
-        {"PrintMenu", make<ConversationWindow>, {}},
-        {"NewChatMenu", make<UsageWin>, {}},
-        {"NewChatMenu", make<UpdateWindow>, {}},
-        {"NewChatMenu", make<MainWin>, {u"NewChat"_s}},
-        {"SaveChatMenu", make<Conversations>, {u"SaveChat"_s}},
-        {"LoadChat", make<AboutWindow>, {u"LoadSavedChat"_s}},
-        {"NewChatMenu", make<DebugTools>, {u"NewChat"_s}},
-        {"ViewConversations", make<ServerMessageWindow>, {u"PopulateConversationList"_s}},
+        {"PrintMenu", make<MainWin>, {u"page setup"_s}, {u"Print cancelled."_s}},
+        {"PrintMenu", make<ConversationWindow>, {}, {}},
+        {"NewChatMenu", make<UsageWin>, {}, {}},
+        {"NewChatMenu", make<UpdateWindow>, {}, {}},
+        {"NewChatMenu", make<MainWin>, {u"NewConversationDialog"_s}, {}},
+        {"SaveChatMenu", make<Conversations>, {u"save dialog"_s}, {}},
+        {"LoadChat", make<AboutWindow>, {u"open dialog"_s}, {}},
+        {"NewChatMenu", make<DebugTools>, {u"NewConversationDialog"_s}, {}},
+        {"ViewConversations", make<ServerMessageWindow>, {u"Conversations"_s}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         OrvaneWindow* front = c.front();
         SCOPED_TRACE(qPrintable(front->objectName()));
-        log.calls.clear();
+        happened();
         Menu::Dispatch(QString::fromLatin1(c.item), front);
-        EXPECT_EQ(log.calls, c.calls);
+        EXPECT_EQ(happened(), c.seen);
+        EXPECT_EQ(takeMessages(), c.messages);
     }
-    EXPECT_TRUE(Conversations::instance().isVisible());
+}
+
+// Every window with the bar answers the eight shared commands, each with the same steps; Print and Paste
+// belong to the main window alone, and the windows without the bar answer nothing.
+TEST_F(MenuTest, WindowsAnswerTheSharedCommands)
+{
+    const QStringList shared{u"AboutMenu"_s,       u"NewChatMenu"_s, u"LoadChat"_s,          u"SaveChatMenu"_s,
+                             u"PreferencesMenu"_s, u"CheckUpdatesMenu"_s, u"ViewConversations"_s,
+                             u"ViewDebugTools"_s};
+    const struct {
+        const char* name;
+        OrvaneWindow* (*window)();
+        bool answers;
+    } windows[] = {
+        {"PreferencesWindow", make<PreferencesWindow>, true},
+        {"SecretSettings", make<SecretSettings>, true},
+        {"ImageGenerateWin", make<ImageGenerateWin>, true},
+        {"Conversations", make<Conversations>, true},
+        {"ConversationWindow", make<ConversationWindow>, true},
+        {"NewConversationDialog", make<NewConversationDialog>, false},
+        {"UsageWin", make<UsageWin>, false},
+        {"CustomPromptWin", make<CustomPromptWin>, false},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        OrvaneWindow* window = w.window();
+        for (const QString& item : shared)
+            EXPECT_EQ(window->hasMenuHandler(item), w.answers) << item.toStdString();
+        EXPECT_FALSE(window->hasMenuHandler(u"PrintMenu"_s));
+        EXPECT_FALSE(window->hasMenuHandler(u"EditPaste"_s));
+    }
 }
 
 // Settings does nothing until the start-up step has filled the window; then it prepares the window (once

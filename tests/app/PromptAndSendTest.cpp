@@ -146,7 +146,8 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         EXPECT_EQ(Ui::Text(w->ConversationField), Globals::ConversationHistory);
         EXPECT_EQ(Globals::PostContent, c.expected);
         EXPECT_TRUE(Ui::Text(w->ChatPromptInput).isEmpty());
-        EXPECT_TRUE(log.calls.contains(u"UpdateScrollPosition"_s));
+        // The caret and the view at the newest entry.
+        EXPECT_EQ(w->ConversationField->textCursor().position(), Globals::ConversationHistory.size());
         EXPECT_EQ(Globals::RequestType, QString()); // the thread runs on the next loop turn
 
         drainEvents();

@@ -1,5 +1,6 @@
 #include "DesktopFakes.h"
 
+#include "platform/Printing.h"
 #include "platform/WebPages.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,28 @@ void RecordingSpeech::finishCurrent()
 }
 
 namespace {
+void installLoudFileDialogs()
+{
+    FileDialogs::setAnswerer([](const FileDialogs::Request& request) {
+        ADD_FAILURE() << "unexpected file dialog, default name \"" << request.defaultName.toStdString() << '"';
+        return QString();
+    });
+}
+} // namespace
+
+FileDialogAnswers::FileDialogAnswers() { install(); }
+
+void FileDialogAnswers::install()
+{
+    FileDialogs::setAnswerer([this](const FileDialogs::Request& request) {
+        asked.append(request);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    });
+}
+
+FileDialogAnswers::~FileDialogAnswers() { installLoudFileDialogs(); }
+
+namespace {
 class LoudSpeech : public Speech::Engine {
 public:
     bool usable() const override { return true; }
@@ -53,4 +76,9 @@ void installLoudDesktopFakes()
         return false;
     });
     Speech::setEngineForTests(std::make_unique<LoudSpeech>());
+    installLoudFileDialogs();
+    Printing::setPageSetup([] {
+        ADD_FAILURE() << "unexpected page setup";
+        return std::optional<QString>();
+    });
 }

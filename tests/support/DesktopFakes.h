@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileDialogs.h"
 #include "platform/Speech.h"
 
 #include <QStringList>
@@ -39,5 +40,21 @@ private:
     std::function<void()> m_finished;
 };
 
-// The fixture's defaults: any use fails the test.
+// Answers the file dialogs while it lives: each dialog takes the next of `answers` ("" or none left: the
+// user cancelled) and is recorded in `asked`. A fixture member installs itself again in SetUp, after the
+// fixture's loud defaults.
+class FileDialogAnswers {
+public:
+    FileDialogAnswers();
+    void install();
+    ~FileDialogAnswers();
+    FileDialogAnswers(const FileDialogAnswers&) = delete;
+    FileDialogAnswers& operator=(const FileDialogAnswers&) = delete;
+
+    QStringList answers;
+    QList<FileDialogs::Request> asked;
+};
+
+// The fixture's defaults: any use fails the test (a file dialog or a page setup is cancelled after the
+// failure).
 void installLoudDesktopFakes();
