@@ -30,18 +30,17 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     setContentMinimumSize({64, 64});
 
     const QFont system12 = Fonts::font(u"System"_s, 12);
-    ConversationTitle =
-        place(new QLabel(u"Title:"_s, content()), u"ConversationTitle"_s, {20, 14, 260, 20}, system12);
-    ConversationField = place(new QPlainTextEdit(content()), u"ConversationField"_s, {20, 37, 260, 151}, system12,
-                              anchorsFrom("LTRB"));
+    ConversationTitle = place(new QLabel(u"Title:"_s, content()), u"ConversationTitle"_s, {20, 14, 260, 20}, system12);
+    ConversationField =
+        place(new QPlainTextEdit(content()), u"ConversationField"_s, {20, 37, 260, 151}, system12, anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
     ConversationField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PushButton3 = place(new QPushButton(u"Delete"_s, content()), u"PushButton3"_s, {20, 200, 69, 20}, system12,
                         anchorsFrom("LB"));
     PushButton2 = place(new QPushButton(u"Export"_s, content()), u"PushButton2"_s, {101, 200, 69, 20}, system12,
                         anchorsFrom("LB"));
-    PushButton1 = place(new QPushButton(u"Load"_s, content()), u"PushButton1"_s, {211, 200, 69, 20}, system12,
-                        anchorsFrom("RB"));
+    PushButton1 =
+        place(new QPushButton(u"Load"_s, content()), u"PushButton1"_s, {211, 200, 69, 20}, system12, anchorsFrom("RB"));
     PushButton1->setDefault(true);
 
     connect(PushButton1, &QPushButton::clicked, this, &ConversationWindow::PushButton1_Action);

@@ -186,14 +186,17 @@ void Conversations::ExportAll_Action()
     QPointer<Conversations> self(this);
     QThreadPool::globalInstance()->start([self, folder, target] {
         const int failures = conversations::exportAllConversations(folder, target);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failures] {
-            if (self) {
-                self->DeleteAll->setEnabled(true);
-                self->ExportAll->setEnabled(true);
-            }
-            if (failures > 0)
-                Ui::MsgBox(u"Some conversations could not be exported."_s);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, failures] {
+                if (self) {
+                    self->DeleteAll->setEnabled(true);
+                    self->ExportAll->setEnabled(true);
+                }
+                if (failures > 0)
+                    Ui::MsgBox(u"Some conversations could not be exported."_s);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -211,8 +214,8 @@ void PopulateConversationList()
     const QString folder = conversations::conversationsFolder();
     const QStringList names = QFileInfo(folder).isDir() ? conversations::visibleItems(folder) : QStringList();
     int built = 0;
-    const conversations::ConversationPage page = conversations::buildConversationPage(
-        names, ConversationListBeforeKey, [&index, &built](const QString& name) {
+    const conversations::ConversationPage page =
+        conversations::buildConversationPage(names, ConversationListBeforeKey, [&index, &built](const QString& name) {
             if (QFileInfo::exists(index + QChar(u'/') + name))
                 return GetConversationPreview(name);
             if (built >= BUILDS_PER_FILL)

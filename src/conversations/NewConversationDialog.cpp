@@ -28,13 +28,12 @@ NewConversationDialog::NewConversationDialog() : Window<NewConversationDialog>({
 
     const QFont system12 = Fonts::font(u"System"_s, 12);
     const QFont chicago12 = Fonts::font(u"Chicago"_s, 12);
-    StaticText1 = place(new QLabel(u"Do you want to save the current conversation before starting a new one?"_s,
-                                   content()),
-                        u"StaticText1"_s, {20, 14, 260, 42}, system12);
+    StaticText1 =
+        place(new QLabel(u"Do you want to save the current conversation before starting a new one?"_s, content()),
+              u"StaticText1"_s, {20, 14, 260, 42}, system12);
     StaticText1->setWordWrap(true);
     NewConvoSave = place(new QPushButton(u"Save"_s, content()), u"NewConvoSave"_s, {20, 68, 56, 20}, chicago12);
-    NewConvoCancel =
-        place(new QPushButton(u"Cancel"_s, content()), u"NewConvoCancel"_s, {84, 68, 66, 20}, chicago12);
+    NewConvoCancel = place(new QPushButton(u"Cancel"_s, content()), u"NewConvoCancel"_s, {84, 68, 66, 20}, chicago12);
     NewConvoDontSave =
         place(new QPushButton(u"Don't Save"_s, content()), u"NewConvoDontSave"_s, {194, 68, 86, 20}, chicago12);
     NewConvoDontSave->setDefault(true);

@@ -38,8 +38,8 @@ bool setUpPage(QPrinter& printer, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        const QString pdf = FileDialogs::SaveFileName(parent, QStringLiteral("Conversation.pdf"),
-                                                      QStringLiteral("PDF Files (*.pdf)"));
+        const QString pdf =
+            FileDialogs::SaveFileName(parent, QStringLiteral("Conversation.pdf"), QStringLiteral("PDF Files (*.pdf)"));
         if (pdf.isEmpty())
             return false;
         printer.setOutputFileName(pdf);

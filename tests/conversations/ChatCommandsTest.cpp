@@ -5,6 +5,7 @@
 #include "chat/ChatGlobals.h"
 #include "conversations/NewConversationDialog.h"
 #include "platform/Fields.h"
+#include "platform/ModeTimer.h"
 #include "platform/Printing.h"
 
 #include <QFile>
@@ -29,6 +30,9 @@ protected:
     {
         ConversationTest::SetUp();
         dialogs.install();
+        MainWin& main = MainWin::instance();
+        main.UpdateCheckTimer->setMode(ModeTimer::Off);
+        main.StartupTimer->setMode(ModeTimer::Off);
         Globals::AIResponder = u"Assistant:"_s;
     }
     // A chat in progress: its transcript, message list, field and current file.
@@ -63,8 +67,7 @@ TEST_F(ChatCommandsTest, SaveAndLoadAChat)
     EXPECT_EQ(dialogs.asked[0].kind, FileDialogs::Request::Save);
     EXPECT_EQ(dialogs.asked[0].defaultName, u"OVX-15-12-2026.txt"_s);
     EXPECT_EQ(dialogs.asked[0].filter, u"Text Files (*.txt);;All Files (*)"_s);
-    EXPECT_EQ(readFile(saved(u"chat.txt"_s)),
-              HEADER + "You:    \rCaf\x8e?\r\rAssistant:    \rOui.\rDeux lignes.\r\r");
+    EXPECT_EQ(readFile(saved(u"chat.txt"_s)), HEADER + "You:    \rCaf\x8e?\r\rAssistant:    \rOui.\rDeux lignes.\r\r");
 
     Globals::ClearChat();
     Globals::CurrentConversation = u"14-12-2026_10+00+00"_s;
@@ -173,10 +176,9 @@ TEST_F(ChatCommandsTest, NewChatQuestion)
         bool asksForFile;
     } cases[] = {
         {"Save", [](NewConversationDialog& d) { QTest::mouseClick(d.NewConvoSave, Qt::LeftButton); }, true, true},
-        {"Don't Save", [](NewConversationDialog& d) { QTest::mouseClick(d.NewConvoDontSave, Qt::LeftButton); },
-         true, false},
-        {"Cancel", [](NewConversationDialog& d) { QTest::mouseClick(d.NewConvoCancel, Qt::LeftButton); }, false,
+        {"Don't Save", [](NewConversationDialog& d) { QTest::mouseClick(d.NewConvoDontSave, Qt::LeftButton); }, true,
          false},
+        {"Cancel", [](NewConversationDialog& d) { QTest::mouseClick(d.NewConvoCancel, Qt::LeftButton); }, false, false},
         {"Return", [](NewConversationDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }, true, false},
         {"Escape", [](NewConversationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false, false},
         {"Command-S", [](NewConversationDialog& d) { QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier); }, true,

@@ -113,13 +113,12 @@ std::optional<NameDate> readNameDate(const QString& fileName)
         shownHour = hour - 12;
     }
 
-    const QString ymd =
-        QStringLiteral("%1-%2-%3").arg(year, 4, 10, QChar(u'0')).arg(twoDigits(month), twoDigits(day));
+    const QString ymd = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QChar(u'0')).arg(twoDigits(month), twoDigits(day));
     NameDate result;
-    result.sortable = ymd + QChar(u' ') + twoDigits(hour) + QChar(u':') + twoDigits(minute) + QChar(u':') +
-                      twoDigits(second);
-    result.display = ymd + QChar(u' ') + QString::number(shownHour) + QChar(u':') + twoDigits(minute) +
-                     QChar(u':') + twoDigits(second) + QChar(u' ') + mark;
+    result.sortable =
+        ymd + QChar(u' ') + twoDigits(hour) + QChar(u':') + twoDigits(minute) + QChar(u':') + twoDigits(second);
+    result.display = ymd + QChar(u' ') + QString::number(shownHour) + QChar(u':') + twoDigits(minute) + QChar(u':') +
+                     twoDigits(second) + QChar(u' ') + mark;
     return result;
 }
 

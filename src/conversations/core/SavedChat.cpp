@@ -8,8 +8,8 @@ QByteArray savedChatBytes(const QString& transcript, const QString& shortDateTim
 {
     const QString rule(33, QChar(u'-'));
     const QString crlf = QStringLiteral("\r\n");
-    const QString file = rule + crlf + QStringLiteral("Orvane Chat: ") + shortDateTime + crlf + rule + crlf + crlf +
-                         transcript;
+    const QString file =
+        rule + crlf + QStringLiteral("Orvane Chat: ") + shortDateTime + crlf + rule + crlf + crlf + transcript;
     return TextEncoding::encodeForCharset(file, charset);
 }
 

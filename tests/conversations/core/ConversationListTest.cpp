@@ -146,8 +146,7 @@ TEST(ConversationPageTest, PagingRowsAtTheEdges)
 // Every row keeps its own file name, also where the name gives no date or reads like another name.
 TEST(ConversationPageTest, RowsKeepTheirFileNames)
 {
-    const QStringList names{u"15-12-2026_15+30+00"_s, u"my notes"_s, u"a|b|c"_s, u"15-12-2026_15+30+00_PM"_s,
-                            u"x_y"_s};
+    const QStringList names{u"15-12-2026_15+30+00"_s, u"my notes"_s, u"a|b|c"_s, u"15-12-2026_15+30+00_PM"_s, u"x_y"_s};
     int asked = 0;
     const ConversationPage page = buildConversationPage(names, {}, [&asked](const QString& name) {
         ++asked;
