@@ -68,7 +68,7 @@ void MainWin::SendButton_Action()
     } else {
         request = Globals::ConversationHistory;
     }
-    Ui::SetText(ConversationField, Globals::ConversationHistory);
+    Globals::ShowConversationHistory(ConversationField);
     Globals::PostContent = Globals::FormatPrompt(request);
 
     RequestThread->Run();

@@ -33,7 +33,7 @@ int hexValue(QChar c)
 }
 
 // The code unit of a "\uXXXX" escape starting at `at` (the backslash), or -1.
-int unicodeEscape(const QString& text, qsizetype at)
+int unicodeEscape(QStringView text, qsizetype at)
 {
     if (at + 6 > text.size() || text[at] != u'\\' || text[at + 1] != u'u')
         return -1;
@@ -48,7 +48,7 @@ int unicodeEscape(const QString& text, qsizetype at)
 }
 
 // Every JSON escape decoded in one pass; an escape JSON doesn't know stays as written.
-QString decodeEscapes(const QString& raw)
+QString decodeEscapes(QStringView raw)
 {
     QString out;
     out.reserve(raw.size());
@@ -95,7 +95,7 @@ QString decodeEscapes(const QString& raw)
             break;
         }
         if (e == u'u' || !QStringView(u"\"\\/bfnrt").contains(e))
-            out += QStringView(raw).mid(i, 2); // not an escape JSON knows: kept as written
+            out += raw.mid(i, 2); // not an escape JSON knows: kept as written
         i += 2;
     }
     return out;
@@ -149,7 +149,7 @@ void ParseResponse(const QByteArray& content)
     }
     RecordEstimatedChatUsage(answer);
     UpdateConversationHistory(AIResponder, answer);
-    Ui::SetText(main.ConversationField, ConversationHistory);
+    ShowConversationHistory(main.ConversationField);
     UpdateResponseScrollPosition({}, before);
     main.SetSendEnabled(true);
     main.SendButton->setText(u"Send"_s);
@@ -202,13 +202,16 @@ QString ParseNonProxiedResponse(const QString& json)
     const qsizetype end = FindJSONStringEnd(json, start + 1); // positions from 1
     if (end <= start + 1)
         return {};
-    QString raw = json.mid(start, end - 1 - start);
-
-    const qsizetype open = Text::indexOf(raw, THINK_OPEN);
+    // Read in place: a long answer is copied once, by the decoding.
+    QStringView raw = QStringView(json).mid(start, end - 1 - start);
+    QString withoutThoughts;
+    const qsizetype open = raw.indexOf(THINK_OPEN, 0, Qt::CaseInsensitive);
     if (open >= 0) {
-        const qsizetype close = Text::indexOf(raw, THINK_CLOSE, open);
-        if (close > open)
-            raw.remove(open, close + THINK_CLOSE.size() - open);
+        const qsizetype close = raw.indexOf(THINK_CLOSE, open, Qt::CaseInsensitive);
+        if (close > open) {
+            withoutThoughts = raw.toString().remove(open, close + THINK_CLOSE.size() - open);
+            raw = withoutThoughts;
+        }
     }
 
     QString text = withCrLineEnds(decodeEscapes(raw));

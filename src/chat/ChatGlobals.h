@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QPlainTextEdit;
+
 // The chat engine's procedures of the shared-state module. They read and write `Globals` directly.
 namespace Globals {
 
@@ -52,6 +54,9 @@ void SetContextMaxTokens();
 QString LocalisedID();
 // Appends one message to the conversation file, the message list and the transcript.
 void UpdateConversationHistory(const QString& label, const QString& text);
+// The field gets the text of `ConversationHistory`. A field that still holds the transcript as this put it
+// there, which has only grown since, gets just the new text.
+void ShowConversationHistory(QPlainTextEdit* field);
 // Appends an entry to the message list, then drops the oldest entries beyond the context limit when
 // trimming is on. The newest entry always stays.
 void AddMessage(const QString& entry);

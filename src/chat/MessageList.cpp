@@ -3,10 +3,13 @@
 #include "state/Globals.h"
 #include "chat/core/Charsets.h"
 #include "chat/core/Entries.h"
+#include "chat/core/TranscriptTracker.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Fields.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
+
+#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -20,25 +23,53 @@ qint64 estimateLength(const QString& entry) { return chat::estimateLength(entry,
 
 qint32 tokensOf(qint64 length) { return qint32(std::lround(double(length) / 4.0)); }
 
+chat::TranscriptTracker& transcript()
+{
+    static chat::TranscriptTracker tracker;
+    return tracker;
+}
+
 } // namespace
 
 namespace Globals {
 
 void UpdateConversationHistory(const QString& label, const QString& text)
 {
-    QString entry = label + LABEL_GAP + CR + text;
+    // Built once with room for its two CRs: a long answer is copied into the transcript and nowhere else.
+    QString entry;
+    entry.reserve(label.size() + LABEL_GAP.size() + text.size() + 3 * CR.size());
+    entry += label;
+    entry += LABEL_GAP;
+    entry += CR;
+    entry += text;
+    entry += CR;
+    entry += CR;
     // Before the file: a new conversation file starts with the transcript, which must not keep the markers.
     RestoreUserLabels();
     // The file gets the message as it came, before the clean-up below.
-    UpdateConversation(entry + CR + CR);
-    entry = Text::replaceAll(entry, label + BREAK, {});
-    entry = Text::replaceAll(entry, label + u" "_s + BREAK, {});
-    entry = Text::replaceAll(entry, label + LABEL_GAP + BREAK, {});
+    UpdateConversation(entry);
+    entry.chop(2 * CR.size());
+    entry = Text::replaceAll(std::move(entry), label + BREAK, {});
+    entry = Text::replaceAll(std::move(entry), label + u" "_s + BREAK, {});
+    entry = Text::replaceAll(std::move(entry), label + LABEL_GAP + BREAK, {});
     // An answer that repeats its speaker's label keeps it once.
-    entry = Text::replaceAll(entry, label + LABEL_GAP + CR + label, label + LABEL_GAP + CR);
-    entry = Text::replaceAll(entry, BREAK, CR);
-    AddMessage(entry + CR + CR);
-    ConversationHistory += entry + CR + CR;
+    entry = Text::replaceAll(std::move(entry), label + LABEL_GAP + CR + label, label + LABEL_GAP + CR);
+    entry = Text::replaceAll(std::move(entry), BREAK, CR);
+    entry += CR;
+    entry += CR;
+    AddMessage(entry);
+    transcript().append(ConversationHistory, entry, LocalisedID());
+}
+
+void ShowConversationHistory(QPlainTextEdit* field)
+{
+    chat::TranscriptTracker& tracker = transcript();
+    const qsizetype shown = tracker.shownLength(ConversationHistory, Ui::TextStamp(field));
+    if (shown >= 0)
+        Ui::AppendText(field, QStringView(ConversationHistory).mid(shown));
+    else
+        Ui::SetText(field, ConversationHistory);
+    tracker.noteShown(ConversationHistory, Ui::TextStamp(field));
 }
 
 void AddMessage(const QString& entry)
@@ -95,16 +126,8 @@ void LoadMessages()
     finishMessage();
 }
 
-void MarkUserLabels()
-{
-    ConversationHistory =
-        Text::replaceAll(ConversationHistory, LocalisedID() + LABEL_GAP + CR, USER_MARKER + LABEL_GAP + CR);
-}
+void MarkUserLabels() { transcript().markUserLabels(ConversationHistory, LocalisedID()); }
 
-void RestoreUserLabels()
-{
-    ConversationHistory =
-        Text::replaceAll(ConversationHistory, USER_MARKER + LABEL_GAP + CR, LocalisedID() + LABEL_GAP + CR);
-}
+void RestoreUserLabels() { transcript().restoreUserLabels(ConversationHistory, LocalisedID()); }
 
 } // namespace Globals

@@ -7,7 +7,16 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QVariant>
+
+namespace {
+
+const char* const TEXT_STAMP = "orvaneTextStamp";
+quint64 lastTextStamp = 0;
+
+} // namespace
 
 namespace Ui {
 
@@ -70,6 +79,35 @@ void SetCaret(QWidget* field, qsizetype position)
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         line->setCursorPosition(int(std::clamp<qsizetype>(position, 0, line->text().size())));
     }
+}
+
+quint64 TextStamp(QPlainTextEdit* field)
+{
+    QTextDocument* document = field->document();
+    const QVariant stamp = document->property(TEXT_STAMP);
+    if (stamp.isValid())
+        return stamp.toULongLong();
+    // Counted from the first question on: what happened before it is not known, and needn't be.
+    QObject::connect(document, &QTextDocument::contentsChange, document,
+                     [document] { document->setProperty(TEXT_STAMP, ++lastTextStamp); });
+    document->setProperty(TEXT_STAMP, ++lastTextStamp);
+    return lastTextStamp;
+}
+
+void AppendText(QPlainTextEdit* field, QStringView crText)
+{
+    QTextDocument* document = field->document();
+    if (!crText.isEmpty()) {
+        // A whole-text set leaves no undo steps either; turning undo off also empties the stack.
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(toFieldText(crText.toString()));
+        document->setUndoRedoEnabled(undo);
+        document->setModified(false);
+    }
+    field->setTextCursor(QTextCursor(document));
 }
 
 } // namespace Ui

@@ -1,0 +1,104 @@
+#include "FakeServer.h"
+#include "TransportFixture.h"
+
+#include "state/Globals.h"
+#include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
+#include "platform/Fields.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+using namespace Qt::Literals::StringLiterals;
+using localservice::ScriptedReply;
+
+namespace {
+
+const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+
+QString cr(const char* text) { return QString::fromUtf8(text).replace(u'|', u'\r'); }
+
+class ConversationFieldTest : public TransportTest {};
+
+} // namespace
+
+// The conversation field is brought up to date by adding what is new; after exchanges, a failed request, a
+// loaded transcript and the language changed between exchanges and while a request is out, it holds exactly
+// what setting the whole transcript gives, with the caret and the view where that leaves them.
+TEST_F(ConversationFieldTest, HoldsWhatTheWholeTranscriptGives)
+{
+    FakeServer fake;
+    useMakerServer(fake);
+    MainWin& main = MainWin::instance();
+    QPlainTextEdit* field = main.ConversationField;
+    // The whole-text route, on a field of the same size and font.
+    QPlainTextEdit whole(field->parentWidget());
+    whole.setGeometry(field->geometry());
+    whole.setFont(field->font());
+    whole.setReadOnly(true);
+    whole.setVisible(field->isVisible());
+
+    const auto expectWholeText = [&] {
+        EXPECT_EQ(Ui::Text(field), Globals::ConversationHistory);
+        EXPECT_EQ(field->toPlainText(), Ui::toFieldText(Globals::ConversationHistory));
+        EXPECT_FALSE(field->document()->isUndoAvailable());
+    };
+    int requests = 0;
+    // One exchange; `whileOut` runs while the request is out.
+    const auto exchange = [&](const QString& prompt, ScriptedReply reply, const std::function<void()>& whileOut = {}) {
+        reply.hold = true;
+        fake.enqueue(PROXY_PATH, reply);
+        sendPrompt(prompt);
+        expectWholeText();
+        ASSERT_TRUE(fake.waitForRequests(++requests));
+        if (whileOut)
+            whileOut();
+        const qsizetype before = Globals::ConversationHistory.size();
+        fake.releaseHeld();
+        ASSERT_TRUE(waitForRequestsToEnd());
+        if (reply.status != 200)
+            return;
+        expectWholeText();
+        Ui::SetText(&whole, Globals::ConversationHistory);
+        Ui::SetCaret(&whole, before + 100);
+        whole.verticalScrollBar()->setValue(whole.verticalScrollBar()->value() + 3);
+        EXPECT_EQ(field->textCursor().position(), whole.textCursor().position());
+        EXPECT_EQ(field->cursorForPosition({0, 0}).position(), whole.cursorForPosition({0, 0}).position());
+    };
+    const QByteArray longAnswer = QByteArray("Many words in a row. ").repeated(60) + "<br><br>And the end.";
+
+    {
+        SCOPED_TRACE("exchanges");
+        exchange(u"Hello"_s, {.body = "Hi there."});
+        exchange(u"Tell me more\nin two lines"_s, {.body = longAnswer});
+        exchange(u"Quote the marker"_s, {.body = "The marker reads<br>User:    <br>like that."});
+        exchange(u"Shout"_s, {.body = "YOU:    <br>are shouting."});
+        // The user scrolls to the end while the answer is on its way.
+        exchange(u"Once more"_s, {.body = longAnswer}, [field] {
+            field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum());
+        });
+    }
+    {
+        SCOPED_TRACE("a failed request");
+        exchange(u"This one fails"_s, {.status = 500, .body = "Server trouble"});
+        EXPECT_EQ(takeMessages().size(), 1);
+        expectWholeText();
+        exchange(u"Again"_s, {.body = "It works now."});
+    }
+    {
+        SCOPED_TRACE("a loaded transcript");
+        Globals::ConversationHistory = cr("You:    |Old question||ChatGPT:    |Old answer||User:    |Marked||");
+        Globals::LoadMessages();
+        Ui::SetText(field, Globals::ConversationHistory);
+        exchange(u"After loading"_s, {.body = "Loaded and answered."});
+        exchange(u"And on"_s, {.body = longAnswer});
+    }
+    {
+        SCOPED_TRACE("the language");
+        exchange(u"Switch while out"_s, {.body = "Switched."}, [] { Globals::Language = u"Slovenian"_s; });
+        exchange(u"Zdravo"_s, {.body = "Dober dan."});
+        Globals::Language = u"English"_s;
+        exchange(u"Back to English"_s, {.body = longAnswer});
+        exchange(u"Last"_s, {.body = "Done."});
+    }
+}
