@@ -35,7 +35,8 @@ namespace Globals {
 
 void UpdateConversationHistory(const QString& label, const QString& text)
 {
-    // Built once with room for its two CRs: a long answer is copied into the transcript and nowhere else.
+    // Built once, with room for its two CRs: a long answer isn't copied again on its way to the file, the
+    // message list and the transcript.
     QString entry;
     entry.reserve(label.size() + LABEL_GAP.size() + text.size() + 3 * CR.size());
     entry += label;
