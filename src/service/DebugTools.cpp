@@ -198,56 +198,31 @@ void DebugTools::PushButton2_Action()
     MainWin::instance().HTTPSTimer->setMode(ModeTimer::Repeating);
 }
 
-QString& DebugTools::result(Stage stage)
-{
-    switch (stage) {
-    case Stage::Date:
-        return ResponseDate;
-    case Stage::Updates:
-        return ResponseUpdates;
-    case Stage::Http:
-        return ResponseHTTP;
-    case Stage::Https:
-        return ResponseHTTPS;
-    case Stage::Dalle:
-        break;
-    }
-    return ResponseDalle;
-}
+namespace {
 
-QLabel* DebugTools::label(Stage stage)
-{
-    switch (stage) {
-    case Stage::Date:
-        return StatusDate;
-    case Stage::Updates:
-        return StatusUpdates;
-    case Stage::Http:
-        return StatusHTTP;
-    case Stage::Https:
-        return StatusHTTPS;
-    case Stage::Dalle:
-        break;
-    }
-    return StatusDalle;
-}
+// Each stage's result property, label and done flag, in the order of the stages.
+struct StageMembers {
+    QString DebugTools::*result;
+    QLabel* DebugTools::*label;
+    bool DebugTools::*done;
+};
+constexpr StageMembers STAGE_MEMBERS[] = {
+    {&DebugTools::ResponseDate, &DebugTools::StatusDate, &DebugTools::TestCompleteDate},
+    {&DebugTools::ResponseUpdates, &DebugTools::StatusUpdates, &DebugTools::TestCompleteUpdates},
+    {&DebugTools::ResponseHTTP, &DebugTools::StatusHTTP, &DebugTools::TestCompleteHTTP},
+    {&DebugTools::ResponseHTTPS, &DebugTools::StatusHTTPS, &DebugTools::TestCompleteHTTPS},
+    {&DebugTools::ResponseDalle, &DebugTools::StatusDalle, &DebugTools::TestCompleteDalle},
+};
 
-bool& DebugTools::done(Stage stage)
-{
-    switch (stage) {
-    case Stage::Date:
-        return TestCompleteDate;
-    case Stage::Updates:
-        return TestCompleteUpdates;
-    case Stage::Http:
-        return TestCompleteHTTP;
-    case Stage::Https:
-        return TestCompleteHTTPS;
-    case Stage::Dalle:
-        break;
-    }
-    return TestCompleteDalle;
-}
+const StageMembers& membersOf(Stage stage) { return STAGE_MEMBERS[static_cast<std::size_t>(stage)]; }
+
+} // namespace
+
+QString& DebugTools::result(Stage stage) { return this->*membersOf(stage).result; }
+
+QLabel* DebugTools::label(Stage stage) { return this->*membersOf(stage).label; }
+
+bool& DebugTools::done(Stage stage) { return this->*membersOf(stage).done; }
 
 void DebugTools::showResult(Stage stage, const QString& text, const QColor& colour)
 {
