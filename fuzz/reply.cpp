@@ -2,7 +2,7 @@
 // (or anyone in between) sends must decode without a fault, to text with the program's line ends.
 #include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "chat/core/ReplyMessages.h"
+#include "usage/core/UsageFigures.h"
 #include "platform/Http.h"
 
 #include <QByteArray>
@@ -57,8 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
 
-    const chat::ServerUsage usage = chat::readServerUsage(headersOf(rest));
+    // The usage headers, as the request classes and the plain-HTTP client read them, into a month's file:
+    // whatever they hold, the file keeps its shape.
+    const HttpHeaderList headers = headersOf(rest);
+    const QString raw = headers.text();
+    const usage::ReportedUsage usage =
+        usage::readUsageHeaders([&raw](const QString& name) { return usage::headerValue(raw, name); });
     if (usage.images > 1 || (usage.isRecordable() && usage.model.isEmpty()))
+        __builtin_trap();
+    usage::MonthUsage month = usage::readForRecord(u"2026-07\n0\n"_s, u"2026-07"_s);
+    usage::addRecord(month, usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
+                     usage.sharedFlag);
+    const usage::MonthUsage reread =
+        usage::readForRecord(QString::fromUtf8(usage::fileText(u"2026-07"_s, month)), u"2026-07"_s);
+    if (reread.rows.size() != (usage.model.isEmpty() ? 0 : 1) ||
+        (!reread.rows.isEmpty() && reread.rows[0].model != usage::storableModelId(usage.model)))
         __builtin_trap();
     return 0;
 }

@@ -12,8 +12,10 @@
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
 #include "usage/UsageGlobals.h"
+#include "usage/core/UsageFigures.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,11 +61,12 @@ void RequestSocket::Event_ReceiveProgress(qint64, qint64, const QByteArray&) { s
 
 void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int status)
 {
-    const chat::ServerUsage usage = chat::readServerUsage(headers);
+    const usage::ReportedUsage usage = usage::readUsageHeaders(
+        [&headers](const QString& name) { return QString::fromUtf8(headers.value(name.toLatin1())).trimmed(); });
     if (usage.isRecordable()) {
         Globals::GotServerUsage = true;
         Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images,
-                                usage.costMicroUSD, usage.sharedKey);
+                                usage.costMicroUSD, usage.sharedFlag);
     }
     statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
 }
@@ -71,6 +74,7 @@ void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int sta
 void RequestSocket::Event_Error(int code)
 {
     deleteLater();
+    const QScopedValueRollback handling(m_handlingReply, true);
     // A chat that failed leaves no "User:" markers behind in the transcript.
     if (is(m_kind, u"POST"_s))
         Globals::RestoreUserLabels();
@@ -84,6 +88,7 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
                                        const QByteArray& body)
 {
     deleteLater();
+    const QScopedValueRollback handling(m_handlingReply, true);
     if (status != 200 && is(m_kind, u"POST"_s))
         Globals::RestoreUserLabels();
 

@@ -136,14 +136,34 @@ void POSTStandard()
 
 } // namespace Globals
 
+namespace {
+QList<const RequestSocket*>& liveSockets()
+{
+    static QList<const RequestSocket*> sockets;
+    return sockets;
+}
+} // namespace
+
 RequestSocket::RequestSocket(bool tls, QObject* parent) : HttpRequestSocket(parent), m_tls(tls)
 {
+    liveSockets().append(this);
     setSecure(tls);
     connect(this, &HttpRequestSocket::connected, this, &RequestSocket::Event_Connected);
     connect(this, &HttpRequestSocket::receiveProgress, this, &RequestSocket::Event_ReceiveProgress);
     connect(this, &HttpRequestSocket::headersReceived, this, &RequestSocket::Event_HeadersReceived);
     connect(this, &HttpRequestSocket::error, this, &RequestSocket::Event_Error);
     connect(this, &HttpRequestSocket::pageReceived, this, &RequestSocket::Event_PageReceived);
+}
+
+RequestSocket::~RequestSocket() { liveSockets().removeOne(this); }
+
+bool RequestSocket::otherRequestInFlight(const QString& kind)
+{
+    for (const RequestSocket* socket : liveSockets()) {
+        if ((socket->isBusy() || socket->m_handlingReply) && !Text::equals(socket->m_kind, kind))
+            return true;
+    }
+    return false;
 }
 
 void RequestSocket::rememberRequest()

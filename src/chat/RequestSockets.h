@@ -33,6 +33,9 @@ public:
     // Copies the request kind from the shared state and takes the endpoint test's mark when the test sent
     // it; every start does this.
     void rememberRequest();
+    // Whether a request of another kind than `kind` is in flight: sent and not yet answered, or its answer
+    // being handled.
+    static bool otherRequestInFlight(const QString& kind);
 
     void Event_Connected();
     void Event_ReceiveProgress(qint64 received, qint64 total, const QByteArray& newData);
@@ -40,6 +43,8 @@ public:
     void Event_Error(int code);
     void Event_PageReceived(const QString& address, int status, const HttpHeaderList& headers,
                             const QByteArray& body);
+
+    ~RequestSocket() override;
 
 protected:
     RequestSocket(bool tls, QObject* parent);
@@ -49,6 +54,7 @@ private:
     void showProgress();
 
     bool m_tls{false};
+    bool m_handlingReply{false};
     QString m_kind;
     testrequests::Tag m_testTag;
 };

@@ -52,6 +52,7 @@ const Field FIELDS[] = {
     {"httpsProbe", &Addresses::httpsProbe},
     {"noticeFile", &Addresses::noticeFile},
     {"remoteTokenFile", &Addresses::remoteTokenFile},
+    {"fundingPage", &Addresses::fundingPage},
 };
 
 Addresses load(const QString& path)
@@ -90,6 +91,7 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost)
     a.httpsProbe = secureProxy + u"/https/"_s;
     a.noticeFile = web + u"/updates/orvane-remote.txt"_s;
     a.remoteTokenFile = web + u"/remote/0001.txt"_s;
+    a.fundingPage = web + u"/funding"_s;
     return a;
 }
 
@@ -165,6 +167,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
         const Addresses onWeb = forHosts(QString(), webHost);
         result.noticeFile = onWeb.noticeFile;
         result.remoteTokenFile = onWeb.remoteTokenFile;
+        result.fundingPage = onWeb.fundingPage;
     }
 
     for (const ConfigLines::Line& e : entries) {

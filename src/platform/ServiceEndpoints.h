@@ -21,6 +21,7 @@ struct Addresses {
     QString httpsProbe;      // https, ".../https/"
     QString noticeFile;      // http, web host, "/updates/orvane-remote.txt"
     QString remoteTokenFile; // http, web host, "/remote/0001.txt"
+    QString fundingPage;     // http, web host, "/funding" (opened in the browser, never fetched)
 };
 
 // The addresses on a proxy host and a web host, each given as "http://host[:port]". The probe is the
@@ -41,6 +42,7 @@ inline QString serverDate() { return current().serverDate; }
 inline QString httpsProbe() { return current().httpsProbe; }
 inline QString noticeFile() { return current().noticeFile; }
 inline QString remoteTokenFile() { return current().remoteTokenFile; }
+inline QString fundingPage() { return current().fundingPage; }
 
 // A page of the maker's web site: `path` (without its leading "/") on the web host that serves the notice file.
 QString makerWebPage(const QString& path);

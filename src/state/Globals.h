@@ -81,6 +81,9 @@ struct State {
     double PendingUsageAlertCost = 0;
     double PendingUsageAlertTokens = 0;
     double PendingUsageAlertImages = 0;
+    // "YYYY-MM Level" of every usage alert given in this run, so each goes out once even when the alerts
+    // file can't be written.
+    QStringList UsageAlertsGiven;
 
     // Image state. A QImage, not a QPixmap: a QPixmap in static state aborts before QApplication exists.
     qint32 ImageGenMaxTokens = 0;
@@ -165,6 +168,7 @@ inline QString& PendingUsageAlertLevel = g.PendingUsageAlertLevel;
 inline double& PendingUsageAlertCost = g.PendingUsageAlertCost;
 inline double& PendingUsageAlertTokens = g.PendingUsageAlertTokens;
 inline double& PendingUsageAlertImages = g.PendingUsageAlertImages;
+inline QStringList& UsageAlertsGiven = g.UsageAlertsGiven;
 
 inline qint32& ImageGenMaxTokens = g.ImageGenMaxTokens;
 inline QImage& GeneratedImage = g.GeneratedImage;

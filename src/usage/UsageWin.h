@@ -3,14 +3,27 @@
 #include "platform/Window.h"
 
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
-// This month's usage: the traffic light, the level and the figures per model.
-// Skeleton: only the form's labels so far; the figures and the indicator come with usage accounting.
+// This month's usage: the traffic light, the level and the figures per model, with usage tips and the
+// funding page.
 class UsageWin : public Window<UsageWin> {
     Q_OBJECT
 public:
     UsageWin();
 
-    QLabel* trafficlight{};
+    QLabel* usageLabel{};
     QLabel* usagelevellabel{};
+    QLabel* trafficlight{};
+    QPlainTextEdit* usageDetails{};
+    QLabel* StaticText2{};
+    QLabel* StaticText3{};
+    QPushButton* PushButton1{}; // "Usage tips"
+    QPushButton* PushButton2{}; // "API Contributions"
+
+    bool Event_KeyDown(QKeyEvent* event) override;
+
+    void PushButton1_Action();
+    void PushButton2_Action();
 };

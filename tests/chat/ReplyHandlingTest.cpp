@@ -221,44 +221,6 @@ TEST_F(ReplyHandlingTest, ConnectionFailuresShowTheirMessages)
     EXPECT_EQ(takeMessages().size(), 2);
 }
 
-// The usage headers, read in any case: numbers by their leading digits, at most one image, and only a
-// model with a count is worth recording.
-TEST_F(ReplyHandlingTest, UsageHeaders)
-{
-    struct Case {
-        const char* name;
-        QList<HttpHeaderList::Pair> headers;
-        QString model;
-        double in, out, images, cost;
-        QString shared;
-        bool recordable;
-    };
-    const Case cases[] = {
-        {"full",
-         {{"X-Orvane-Model", "gpt-5.1"}, {"X-Orvane-Input-Tokens", "120"}, {"X-Orvane-Output-Tokens", "80"},
-          {"X-Orvane-Cost-MicroUSD", "350"}, {"X-Orvane-Shared-Key", "1"}},
-         u"gpt-5.1"_s, 120, 80, 0, 350, u"1"_s, true},
-        {"any case, leading numbers, image count capped",
-         {{"x-orvane-model", "img"}, {"X-ORVANE-IMAGE-COUNT", "3"}, {"x-Orvane-Input-tokens", " 12abc"}},
-         u"img"_s, 12, 0, 1, 0, {}, true},
-        {"model without counts", {{"X-Orvane-Model", "gpt-5"}, {"X-Orvane-Input-Tokens", "x"}}, u"gpt-5"_s, 0, 0, 0,
-         0, {}, false},
-        {"counts without model", {{"X-Orvane-Output-Tokens", "5"}}, {}, 0, 5, 0, 0, {}, false},
-        {"negative", {{"X-Orvane-Model", "m"}, {"X-Orvane-Output-Tokens", "-5"}}, u"m"_s, 0, -5, 0, 0, {}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const chat::ServerUsage u = chat::readServerUsage(HttpHeaderList(c.headers));
-        EXPECT_EQ(u.model, c.model);
-        EXPECT_EQ(u.inputTokens, c.in);
-        EXPECT_EQ(u.outputTokens, c.out);
-        EXPECT_EQ(u.images, c.images);
-        EXPECT_EQ(u.costMicroUSD, c.cost);
-        EXPECT_EQ(u.sharedKey, c.shared);
-        EXPECT_EQ(u.isRecordable(), c.recordable);
-    }
-}
-
 // Usage from a reply is recorded once, before the answer; without usage the flag keeps its value.
 TEST_F(ReplyHandlingTest, UsageFromAReply)
 {

@@ -110,21 +110,6 @@ ReplyNotice probeErrorNotice(int code)
     }
 }
 
-ServerUsage readServerUsage(const HttpHeaderList& headers)
-{
-    const auto number = [&headers](const char* name) {
-        return double(Text::leadingInteger(QString::fromUtf8(headers.value(name))));
-    };
-    ServerUsage usage;
-    usage.model = QString::fromUtf8(headers.value("X-Orvane-Model"));
-    usage.inputTokens = number("X-Orvane-Input-Tokens");
-    usage.outputTokens = number("X-Orvane-Output-Tokens");
-    usage.images = std::min(number("X-Orvane-Image-Count"), 1.0);
-    usage.costMicroUSD = number("X-Orvane-Cost-MicroUSD");
-    usage.sharedKey = QString::fromUtf8(headers.value("X-Orvane-Shared-Key"));
-    return usage;
-}
-
 QString replyBodyText(const QByteArray& body)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -28,20 +28,6 @@ ReplyNotice statusNotice(int status, const QString& kind, const QString& address
 // A socket error of the HTTPS probe (always the main window's line).
 ReplyNotice probeErrorNotice(int code);
 
-// The usage figures the maker's proxy sends along with an answer.
-struct ServerUsage {
-    QString model;
-    double inputTokens{0};
-    double outputTokens{0};
-    double images{0}; // at most 1 per reply
-    double costMicroUSD{0};
-    QString sharedKey;
-
-    // Worth recording: a model and at least one count above zero.
-    bool isRecordable() const { return !model.isEmpty() && (images > 0 || inputTokens > 0 || outputTokens > 0); }
-};
-ServerUsage readServerUsage(const HttpHeaderList& headers);
-
 // A reply body as text for a message: UTF-8 when it reads as UTF-8, else the charset's Mac encoding (the
 // proxy writes its own error texts that way).
 QString replyBodyText(const QByteArray& body);

@@ -1,0 +1,164 @@
+// The usage level on the main window's usage button, and the alert to the maker's proxy when the shared
+// key's usage reaches Moderate or High.
+#include "state/Globals.h"
+#include "app/MainWin.h"
+#include "app/Pictures.h"
+#include "chat/RequestSockets.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
+#include "settings/core/DataFolders.h"
+#include "usage/UsageGlobals.h"
+#include "usage/core/UsageFigures.h"
+#include "usage/core/UsageFiles.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// How long the maker's proxy may stay silent before the alert gives up.
+constexpr std::chrono::seconds ALERT_INACTIVITY_TIMEOUT{30};
+
+bool isAlertLevel(const QString& level)
+{
+    return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s);
+}
+
+bool isModerate(const QString& level) { return Text::equals(level, u"Moderate"_s); }
+
+QString alertsFilePath() { return DataFolders::appDataFolder() + u"/usage-alerts"_s; }
+
+// This run's memory of an alert given: one per level and month, also when the alerts file can't be written.
+QString givenKey(const QString& month, const QString& level)
+{
+    return month + u' ' + (isModerate(level) ? u"Moderate"_s : u"High"_s);
+}
+
+bool alertDue(const QString& level)
+{
+    return Globals::APIKey.isEmpty() && isAlertLevel(level) && !Globals::UsageAlertAlreadyRecorded(level);
+}
+
+} // namespace
+
+namespace Globals {
+
+QString UsageLevelFromTotals(double costMicroUSD, double tokens) { return usage::levelFromTotals(costMicroUSD, tokens); }
+
+void UpdateUsageIndicator()
+{
+    const QString month = usage::currentMonth();
+    const QString path = usage::usageFilePath();
+    usage::Totals totals;
+    bool exists = false;
+    // A file that is there but can't be read shows zero totals and is left alone.
+    if (const std::optional<QString> text = usage::readSmallFile(path, &exists); text && exists) {
+        totals = usage::readTotals(*text, month);
+        if (!totals.thisMonth)
+            Files::writeAtomically(path, usage::emptyFileText(month));
+    }
+    const QString level = UsageLevelFromTotals(totals.costMicroUSD, totals.tokens());
+
+    QToolButton* button = MainWin::instance().UsageButton;
+    button->setIcon(level == u"High"_s       ? Pictures::GraphHigh()
+                    : level == u"Moderate"_s ? Pictures::GraphMid()
+                                             : Pictures::GraphLow());
+    UsageLevelPublic = level;
+    const QString help = u"Shared API usage: "_s + level + u". Click for details."_s;
+    button->setToolTip(help);
+    button->setWhatsThis(help);
+
+    if (!isAlertLevel(level))
+        return;
+    // Another request's answer is still to come or being handled: the alert waits for it.
+    if (RequestSocket::otherRequestInFlight(u"USAGEALERT"_s)) {
+        PendingUsageAlertLevel = level;
+        PendingUsageAlertCost = totals.costMicroUSD;
+        PendingUsageAlertTokens = totals.tokens();
+        PendingUsageAlertImages = totals.images;
+        return;
+    }
+    ReportUsageAlert(level, totals.costMicroUSD, totals.tokens(), totals.images);
+    NotifySharedUsageLevel(level);
+}
+
+void TryStartupUsageCheck()
+{
+    if (StartupUsageCheckDone || !AppValidationDone || UpdateInfo.size() <= 5 || ServerDate.size() <= 5)
+        return;
+    InitialNetworkRequestsDone = true;
+    StartupUsageCheckDone = true;
+    UpdateUsageIndicator();
+}
+
+bool UsageAlertAlreadyRecorded(const QString& level)
+{
+    const QString month = usage::currentMonth();
+    if (isAlertLevel(level) && UsageAlertsGiven.contains(givenKey(month, level)))
+        return true;
+    bool exists = false;
+    const std::optional<QString> text = usage::readSmallFile(alertsFilePath(), &exists);
+    return text && usage::alertRecorded(*text, month, level);
+}
+
+void ReportUsageAlert(const QString& level, double costMicroUSD, double tokens, double images)
+{
+    if (!alertDue(level))
+        return;
+    RequestType = u"USAGEALERT"_s;
+    QObject* app = QCoreApplication::instance();
+    RequestSocket* socket = HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
+                                         : static_cast<RequestSocket*>(new MyHTTPSocket(app));
+    const QString email = CurrentHiddenUserEmail;
+    for (const auto& [name, value] : usage::alertHeaders(level, email, tokens, images, costMicroUSD))
+        socket->setRequestHeader(name, value);
+    socket->setPostContent("{}", u"application/json"_s);
+    socket->setInactivityTimeout(ALERT_INACTIVITY_TIMEOUT);
+    socket->rememberRequest();
+    // The TLS class goes to the address's https:// form.
+    socket->post(ServiceEndpoints::usageAlert());
+}
+
+void NotifySharedUsageLevel(const QString& level)
+{
+    if (!alertDue(level))
+        return;
+    const QString month = usage::currentMonth();
+    if (!Files::makePrivateFolder(DataFolders::appDataFolder()).isEmpty())
+        return;
+    const bool moderate = isModerate(level) || UsageAlertAlreadyRecorded(u"Moderate"_s);
+    const bool high = !isModerate(level) || UsageAlertAlreadyRecorded(u"High"_s);
+    UsageAlertsGiven.append(givenKey(month, level));
+    const QString path = alertsFilePath();
+    if (Files::writeAtomically(path, usage::alertsFileText(month, moderate, high)).isEmpty())
+        Files::setInvisible(path, true);
+    // Shown once the reply handler that brought the usage has returned, never from inside it.
+    QTimer::singleShot(0, QCoreApplication::instance(), [warning = usage::alertWarning(level)] {
+        Ui::MsgBox(warning);
+    });
+}
+
+void FlushPendingUsageAlert()
+{
+    if (PendingUsageAlertLevel.isEmpty())
+        return;
+    if (Text::equals(MainWin::instance().SendButton->text(), u"Cancel"_s))
+        return;
+    const QString level = std::exchange(PendingUsageAlertLevel, QString());
+    const double cost = std::exchange(PendingUsageAlertCost, 0);
+    const double tokens = std::exchange(PendingUsageAlertTokens, 0);
+    const double images = std::exchange(PendingUsageAlertImages, 0);
+    ReportUsageAlert(level, cost, tokens, images);
+    NotifySharedUsageLevel(level);
+}
+
+} // namespace Globals

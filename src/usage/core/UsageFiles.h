@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The usage file and the alerts file on disk: small files, read whole and rewritten atomically.
+namespace usage {
+
+// Neither file is ever near this; a larger one was not written by the program and is left alone.
+inline constexpr qint64 MaxFileBytes = 1024 * 1024;
+
+// The text of a small file: "" when it doesn't exist (`exists` false), nothing when it exists but can't be
+// read whole.
+std::optional<QString> readSmallFile(const QString& path, bool* exists);
+
+enum class RecordResult {
+    Written,
+    Unreadable,  // the file is there but couldn't be read: left as it was
+    WriteFailed, // the old copy stays
+};
+// Adds one record to the month's usage file at `path` (see addRecord) and rewrites it.
+RecordResult recordInFile(const QString& path, const QString& month, const QString& model, double inputTokens,
+                          double outputTokens, double images, double costMicroUSD, const QString& sharedFlag);
+
+} // namespace usage
