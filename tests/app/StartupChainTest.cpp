@@ -3,7 +3,6 @@
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 
-#include "CallLog.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/Fields.h"
@@ -58,7 +57,6 @@ protected:
     ScopedTrustedTestCa m_trust;
     FakeServer m_fake{FakeServer::Mode::PlainAndTls};
     std::optional<ServiceEndpoints::ScopedOverride> m_endpoints;
-    CallLog::Listener log;
     MainWin* w{};
 };
 
@@ -96,7 +94,6 @@ TEST_F(StartupChainTest, WatchdogTick)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        log.calls.clear();
         w->RequestCheck->setMode(ModeTimer::Repeating);
         w->DateCheckTimer->setMode(ModeTimer::Off);
         w->HTTPSTimer->setMode(ModeTimer::Off);
@@ -106,6 +103,8 @@ TEST_F(StartupChainTest, WatchdogTick)
         Globals::ServerDate = c.date;
         Globals::HttpsEnabled = c.https;
         Globals::RequestRetries = c.retries;
+        Globals::AppValidationDone = true;
+        Globals::StartupUsageCheckDone = false;
 
         w->RequestCheck_Action();
 
@@ -113,7 +112,7 @@ TEST_F(StartupChainTest, WatchdogTick)
         EXPECT_EQ(w->HTTPSTimer->mode(), c.httpsTimer);
         EXPECT_EQ(w->RequestCheck->mode() == ModeTimer::Repeating, c.watchdogOn);
         EXPECT_EQ(Globals::InitialNetworkRequestsDone, c.done);
-        EXPECT_EQ(log.calls.contains(u"TryStartupUsageCheck"_s), c.done);
+        EXPECT_EQ(Globals::StartupUsageCheckDone, c.done); // the start-up usage check ran
         EXPECT_EQ(Globals::RequestRetries, c.retriesAfter);
         EXPECT_EQ(w->Status->text(), c.status);
     }
@@ -222,7 +221,9 @@ TEST_F(StartupChainTest, StartupStep)
     Globals::UserAIModel = u"my-model"_s;
     Globals::OverridePOST = u"TRUE"_s;
     Globals::CurrentUserEmail = u"me@example.test"_s;
-    log.calls.clear();
+    Globals::UpdateInfo = NOTICE;
+    Globals::ServerDate = DATE;
+    Globals::StartupUsageCheckDone = false;
     w->StartupTimer_Action();
     PreferencesWindow& prefs = PreferencesWindow::instance();
     EXPECT_EQ(prefs.proxyServerInput->text(), u"http://proxy.test/"_s);
@@ -230,6 +231,6 @@ TEST_F(StartupChainTest, StartupStep)
     EXPECT_EQ(prefs.CustomAIModel->text(), u"my-model"_s);
     EXPECT_TRUE(prefs.OverridePOSTCheckbox->isChecked());
     EXPECT_EQ(prefs.UserEmailInput->text(), u"me@example.test"_s);
-    EXPECT_TRUE(log.calls.contains(u"TryStartupUsageCheck"_s));
+    EXPECT_TRUE(Globals::StartupUsageCheckDone);
     EXPECT_TRUE(w->PreferencesButton->isEnabled());
 }

@@ -2,7 +2,6 @@
 #include "OrvaneTest.h"
 #include "Python.h"
 
-#include "CallLog.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
@@ -180,13 +179,13 @@ TEST_F(AnswerDecodingTest, ParseResponseEffects)
     main.Status->setText(u"Status: 200"_s);
 
     RecordingSpeech& speech = RecordingSpeech::install();
-    CallLog::Listener log;
+    Globals::GotServerUsage = true; // the estimate step clears it
     Globals::ParseResponse("ChatGPT: ChatGPT: Hello<br>there ChatGPT:");
 
     EXPECT_EQ(Globals::ConversationHistory, before + u"ChatGPT:    \r ChatGPT: Hello\rthere ChatGPT:\r\r"_s);
     EXPECT_EQ(Ui::Text(main.ConversationField), Globals::ConversationHistory);
     EXPECT_EQ(speech.spoken, QStringList{u"  Hello\nthere ChatGPT:"_s});
-    EXPECT_EQ(log.calls, QStringList{u"RecordEstimatedChatUsage"_s});
+    EXPECT_FALSE(Globals::GotServerUsage);
     EXPECT_TRUE(main.SendButton->isEnabled());
     EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     EXPECT_EQ(main.Status->text(), QString());

@@ -13,8 +13,11 @@
 #include "platform/ModeTimer.h"
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
+#include "settings/core/DataFolders.h"
+#include "usage/UsageGlobals.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -47,6 +50,13 @@ protected:
         imageLine()->setText(SENTINEL);
     }
     static QLabel* imageLine() { return ImageGenerateWin::instance().ImageGenerationStatus; }
+    // A usage alert held back for the next flush, of a level already given this month (so flushing it
+    // only clears it).
+    static void holdAlert()
+    {
+        Globals::UsageAlertsGiven = {usage::currentMonth() + u" Moderate"_s};
+        Globals::PendingUsageAlertLevel = u"Moderate"_s;
+    }
 };
 
 } // namespace
@@ -129,7 +139,7 @@ TEST_F(ReplyHandlingTest, StatusTable)
         fake.enqueue(path, {.status = r.status, .headers = {{"Location", "/elsewhere"}}, .body = r.body});
         messages.clear();
         resetLines();
-        CallLog::Listener log;
+        holdAlert();
 
         start(r.kind, address);
         ASSERT_TRUE(waitForRequestsToEnd());
@@ -141,7 +151,7 @@ TEST_F(ReplyHandlingTest, StatusTable)
         EXPECT_NE(other->text(), r.statusText);
         EXPECT_EQ(Globals::RequestType, QString());
         EXPECT_EQ(Globals::LastResponseHeaders, QString());
-        EXPECT_FALSE(log.calls.contains(u"FlushPendingUsageAlert"_s));
+        EXPECT_FALSE(Globals::PendingUsageAlertLevel.isEmpty()); // not flushed
         EXPECT_EQ(Globals::ConversationHistory, u"You:    \rQuestion\r\r"_s);
         EXPECT_EQ(fake.requests().last().encrypted, r.target == Target::MakerChatTls);
     }
@@ -221,26 +231,26 @@ TEST_F(ReplyHandlingTest, ConnectionFailuresShowTheirMessages)
     EXPECT_EQ(takeMessages().size(), 2);
 }
 
-// Usage from a reply is recorded once, before the answer; without usage the flag keeps its value.
+// Usage from a reply's headers is recorded once, and the answer's estimate then adds nothing; a reply
+// without counts is estimated.
 TEST_F(ReplyHandlingTest, UsageFromAReply)
 {
     FakeServer fake;
     useMakerServer(fake);
+    ASSERT_TRUE(QDir().mkpath(DataFolders::appDataFolder()));
+    const QString usageFile = DataFolders::appDataFolder() + u"/usage"_s;
     fake.enqueue("/orvane/openai-proxy/",
                  {.headers = {{"X-Orvane-Model", "gpt-5.1"}, {"X-Orvane-Input-Tokens", "120"}}, .body = "Hi"});
     fake.enqueue("/orvane/openai-proxy/", {.headers = {{"X-Orvane-Model", "gpt-5.1"}}, .body = "Hi"});
-    {
-        CallLog::Listener log;
-        start(u"POST"_s);
-        ASSERT_TRUE(waitForRequestsToEnd());
-        EXPECT_EQ(log.calls.count(u"RecordAPIUsage"_s), 1);
-        EXPECT_LT(log.calls.indexOf(u"RecordAPIUsage"_s), log.calls.indexOf(u"RecordEstimatedChatUsage"_s));
-        EXPECT_TRUE(Globals::GotServerUsage);
-    }
-    CallLog::Listener log;
-    start(u"POST"_s); // Post clears the flag; a reply without counts leaves it clear
+    start(u"POST"_s);
     ASSERT_TRUE(waitForRequestsToEnd());
-    EXPECT_FALSE(log.calls.contains(u"RecordAPIUsage"_s));
+    const QString month = usage::currentMonth();
+    EXPECT_EQ(readFile(usageFile), (month + u"\n0\ngpt-5.1|120|0|0\n"_s).toUtf8());
+    EXPECT_FALSE(Globals::GotServerUsage);
+
+    start(u"POST"_s);
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_TRUE(readFile(usageFile).contains("\ngpt-5.1|120|0|0\ngpt-5.6-luna|")) << readFile(usageFile).toStdString();
     EXPECT_FALSE(Globals::GotServerUsage);
 }
 
@@ -256,13 +266,13 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         SCOPED_TRACE("GET");
         fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
         main.SendButton->setEnabled(false);
-        CallLog::Listener log;
+        holdAlert();
         start(u"GET"_s, ServiceEndpoints::noticeFile());
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::UpdateInfo, QString::fromLatin1(QUIET_NOTICE).replace(u'\n', u'\r'));
         EXPECT_EQ(Globals::RequestType, u"GET"_s);
         EXPECT_TRUE(main.SendButton->isEnabled()); // the notice parser released Send
-        EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
+        EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
     for (const bool startupDone : {false, true}) {
         SCOPED_TRACE(startupDone ? "DATE after start-up" : "DATE during start-up");
@@ -273,12 +283,12 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         main.RequestCheck->setMode(ModeTimer::Off);
         main.RequestCheck->setPeriod(200);
         fake.enqueue("/date/", {.body = "2026-03-01"});
-        CallLog::Listener log;
+        holdAlert();
         start(u"DATE"_s, ServiceEndpoints::serverDate());
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::ServerDate, u"20260301"_s);
         EXPECT_EQ(Globals::RequestType, u"DATE"_s);
-        EXPECT_EQ(log.calls, (QStringList{u"TryStartupUsageCheck"_s, u"FlushPendingUsageAlert"_s}));
+        EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty());
         EXPECT_EQ(mainStatus(), QString());
         EXPECT_EQ(main.DateCheckTimer->mode(), ModeTimer::Off);
         EXPECT_EQ(main.RequestCheck->mode(), startupDone ? ModeTimer::Off : ModeTimer::Repeating);
@@ -288,29 +298,31 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
     {
         SCOPED_TRACE("IMAGE");
         fake.enqueue("/orvane/image-test/", {.body = "\x89PNG"});
+        holdAlert();
         CallLog::Listener log;
         start(u"IMAGE"_s, ServiceEndpoints::imageTest());
         ASSERT_TRUE(waitForRequestsToEnd());
-        EXPECT_EQ(log.calls, (QStringList{u"ParseImage"_s, u"FlushPendingUsageAlert"_s}));
+        EXPECT_EQ(log.calls, QStringList{u"ParseImage"_s});
+        EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty());
     }
     {
         SCOPED_TRACE("USAGEALERT");
         fake.enqueue("/orvane/usage-alert/", {.body = "ok"});
-        CallLog::Listener log;
+        holdAlert();
         start(u"USAGEALERT"_s, ServiceEndpoints::usageAlert());
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::RequestType, QString());
         EXPECT_EQ(mainStatus(), QString());
-        EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
+        EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
     {
         SCOPED_TRACE("no kind");
         fake.enqueue("/x", {.body = "?"});
-        CallLog::Listener log;
+        holdAlert();
         start(QString(), fake.url(u"/x"_s, false));
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(takeMessages(), QStringList{u"Error: Unhandled request type."_s});
-        EXPECT_EQ(log.calls, QStringList{u"FlushPendingUsageAlert"_s});
+        EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
 }
 

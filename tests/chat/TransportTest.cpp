@@ -191,7 +191,7 @@ TEST_F(TransportTest, ChatThroughTheProxyInEveryCharset)
         EXPECT_TRUE(main.SendButton->isEnabled());
         EXPECT_EQ(mainStatus(), QString());
         EXPECT_EQ(Globals::RequestType, QString());
-        EXPECT_TRUE(Globals::GotServerUsage);
+        EXPECT_FALSE(Globals::GotServerUsage); // recorded from the headers, so the estimate step added nothing
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     }
 }
