@@ -34,7 +34,9 @@ StandInService::StandInService(ServiceSettings settings, Log log, QObject* paren
             return r.respond(text(404, "No remote token is set in the local service's settings."));
         r.respond(text(200, m_settings.remoteToken));
     });
-    // Not served yet: the image proxy and its test, the usage alert.
+    route("POST", "/orvane/usage-alert/",
+          [this](const HttpRequest& request, const Responder& r) { usageAlert(request, r); });
+    // Not served yet: the image proxy and its test.
 }
 
 StandInService::~StandInService() = default;
@@ -81,6 +83,20 @@ void StandInService::noticeFile(const Responder& responder)
                                             file.errorString())
                                                .toUtf8()));
     responder.respond(text(200, file.readAll()));
+}
+
+void StandInService::usageAlert(const HttpRequest& request, const Responder& responder)
+{
+    // Figures only, kept short: the e-mail address stays out of the log.
+    const auto field = [&request](QByteArrayView name) { return request.header(name).left(40); };
+    const UsageAlert alert{field("X-Orvane-Usage-Level"), field("X-Orvane-Input-Tokens"),
+                           field("X-Orvane-Image-Count"), field("X-Orvane-Cost-MicroUSD"), request.encrypted};
+    m_usageAlerts.append(alert);
+    if (m_log)
+        m_log(u"  usage alert: "_s + QString::fromUtf8(alert.level) + u", "_s + QString::fromUtf8(alert.tokens) +
+              u" tokens, "_s + QString::fromUtf8(alert.images) + u" images, "_s +
+              QString::fromUtf8(alert.costMicroUSD) + u" micro-dollars"_s);
+    responder.respond(text(200, "OK"));
 }
 
 void StandInService::dispatch(const HttpRequest& request, const Responder& responder)

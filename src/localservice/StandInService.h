@@ -41,9 +41,20 @@ public:
     // The notice file: the current version, nothing to offer, no message, no lock.
     static QByteArray noticeText();
 
+    // A usage alert as it came in.
+    struct UsageAlert {
+        QByteArray level;
+        QByteArray tokens;
+        QByteArray images;
+        QByteArray costMicroUSD;
+        bool encrypted{false};
+    };
+    const QList<UsageAlert>& usageAlerts() const { return m_usageAlerts; }
+
 private:
     void dispatch(const HttpRequest& request, const Responder& responder);
     void noticeFile(const Responder& responder);
+    void usageAlert(const HttpRequest& request, const Responder& responder);
     void chatProxy(const HttpRequest& request, const Responder& responder);
     void forward(const chatproxy::Request& chat, const Responder& responder);
 
@@ -55,6 +66,7 @@ private:
     };
     QHash<QByteArray, QHash<QByteArray, Route>> m_routes; // path -> method -> route
     std::chrono::milliseconds m_upstreamTimeout{std::chrono::minutes(5)};
+    QList<UsageAlert> m_usageAlerts;
 };
 
 } // namespace localservice

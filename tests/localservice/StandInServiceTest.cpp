@@ -43,7 +43,8 @@ struct StandIn {
     }
 
     // Posts as the program does (with its App-Client header) and waits for the reply.
-    Reply post(const QByteArray& body, const QList<std::pair<QString, QByteArray>>& headers)
+    Reply post(const QByteArray& body, const QList<std::pair<QString, QByteArray>>& headers,
+               const QString& path = u"/orvane/openai-proxy/"_s)
     {
         HttpRequestSocket socket;
         socket.setMaxBodyBytes(HttpServer::MaxBodyBytes);
@@ -62,7 +63,7 @@ struct StandIn {
             reply.error = code;
             done = true;
         });
-        socket.post(server.baseUrl() + u"/orvane/openai-proxy/"_s);
+        socket.post(server.baseUrl() + path);
         waitUntil([&] { return done; });
         return reply;
     }
@@ -137,6 +138,32 @@ TEST_F(StandInServiceTest, ServesProbeDateAndNotice)
     EXPECT_TRUE(notice.contains("\nlockApplication: false\n"));
     EXPECT_EQ(standIn.get(u"/no/such/path"_s).status, 404);
     EXPECT_TRUE(standIn.log.contains(u"GET /https/ (TLS)"_s));
+}
+
+// A usage alert is answered and kept with its figures; the log names the figures, never the e-mail.
+TEST_F(StandInServiceTest, RecordsUsageAlerts)
+{
+    StandIn standIn(settingsIn(dir));
+    const Reply reply = standIn.post("{}",
+                                     {{u"App-Version"_s, "2.8.0"},
+                                      {u"Email"_s, "me@example.org"},
+                                      {u"X-Orvane-Usage-Level"_s, "Moderate"},
+                                      {u"X-Orvane-Input-Tokens"_s, "60000"},
+                                      {u"X-Orvane-Output-Tokens"_s, "0"},
+                                      {u"X-Orvane-Image-Count"_s, "1"},
+                                      {u"X-Orvane-Cost-MicroUSD"_s, "310000"}},
+                                     u"/orvane/usage-alert/"_s);
+    EXPECT_EQ(reply.status, 200);
+    ASSERT_EQ(standIn.service.usageAlerts().size(), 1);
+    const StandInService::UsageAlert& alert = standIn.service.usageAlerts().first();
+    EXPECT_EQ(alert.level, "Moderate");
+    EXPECT_EQ(alert.tokens, "60000");
+    EXPECT_EQ(alert.images, "1");
+    EXPECT_EQ(alert.costMicroUSD, "310000");
+    EXPECT_FALSE(alert.encrypted);
+    EXPECT_TRUE(standIn.log.contains(u"  usage alert: Moderate, 60000 tokens, 1 images, 310000 micro-dollars"_s))
+        << standIn.log.join(u'|').toStdString();
+    EXPECT_FALSE(standIn.log.join(u'|').contains(u"example.org"_s));
 }
 
 // Without an upstream service every chat gets one short sentence that says so and names the settings file.
