@@ -19,14 +19,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <chrono>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// How long the maker's proxy may stay silent before the alert gives up.
-constexpr std::chrono::seconds ALERT_INACTIVITY_TIMEOUT{30};
 
 bool isAlertLevel(const QString& level)
 {
@@ -122,8 +117,7 @@ void ReportUsageAlert(const QString& level, double costMicroUSD, double tokens, 
     for (const auto& [name, value] : usage::alertHeaders(level, email, tokens, images, costMicroUSD))
         socket->setRequestHeader(name, value);
     socket->setPostContent("{}", u"application/json"_s);
-    socket->setInactivityTimeout(ALERT_INACTIVITY_TIMEOUT);
-    socket->rememberRequest();
+    socket->rememberRequest(); // also the background requests' limits
     // The TLS class goes to the address's https:// form.
     socket->post(ServiceEndpoints::usageAlert());
 }
