@@ -9,12 +9,16 @@
 #include "chat/ChatGlobals.h"
 #include "chat/core/Models.h"
 #include "chat/core/RequestBody.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "imagegen/core/ImageRequest.h"
 #include "platform/Http.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -200,6 +204,21 @@ void RequestSocket::Post()
     MainWin::instance().Status->setText(u"Connecting to server..."_s);
     rememberRequest();
     post(address);
+}
+
+void RequestSocket::GenerateImage()
+{
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    const imagegen::ImageRequest request =
+        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls);
+    clearRequestHeaders();
+    for (const auto& [name, value] : request.headers)
+        setRequestHeader(name, value);
+    setPostContent(request.body, u"application/json"_s);
+    Globals::RequestType = u"IMAGE"_s;
+    window.ImageGenerationStatus->setText(u"Connecting to server..."_s);
+    rememberRequest();
+    post(request.address);
 }
 
 void RequestSocket::GetURL(const QString& url)

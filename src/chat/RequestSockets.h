@@ -26,6 +26,8 @@ public:
     void Post();
     // A GET of the address as given; the caller has set Globals.RequestType.
     void GetURL(const QString& url);
+    // Posts the image request for the image window's prompt and size.
+    void GenerateImage();
 
     bool isTls() const { return m_tls; }
     const QString& kind() const { return m_kind; }

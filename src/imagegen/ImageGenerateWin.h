@@ -2,24 +2,52 @@
 
 #include "platform/Window.h"
 
+class PictureCanvas;
+class QComboBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
-// The image window: hidden when created, shown by the main window's image button.
-// Skeleton: the form and its open step only; the request, drawing and saving come with image generation.
+// The image window: a prompt, a size, Generate, the status line, the images left this month, the canvas
+// with the latest (or previous) image and the buttons to save it or switch to the other one. Hidden when
+// created; the main window's image button shows it.
 class ImageGenerateWin : public Window<ImageGenerateWin> {
     Q_OBJECT
 public:
     ImageGenerateWin();
 
-    QLabel* ImageGenerationStatus{};
-    QLabel* ImageGenTokens{};
+    QLabel* PromptLabel{};
+    QLineEdit* ImagePrompt{};
     QPushButton* GenerateImageButton{};
-    QLabel* ImageCanvas{};
-    QLabel* DummyCanvas{};
+    QFrame* CanvasBackground{};
+    QPushButton* SaveImageButton{};
+    QLabel* ImageGenerationStatus{};
+    PictureCanvas* ImageCanvas{};
+    QLabel* TokensRemainingLabel{};
+    QLabel* ImageGenTokens{};
+    PictureCanvas* DummyCanvas{}; // never shown: its size is the area a picture is fitted into
+    QPushButton* RestorePreviousButton{};
     QPushButton* TestImage{};
+    QComboBox* sizeMenu{};
+    QLabel* StaticText1{};
+
+    void HandleLanguage();
+    void RestoreImage();
+
+    void ImagePrompt_TextChange();
+    void GenerateImageButton_Action();
+    void SaveImageButton_Action();
+    void RestorePreviousButton_Action();
+    void TestImage_Action();
 
     void Event_Open() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
+    void Event_Activate();
+    void Event_Resized();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,20 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
+class PictureCanvas;
 class QImage;
-class QLabel;
 
 // Procedures of image generation.
 namespace Globals {
 
-// Images left this month, 0 to 24; also stored in Globals.ImageGenMaxTokens.
+// The images left this month (0 to 24) as the config file holds them; also stored in ImageGenMaxTokens.
 int GetImageGenTokens();
-void GetServerDate();
-void InitialiseImageGenWin();
-void ParseImage(const QByteArray& bytes);
-void RenderGeneratedImage(QLabel* sizing, QLabel* target, const QImage& picture);
+// Writes `count` (limited to 0 to 24) with the current month into the config file; true when it reads back.
 bool SetImageGenTokenCount(int count);
+// Spends one image of the allowance, and disables Generate and the prompt when none is left.
+void UpdateImageGenTokens();
+// Asks the maker's service for the date in the background.
+void GetServerDate();
+// After a date answer: a new month renews the allowance to 24.
 void UpdateRecordedDate();
+
+// The image window made ready before it is shown: the count, the stored image, Generate and the prompt.
+void InitialiseImageGenWin();
+// The size to send: the size menu's row, "1024x1024" for the keyed row once the user has a key.
+QString SetImageSize();
+// A successful image reply: checked, stored, shown and counted.
+void ParseImage(const QByteArray& body);
+// Shows the stored latest image, else the previous one.
+void CheckTempImageExists();
+// Draws `picture` into `target`, fitted to the size of `sizing` and centred.
+void RenderGeneratedImage(PictureCanvas* sizing, PictureCanvas* target, const QImage& picture);
 
 } // namespace Globals

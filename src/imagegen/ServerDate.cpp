@@ -1,12 +1,9 @@
 // The server date and the monthly renewal of the image allowance it drives.
-#include "imagegen/ServerDate.h"
-
 #include "state/Globals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGlobals.h"
-#include "platform/Clock.h"
+#include "imagegen/core/Allowance.h"
 #include "platform/ServiceEndpoints.h"
-#include "platform/Text.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
 #include "settings/SettingsGlobals.h"
@@ -16,43 +13,6 @@
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace imagegen {
-namespace {
-// The leading decimal digits (after blanks) as a number; 0 when there are none.
-int leadingNumber(const QString& text)
-{
-    int value = 0;
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 100000; ++i)
-        value = value * 10 + (text[i].unicode() - u'0');
-    return value;
-}
-} // namespace
-
-QString currentMonth()
-{
-    if (Globals::ServerDate.size() >= 6)
-        return Globals::ServerDate.mid(4, 2);
-    return Clock::now().date().toString(u"MM"_s);
-}
-
-QuotaLine readQuotaLine(const QString& line)
-{
-    QuotaLine quota;
-    if (Text::startsWith(line, u"#20"_s) && line.size() >= 7) {
-        quota.hasMonth = true;
-        quota.month = line.mid(5, 2);
-        quota.count = leadingNumber(line.mid(3, 2));
-    }
-    return quota;
-}
-
-int monthNumber(const QString& month) { return leadingNumber(month); }
-
-} // namespace imagegen
 
 namespace Globals {
 
@@ -80,11 +40,11 @@ void UpdateRecordedDate()
     file.close();
 
     if (!quota.hasMonth || imagegen::monthNumber(quota.month) != imagegen::monthNumber(current)) {
-        SetImageGenTokenCount(24);
+        SetImageGenTokenCount(imagegen::MONTHLY_IMAGES);
         return;
     }
     if (quota.count >= 0)
-        ImageGenMaxTokens = std::min(quota.count, 24);
+        ImageGenMaxTokens = std::min(quota.count, imagegen::MONTHLY_IMAGES);
 }
 
 } // namespace Globals

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 // The plain-HTTP/1.1 client control of the main window. Its requests and the events' arguments come with
 // the client itself; until then it raises nothing.
@@ -8,6 +9,11 @@ class BasicHTTP : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // Starts the image download from `address`.
+    void Get(const QString& address);
+    // A download is running.
+    bool isBusy() const { return false; }
 
 signals:
     void Cancelled();

@@ -7,6 +7,8 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "settings/SettingsGlobals.h"
 #include "service/AboutWindow.h"
 #include "platform/Controls.h"
 #include "platform/Paths.h"
@@ -180,23 +182,18 @@ TEST_F(MainWinTest, ImageButton)
     EXPECT_FALSE(image.TestImage->isHidden());
     EXPECT_FALSE(image.isVisible());
 
-    struct Case {
-        int imagesLeft;
-        bool withPicture;
-        bool generateEnabled;
-    };
-    for (const Case& c : {Case{0, false, false}, Case{3, true, true}}) {
-        SCOPED_TRACE(c.imagesLeft);
-        log.calls.clear();
+    // The window opens prepared: Generate by the allowance, the stored image drawn.
+    ASSERT_TRUE(Globals::CreateAppDataDirectories());
+    ASSERT_TRUE(Globals::CreateConfigFile());
+    for (const int imagesLeft : {0, 3}) {
+        SCOPED_TRACE(imagesLeft);
         image.hide();
         image.GenerateImageButton->setEnabled(false);
-        Globals::ImageGenMaxTokens = c.imagesLeft;
-        Globals::GeneratedImage = c.withPicture ? QImage(4, 4, QImage::Format_RGB32) : QImage();
+        ASSERT_TRUE(Globals::SetImageGenTokenCount(imagesLeft));
         w.ImageGenerateButton_Action();
         EXPECT_TRUE(image.isVisible());
-        EXPECT_EQ(image.GenerateImageButton->isEnabled(), c.generateEnabled);
-        EXPECT_EQ(log.calls.filter(u"RenderGeneratedImage"_s).size(), c.withPicture ? 1 : 0);
-        EXPECT_EQ(log.calls.value(0), u"InitialiseImageGenWin"_s);
+        EXPECT_EQ(image.GenerateImageButton->isEnabled(), imagesLeft > 0);
+        EXPECT_EQ(image.ImageGenTokens->text(), QString::number(imagesLeft));
     }
 }
 

@@ -302,7 +302,8 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         CallLog::Listener log;
         start(u"IMAGE"_s, ServiceEndpoints::imageTest());
         ASSERT_TRUE(waitForRequestsToEnd());
-        EXPECT_EQ(log.calls, QStringList{u"ParseImage"_s});
+        // The image window's reply handling has it: four bytes are no PNG.
+        EXPECT_EQ(imageLine()->text(), u"The server did not return a valid PNG image."_s);
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty());
     }
     {

@@ -1,0 +1,94 @@
+// The monthly image allowance in the config file's quota line.
+#include "imagegen/core/Allowance.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/Files.h"
+#include "settings/SettingsGlobals.h"
+#include "settings/core/DataFolders.h"
+#include "settings/core/LineFile.h"
+#include "state/Globals.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Every line of the config file, or nothing when it can't be read.
+std::optional<QStringList> configLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    LineReader reader(file);
+    QStringList lines;
+    while (!reader.atEnd())
+        lines.append(reader.readLine());
+    return lines;
+}
+
+} // namespace
+
+namespace Globals {
+
+int GetImageGenTokens()
+{
+    int count = 0;
+    QFile file(DataFolders::configFile());
+    if (file.open(QIODevice::ReadOnly)) {
+        LineReader reader(file);
+        count = imagegen::imagesLeft(ReadFileByLine(reader, imagegen::QUOTA_LINE).trimmed());
+    }
+    ImageGenMaxTokens = count;
+    return count;
+}
+
+bool SetImageGenTokenCount(int count)
+{
+    count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
+    const QString line = imagegen::quotaLine(count, imagegen::currentMonth());
+    const QString folder = DataFolders::appDataFolder();
+    const QString path = DataFolders::configFile();
+    if (!Files::makePrivateFolder(folder).isEmpty())
+        return false;
+    if (!QFileInfo::exists(path))
+        CreateConfigFile();
+    if (!QFileInfo::exists(path))
+        return false;
+
+    // A file that can't be read is never replaced by a few lines of our own.
+    if (const auto lines = configLines(path)) {
+        const QString error = Files::writeAtomically(path, LineFile::join(imagegen::withQuotaLine(*lines, line)));
+        if (error.isEmpty())
+            Files::setTypeAndCreator(path, "pref", "BRWK");
+    }
+    ImageGenMaxTokens = count;
+    int readBack = GetImageGenTokens();
+    if (readBack != count && QFileInfo::exists(path)) {
+        WriteToFileByLine(path, folder, line, imagegen::QUOTA_LINE);
+        readBack = GetImageGenTokens();
+    }
+    ImageGenMaxTokens = readBack;
+    return readBack == count;
+}
+
+void UpdateImageGenTokens()
+{
+    if (ImageGenMaxTokens < 1)
+        GetImageGenTokens();
+    if (ImageGenMaxTokens < 1)
+        return;
+    const int left = ImageGenMaxTokens - 1;
+    // The count in memory drops even when the file could not take it.
+    if (!SetImageGenTokenCount(left))
+        ImageGenMaxTokens = left;
+    const bool enable = ImageGenMaxTokens > 0 || imagegen::allowanceLifted();
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    window.GenerateImageButton->setEnabled(enable);
+    window.ImagePrompt->setEnabled(enable);
+}
+
+} // namespace Globals

@@ -1,0 +1,99 @@
+// An image reply stored and shown: the PNG check, the latest and previous files, the drawing.
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "imagegen/PictureCanvas.h"
+#include "imagegen/core/Allowance.h"
+#include "imagegen/core/ImageFiles.h"
+#include "platform/MessageBox.h"
+#include "settings/core/DataFolders.h"
+#include "state/Globals.h"
+#include "usage/UsageGlobals.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace imagegen {
+
+ImageFiles storedImages() { return {DataFolders::tempDataFolder()}; }
+
+} // namespace imagegen
+
+namespace Globals {
+
+void ParseImage(const QByteArray& body)
+{
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    window.ImageGenerationStatus->setText(u"Rendering image..."_s);
+    if (!imagegen::isPng(body)) {
+        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
+        RequestType.clear();
+        if (ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
+            window.GenerateImageButton->setEnabled(true);
+            window.ImagePrompt->setEnabled(true);
+            window.ImagePrompt->setFocus();
+        }
+        return;
+    }
+
+    const imagegen::ImageFiles files = imagegen::storedImages();
+    if (!imagegen::storeNewImage(files, body).isEmpty()) {
+        Ui::MsgBox(u"The image file could not be created."_s);
+        window.RestorePreviousButton->setEnabled(false);
+        return;
+    }
+    const QImage picture = imagegen::openPicture(files.latest());
+    if (!picture.isNull()) {
+        GeneratedImage = picture;
+        RecordEstimatedImageUsage(window.ImagePrompt->text());
+        RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
+        if (body.size() > 200) {
+            window.SaveImageButton->setEnabled(true);
+            window.RestorePreviousButton->setEnabled(true);
+            LatestImageDisplayed = true;
+        }
+    } else {
+        Ui::MsgBox(u"The image file could not be generated."_s);
+    }
+    window.ImageGenerationStatus->clear();
+    if (!imagegen::allowanceLifted()) {
+        UpdateImageGenTokens();
+        window.ImageGenTokens->setText(QString::number(ImageGenMaxTokens));
+    }
+}
+
+void CheckTempImageExists()
+{
+    const imagegen::ImageFiles files = imagegen::storedImages();
+    if (!QFileInfo(DataFolders::appDataFolder()).isDir() || !QFileInfo(files.tempFolder).isDir())
+        return;
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    const auto show = [&window](const QString& path, bool latest) {
+        if (!imagegen::isUsableImageFile(path))
+            return false;
+        const QImage picture = imagegen::openPicture(path);
+        if (picture.isNull())
+            return false;
+        GeneratedImage = picture;
+        LatestImageDisplayed = latest;
+        window.SaveImageButton->setEnabled(true);
+        window.RestorePreviousButton->setEnabled(true);
+        RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
+        return true;
+    };
+    if (show(files.latest(), true) || show(files.previous(), false))
+        return;
+    window.ImageCanvas->clear();
+}
+
+void RenderGeneratedImage(PictureCanvas* sizing, PictureCanvas* target, const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    target->setPicture(picture, imagegen::fitRect(sizing->size(), picture.size()));
+}
+
+} // namespace Globals

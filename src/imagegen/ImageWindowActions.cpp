@@ -1,0 +1,109 @@
+// What the image window does: its preparation, the prompt rule, Generate, the test image, and showing the
+// stored image when it opens, activates and resizes.
+#include "app/MainWin.h"
+#include "chat/RequestSockets.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "imagegen/PictureCanvas.h"
+#include "imagegen/core/Allowance.h"
+#include "imagegen/core/ImageRequest.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
+#include "state/Globals.h"
+#include "webclient/BasicHTTP.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString NO_TOKENS = u"No tokens remaining"_s;
+}
+
+namespace Globals {
+
+void InitialiseImageGenWin()
+{
+    const int left = GetImageGenTokens();
+    CheckTempImageExists();
+    const bool own = imagegen::allowanceLifted();
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    window.TokensRemainingLabel->setVisible(!own);
+    window.TokensRemainingLabel->setEnabled(!own);
+    window.ImageGenTokens->setVisible(!own);
+    window.ImageGenTokens->setEnabled(!own);
+    if (!own)
+        window.ImageGenTokens->setText(QString::number(left));
+    if (left > 0 || own) {
+        window.GenerateImageButton->setEnabled(true);
+        window.ImagePrompt->setEnabled(true);
+        if (Text::equals(window.ImagePrompt->text(), NO_TOKENS))
+            window.ImagePrompt->clear();
+    } else {
+        window.GenerateImageButton->setEnabled(false);
+        window.ImagePrompt->setText(NO_TOKENS);
+        window.ImagePrompt->setEnabled(false);
+    }
+}
+
+QString SetImageSize() { return imagegen::imageSize(ImageGenerateWin::instance().sizeMenu->currentText(), APIKey); }
+
+} // namespace Globals
+
+void ImageGenerateWin::ImagePrompt_TextChange()
+{
+    const int left = Globals::GetImageGenTokens();
+    GenerateImageButton->setEnabled((!ImagePrompt->text().isEmpty() && left > 0) || imagegen::allowanceLifted());
+}
+
+void ImageGenerateWin::GenerateImageButton_Action()
+{
+    using namespace Globals;
+    // The plain-HTTP client fetches one image at a time; a second start would cut the first one short.
+    const bool plainRoad = UserDalleEndpoint.isEmpty() && !HttpsEnabled;
+    if (plainRoad && MainWin::instance().HTTPSock->isBusy())
+        return;
+    GotServerUsage = false;
+    RequestType = u"IMAGE"_s;
+    SaveImageButton->setEnabled(false);
+    RestorePreviousButton->setEnabled(false);
+    ImageGenerationStatus->setText(u"Connecting..."_s);
+    QObject* app = QCoreApplication::instance();
+    if (!UserDalleEndpoint.isEmpty()) {
+        // The user's own endpoint, with the scheme the user gave it: TLS for https, whatever the probe of
+        // the maker's host found.
+        (new MyHTTPSocket(app))->GenerateImage();
+    } else if (HttpsEnabled) {
+        (new HTTPSSocket(app))->GenerateImage();
+    } else {
+        MainWin::instance().HTTPSock->Get(ProxyImageGeneration);
+    }
+}
+
+void ImageGenerateWin::TestImage_Action()
+{
+    Globals::RequestType = u"IMAGE"_s;
+    QObject* app = QCoreApplication::instance();
+    RequestSocket* socket = Globals::HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
+                                                  : static_cast<RequestSocket*>(new MyHTTPSocket(app));
+    socket->GetURL(ServiceEndpoints::imageTest());
+}
+
+void ImageGenerateWin::Event_Open()
+{
+    if (!Text::equals(Globals::Language, u"English"_s))
+        HandleLanguage();
+    Globals::CheckTempImageExists();
+}
+
+void ImageGenerateWin::Event_Activate()
+{
+    if (!Globals::GeneratedImage.isNull())
+        Globals::RenderGeneratedImage(DummyCanvas, ImageCanvas, Globals::GeneratedImage);
+}
+
+void ImageGenerateWin::Event_Resized() { Globals::RenderGeneratedImage(DummyCanvas, ImageCanvas, Globals::GeneratedImage); }

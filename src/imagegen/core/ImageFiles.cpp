@@ -1,0 +1,132 @@
+#include "imagegen/core/ImageFiles.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace imagegen {
+namespace {
+
+constexpr char PNG_SIGNATURE[] = "\x89PNG\r\n\x1a\n";
+
+bool renameOver(const QString& from, const QString& to, QString* reason)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *reason = qt_error_string(errno);
+    return false;
+}
+
+bool startsWithPng(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isPng(file.read(MIN_IMAGE_BYTES));
+}
+
+} // namespace
+
+bool isPng(QByteArrayView bytes) { return bytes.startsWith(QByteArrayView(PNG_SIGNATURE, MIN_IMAGE_BYTES)); }
+
+bool isUsableImageFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() >= MIN_IMAGE_BYTES;
+}
+
+QImage openPicture(const QString& path)
+{
+    QImage picture;
+    picture.load(path, "PNG");
+    return picture;
+}
+
+QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
+QString ImageFiles::previousFolder() const { return tempFolder + u"/Previous"_s; }
+QString ImageFiles::previous() const { return previousFolder() + u"/TemporaryImage.png"_s; }
+
+QString keepLatestAsPrevious(const ImageFiles& files)
+{
+    const QString latest = files.latest();
+    if (!QFileInfo::exists(latest))
+        return {};
+    if (isUsableImageFile(latest) && startsWithPng(latest)) {
+        if (QString reason = Files::makePrivateFolder(files.previousFolder()); !reason.isEmpty())
+            return reason;
+        QString reason;
+        return renameOver(latest, files.previous(), &reason) ? QString() : reason;
+    }
+    QFile file(latest);
+    return file.remove() ? QString() : file.errorString();
+}
+
+QString storeNewImage(const ImageFiles& files, const QByteArray& png)
+{
+    if (QString reason = Files::makePrivateFolder(files.previousFolder()); !reason.isEmpty())
+        return reason;
+
+    // The new image is written whole under a name of its own first; only then do the old ones move.
+    QTemporaryFile incoming(files.tempFolder + u"/TemporaryImage-XXXXXX.png"_s);
+    if (!incoming.open())
+        return incoming.errorString();
+    if (incoming.write(png) != png.size() || !incoming.flush() || ::fsync(incoming.handle()) != 0)
+        return incoming.errorString();
+    incoming.close();
+
+    if (QString reason = keepLatestAsPrevious(files); !reason.isEmpty())
+        return reason;
+    QString reason;
+    if (!renameOver(incoming.fileName(), files.latest(), &reason))
+        return reason;
+    incoming.setAutoRemove(false);
+    Files::setTypeAndCreator(files.latest(), QByteArray(), "ogle");
+    return {};
+}
+
+QRect fitRect(QSize area, QSize picture)
+{
+    if (area.width() <= 0 || area.height() <= 0 || picture.width() <= 0 || picture.height() <= 0)
+        return {};
+    const double ratio = std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+    const int width = int(picture.width() * ratio);
+    const int height = int(picture.height() * ratio);
+    if (width <= 0 || height <= 0)
+        return {};
+    return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
+}
+
+QString savedImagePath(const QString& chosenPath)
+{
+    if (Text::endsWith(chosenPath, u".png"_s))
+        return chosenPath;
+    return chosenPath + u".png"_s;
+}
+
+QString saveImageCopy(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    const QByteArray bytes = in.readAll();
+    if (bytes.size() < MIN_IMAGE_BYTES)
+        return u"the image file is incomplete"_s;
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (QString reason = Files::writeAtomically(target, bytes, readable); !reason.isEmpty())
+        return reason;
+    Files::setTypeAndCreator(target, "PNG ", "ogle");
+    return {};
+}
+
+} // namespace imagegen

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// The two image files the image window keeps ("TemporaryImage.png" in "Temp Data", the one before it in
+// "Temp Data/Previous"), the PNG check, the fitting of a picture into the canvas, and saving a copy.
+namespace imagegen {
+
+// An image file shorter than the PNG signature counts as missing.
+inline constexpr qsizetype MIN_IMAGE_BYTES = 8;
+
+// The body starts with the 8-byte PNG signature (137 "PNG" CR LF 26 LF), letters in capitals.
+bool isPng(QByteArrayView bytes);
+// The file exists and holds at least 8 bytes.
+bool isUsableImageFile(const QString& path);
+
+struct ImageFiles {
+    QString tempFolder; // "Temp Data"
+
+    QString latest() const;
+    QString previousFolder() const;
+    QString previous() const;
+};
+
+// The file opened as a PNG picture; a null image when it isn't one.
+QImage openPicture(const QString& path);
+
+// Stores `png` as the latest image and moves the latest before it into "Previous" (only when that one is
+// a PNG; anything else there is dropped). The new file is complete on disk before anything moves, and each
+// move is one rename, so a failure at any step leaves both stored images as they were (or the new one in
+// place). Returns an empty string or the reason it failed.
+QString storeNewImage(const ImageFiles& files, const QByteArray& png);
+
+// The latest image moved into "Previous" (replacing the one there), when it is a PNG; a latest file that
+// isn't is removed, and "Previous" keeps what it has. Returns an empty string or the reason it failed.
+QString keepLatestAsPrevious(const ImageFiles& files);
+
+// Where a picture of `picture` size is drawn in an area of `area` size: scaled by the smaller of the two
+// ratios (small pictures are enlarged too), the fraction dropped, centred. Empty when either has no area.
+QRect fitRect(QSize area, QSize picture);
+
+// The file a save goes to: ".png" added unless the chosen name already ends in it (any case).
+QString savedImagePath(const QString& chosenPath);
+// Copies `source` to `target` through a temporary file beside the target, renamed over it once complete:
+// a failed save leaves an existing target as it was and no other file changes. Returns "" or the reason.
+QString saveImageCopy(const QString& source, const QString& target);
+
+} // namespace imagegen

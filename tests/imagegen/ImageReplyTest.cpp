@@ -1,0 +1,133 @@
+#include "CallLog.h"
+#include "FakeServer.h"
+#include "ImageTestSupport.h"
+#include "TestCertificates.h"
+
+#include "imagegen/ImageGlobals.h"
+#include "imagegen/PictureCanvas.h"
+#include "platform/ServiceEndpoints.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Replies that are no PNG are turned away: nothing is written, nothing spent, Generate is free again.
+TEST_F(ImageWindowTest, NotAPng)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), red);
+    write(files().previous(), blue);
+    Globals::ImageGenMaxTokens = 5;
+    for (const QByteArray& body : {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
+        SCOPED_TRACE(body.toHex().constData());
+        Globals::RequestType = u"IMAGE"_s;
+        Globals::ParseImage(body);
+        EXPECT_EQ(window().ImageGenerationStatus->text(), u"The server did not return a valid PNG image."_s);
+        EXPECT_TRUE(Globals::RequestType.isEmpty());
+        EXPECT_TRUE(window().GenerateImageButton->isEnabled());
+        EXPECT_EQ(readFile(files().latest()), red);
+        EXPECT_EQ(readFile(files().previous()), blue);
+        EXPECT_EQ(quotaLine(), u"#200503"_s);
+    }
+}
+
+// A PNG is stored, shown and counted; the latest before it becomes the previous image.
+TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    ImageGenerateWin& w = window();
+    Globals::RequestType = u"IMAGE"_s;
+    Globals::ParseImage(red);
+    EXPECT_EQ(readFile(files().latest()), red);
+    EXPECT_EQ(readFile(files().previous()), blue);
+    EXPECT_EQ(Files::creatorCode(files().latest()), QByteArray("ogle"));
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(w.ImageCanvas->pictureRect(), QRect(0, 51, 205, 102));
+    EXPECT_TRUE(w.SaveImageButton->isEnabled());
+    EXPECT_TRUE(Globals::LatestImageDisplayed);
+    EXPECT_TRUE(w.ImageGenerationStatus->text().isEmpty());
+    EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+    EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
+}
+
+// The edge cases of a stored reply: a bare signature (stored, not shown, still counted), a PNG of 200
+// bytes or fewer (shown, but Save stays off), and an own key (nothing counted, the label left alone).
+TEST_F(ImageWindowTest, StoredReplyEdges)
+{
+    const QByteArray tiny = pngOf({1, 1}, Qt::green, 0);
+    ASSERT_LE(tiny.size(), 200);
+    ASSERT_GT(red.size(), 200);
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString key;
+        QStringList boxes;
+        bool shown;
+        bool saveEnabled;
+        QString lineAfter;
+    };
+    const Case cases[] = {
+        {"bare signature", QByteArray("\x89PNG\r\n\x1a\n", 8), {}, {u"The image file could not be generated."_s}, false,
+         false, u"#200403"_s},
+        {"small picture", tiny, {}, {}, true, false, u"#200403"_s},
+        {"own key", red, u"sk-123456"_s, {}, true, true, u"#200503"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setQuotaLine(u"#200503"_s);
+        Globals::ImageGenMaxTokens = 5;
+        Globals::APIKey = c.key;
+        Globals::GeneratedImage = {};
+        Globals::LatestImageDisplayed = false;
+        ImageGenerateWin& w = window();
+        w.SaveImageButton->setEnabled(false);
+        w.ImageGenTokens->setText(u"label"_s);
+        Globals::ParseImage(c.body);
+        EXPECT_EQ(takeMessages(), c.boxes);
+        EXPECT_EQ(readFile(files().latest()), c.body);
+        EXPECT_EQ(!Globals::GeneratedImage.isNull(), c.shown);
+        EXPECT_EQ(w.SaveImageButton->isEnabled(), c.saveEnabled);
+        EXPECT_EQ(Globals::LatestImageDisplayed, c.saveEnabled);
+        EXPECT_EQ(quotaLine(), c.lineAfter);
+        EXPECT_EQ(w.ImageGenTokens->text(), c.key.isEmpty() ? QString::number(4) : u"label"_s);
+    }
+}
+
+// The allowance in the config file: writing limits the count, spending stops at zero and disables
+// Generate and the prompt at the last image.
+TEST_F(ImageWindowTest, Allowance)
+{
+    EXPECT_TRUE(Globals::SetImageGenTokenCount(30));
+    EXPECT_EQ(quotaLine(), u"#202403"_s);
+    EXPECT_TRUE(Globals::SetImageGenTokenCount(-2));
+    EXPECT_EQ(quotaLine(), u"#200003"_s);
+    EXPECT_EQ(Globals::ImageGenMaxTokens, 0);
+
+    setQuotaLine(u"#200103"_s);
+    Globals::ImageGenMaxTokens = 0;
+    window().GenerateImageButton->setEnabled(true);
+    window().ImagePrompt->setEnabled(true);
+    Globals::UpdateImageGenTokens();
+    EXPECT_EQ(quotaLine(), u"#200003"_s);
+    EXPECT_FALSE(window().GenerateImageButton->isEnabled());
+    EXPECT_FALSE(window().ImagePrompt->isEnabled());
+
+    // At zero in memory and in the file, nothing is written and no control changes.
+    const QByteArray before = readFile(DataFolders::configFile());
+    window().GenerateImageButton->setEnabled(true);
+    Globals::UpdateImageGenTokens();
+    EXPECT_EQ(readFile(DataFolders::configFile()), before);
+    EXPECT_TRUE(window().GenerateImageButton->isEnabled());
+
+    // A config file of two lines is written back with four; the server date's month is the month.
+    write(DataFolders::configFile(), "one\ntwo\n");
+    Globals::ServerDate = u"20261102"_s;
+    EXPECT_TRUE(Globals::SetImageGenTokenCount(7));
+    EXPECT_EQ(readFile(DataFolders::configFile()), QByteArray("one\ntwo\n_p:\n#200711\n"));
+}

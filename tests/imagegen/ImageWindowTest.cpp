@@ -1,0 +1,146 @@
+#include "ImageTestSupport.h"
+
+#include "imagegen/ImageGlobals.h"
+#include "imagegen/PictureCanvas.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+// A new window: everything where the form puts it, in its first state.
+TEST_F(ImageWindowTest, FreshWindow)
+{
+    ImageGenerateWin& w = window();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), u"Image Generation"_s);
+    EXPECT_TRUE(w.ImagePrompt->text().isEmpty());
+    EXPECT_FALSE(w.ImagePrompt->isEnabled());
+    EXPECT_FALSE(w.GenerateImageButton->isEnabled());
+    EXPECT_FALSE(w.SaveImageButton->isEnabled());
+    EXPECT_TRUE(w.RestorePreviousButton->isEnabled());
+    EXPECT_EQ(w.ImageGenTokens->text(), u"0"_s);
+    EXPECT_EQ(w.sizeMenu->currentText(), u"32x32"_s);
+    EXPECT_EQ(w.sizeMenu->count(), 6);
+    EXPECT_TRUE(w.TestImage->isHidden());
+    EXPECT_TRUE(w.DummyCanvas->isHidden());
+    EXPECT_EQ(w.DummyCanvas->geometry(), w.ImageCanvas->geometry());
+    EXPECT_EQ(w.ImageCanvas->geometry(), QRect(43, 83, 205, 205));
+}
+
+// The canvases grow with the window; the buttons keep their distance to the bottom.
+TEST_F(ImageWindowTest, ResizeFitsTheImageAgain)
+{
+    write(files().latest(), red);
+    ImageGenerateWin& w = window();
+    EXPECT_EQ(w.ImageCanvas->pictureRect(), QRect(0, 51, 205, 102));
+    w.show();
+    w.setContentSize({397, 438});
+    EXPECT_EQ(w.ImageCanvas->geometry(), QRect(43, 83, 305, 305));
+    EXPECT_EQ(w.DummyCanvas->geometry(), w.ImageCanvas->geometry());
+    EXPECT_EQ(w.SaveImageButton->geometry().topLeft(), QPoint(13, 405));
+    EXPECT_EQ(w.GenerateImageButton->geometry().topLeft(), QPoint(299, 28));
+    EXPECT_EQ(w.ImageCanvas->pictureRect(), QRect(0, 76, 305, 152));
+    w.setContentSize({64, 64});
+    EXPECT_TRUE(w.ImageCanvas->pictureRect().isEmpty());
+}
+
+// Slovenian texts, exactly as the program has always stored them; English leaves the form alone.
+TEST_F(ImageWindowTest, Slovenian)
+{
+    Globals::Language = u"slovenian"_s;
+    ImageGenerateWin& w = window();
+    EXPECT_EQ(w.windowTitle(), u"Ustvarjalec slik"_s);
+    EXPECT_EQ(child<QLabel>(&w, "PromptLabel")->text(), u"Besedilni poziv:"_s);
+    EXPECT_EQ(child<QLabel>(&w, "TokensRemainingLabel")->text(), u"Preostali klju\u00cbi:"_s);
+    EXPECT_EQ(w.GenerateImageButton->text(), u"Ustvari"_s);
+    EXPECT_EQ(w.SaveImageButton->text(), u"Shrani sliko "_s);
+    EXPECT_EQ(w.RestorePreviousButton->text(), u"Restore Previous"_s);
+}
+
+// Ctrl+W (with or without Shift) closes; every key clears the main window's image button.
+TEST_F(ImageWindowTest, Keys)
+{
+    QToolButton* button = MainWin::instance().ImageGenerateButton;
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"W alone", Qt::NoModifier, false},
+        {"Ctrl+W", Qt::ControlModifier, true},
+        {"Ctrl+Shift+W", Qt::ControlModifier | Qt::ShiftModifier, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageGenerateWin* w = &window();
+        w->show();
+        button->setChecked(true);
+        QTest::keyClick(w, Qt::Key_W, c.modifiers);
+        drainEvents();
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(ImageGenerateWin::existing() == nullptr, c.closes);
+    }
+}
+
+// Opening the window from the main window: the count shown or hidden, Generate and the prompt by the
+// allowance (an empty prompt included).
+TEST_F(ImageWindowTest, Preparation)
+{
+    struct Case {
+        const char* name;
+        QString line;
+        QString key;
+        QString endpoint;
+        QString promptBefore;
+        bool countShown;
+        bool enabled;
+        QString promptAfter;
+    };
+    const Case cases[] = {
+        {"images left", u"#200503"_s, {}, {}, u"a fox"_s, true, true, u"a fox"_s},
+        {"old notice cleared", u"#200503"_s, {}, {}, u"NO TOKENS remaining"_s, true, true, {}},
+        {"none left", u"#200003"_s, {}, {}, u"a fox"_s, true, false, u"No tokens remaining"_s},
+        {"own key", u"#200003"_s, u"sk-1"_s, {}, u"No tokens remaining"_s, false, true, {}},
+        {"own endpoint", u"#200003"_s, {}, u"https://img.example/"_s, {}, false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setQuotaLine(c.line);
+        Globals::APIKey = c.key;
+        Globals::UserDalleEndpoint = c.endpoint;
+        ImageGenerateWin& w = window();
+        w.ImagePrompt->setText(c.promptBefore);
+        QTest::mouseClick(MainWin::instance().ImageGenerateButton, Qt::LeftButton);
+        EXPECT_EQ(w.ImageGenTokens->isVisibleTo(&w), c.countShown);
+        EXPECT_EQ(child<QLabel>(&w, "TokensRemainingLabel")->isVisibleTo(&w), c.countShown);
+        if (c.countShown) {
+            EXPECT_EQ(w.ImageGenTokens->text(), QString::number(Globals::ImageGenMaxTokens));
+        }
+        EXPECT_EQ(w.GenerateImageButton->isEnabled(), c.enabled);
+        EXPECT_EQ(w.ImagePrompt->isEnabled(), c.enabled);
+        EXPECT_EQ(w.ImagePrompt->text(), c.promptAfter);
+    }
+}
+
+// Typing then deleting disables Generate while images are left; an own key keeps it on.
+TEST_F(ImageWindowTest, PromptRule)
+{
+    setQuotaLine(u"#200503"_s);
+    Globals::InitialiseImageGenWin();
+    ImageGenerateWin& w = window();
+    EXPECT_TRUE(w.GenerateImageButton->isEnabled());
+    QTest::keyClicks(w.ImagePrompt, u"x"_s);
+    EXPECT_TRUE(w.GenerateImageButton->isEnabled());
+    QTest::keyClick(w.ImagePrompt, Qt::Key_Backspace);
+    EXPECT_FALSE(w.GenerateImageButton->isEnabled());
+    Globals::APIKey = u"sk-123456"_s;
+    QTest::keyClicks(w.ImagePrompt, u"y"_s);
+    QTest::keyClick(w.ImagePrompt, Qt::Key_Backspace);
+    EXPECT_TRUE(w.GenerateImageButton->isEnabled());
+}
