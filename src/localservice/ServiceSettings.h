@@ -17,6 +17,10 @@ struct ServiceSettings {
     QByteArray upstreamKey; // sent when the request brings no key of its own; never logged
     QString upstreamModel;  // sent instead of the model the program asks for, when set
     QString upstreamTokenField{u"max_tokens"_s};
+    QString imageUpstreamUrl;   // the images address image requests are forwarded to (with upstreamKey when
+                                // the request brings no key); empty: the service draws a picture itself
+    QString imageUpstreamModel; // sent as the model, when set
+    QString imageUpstreamSize;  // sent instead of the size asked for, when set (services take few sizes)
     QString tlsCertificate; // PEM files: with both, the port also speaks TLS
     QString tlsKey;
     QString noticeFile;     // a file served as the notice file, read afresh for every request; empty: the

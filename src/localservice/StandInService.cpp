@@ -1,6 +1,7 @@
 #include "localservice/StandInService.h"
 
 #include "localservice/ChatProxy.h"
+#include "localservice/ImageProxy.h"
 #include "platform/HttpRequestSocket.h"
 #include "state/Version.h"
 
@@ -15,6 +16,8 @@ namespace localservice {
 namespace {
 
 HttpResponse text(int status, const QByteArray& body) { return {status, {{"Content-Type", "text/plain"}}, body}; }
+
+HttpResponse picture(const QByteArray& png) { return {200, {{"Content-Type", "image/png"}}, png}; }
 
 } // namespace
 
@@ -36,7 +39,14 @@ StandInService::StandInService(ServiceSettings settings, Log log, QObject* paren
     });
     route("POST", "/orvane/usage-alert/",
           [this](const HttpRequest& request, const Responder& r) { usageAlert(request, r); });
-    // Not served yet: the image proxy and its test.
+    route("POST", "/orvane/image-proxy/",
+          [this](const HttpRequest& request, const Responder& r) { imageProxy(request, r); });
+    // The test picture never costs anything: it is always drawn here.
+    const auto testImage = [](const HttpRequest&, const Responder& r) {
+        r.respond(picture(imageproxy::drawnImage(u"A cute cat"_s, imageproxy::drawnSize(u"64x64"_s))));
+    };
+    route("GET", "/orvane/image-test/", testImage);
+    route("POST", "/orvane/image-test/", testImage);
 }
 
 StandInService::~StandInService() = default;
@@ -137,60 +147,105 @@ void StandInService::chatProxy(const HttpRequest& request, const Responder& resp
 void StandInService::forward(const chatproxy::Request& chat, const Responder& responder)
 {
     const bool sharedKey = chat.apiKey.isEmpty();
-    const QByteArray key = sharedKey ? m_settings.upstreamKey : chat.apiKey;
     const QString model = m_settings.upstreamModel.isEmpty() ? chat.model : m_settings.upstreamModel;
     const auto encoding = chat.replyEncoding;
     const QString upstreamHost = QUrl(m_settings.upstreamUrl).host();
+    const auto finish = [responder, encoding](int status, const QString& message, HeaderPairs headers = {}) {
+        headers.prepend({"Content-Type", "text/plain"});
+        responder.respond({status, headers, chatproxy::replyBody(message, encoding)});
+    };
+    postUpstream(m_settings.upstreamUrl, sharedKey ? m_settings.upstreamKey : chat.apiKey,
+                 chatproxy::upstreamBody(chat, {m_settings.upstreamModel, m_settings.upstreamTokenField}),
+                 u"chat service"_s,
+                 [finish, model, sharedKey, upstreamHost](int status, const QByteArray& body, const QString& failure) {
+                     if (!failure.isEmpty())
+                         return finish(status, failure);
+                     if (status != 200)
+                         return finish(status, chatproxy::errorMessage(body));
+                     QString error;
+                     std::optional<chatproxy::Answer> answer = chatproxy::readAnswer(body, &error);
+                     if (!answer)
+                         return finish(502, u"The answer of the chat service at "_s + upstreamHost +
+                                                u" could not be read: "_s + error);
+                     if (answer->model.isEmpty())
+                         answer->model = model;
+                     finish(200, answer->text, chatproxy::usageHeaders(*answer, sharedKey));
+                 });
+}
 
+void StandInService::imageProxy(const HttpRequest& request, const Responder& responder)
+{
+    QString error;
+    const std::optional<imageproxy::Request> image = imageproxy::readRequest(request, &error);
+    if (!image)
+        return responder.respond(text(400, (u"The image request could not be read: "_s + error).toUtf8()));
+    if (m_settings.imageUpstreamUrl.isEmpty())
+        return responder.respond(picture(imageproxy::drawnImage(image->prompt, imageproxy::drawnSize(image->size))));
+    forwardImage(*image, responder);
+}
+
+void StandInService::forwardImage(const imageproxy::Request& image, const Responder& responder)
+{
+    const bool sharedKey = image.apiKey.isEmpty();
+    const QString upstreamHost = QUrl(m_settings.imageUpstreamUrl).host();
+    postUpstream(m_settings.imageUpstreamUrl, sharedKey ? m_settings.upstreamKey : image.apiKey,
+                 imageproxy::upstreamBody(image, {m_settings.imageUpstreamModel, m_settings.imageUpstreamSize}),
+                 u"images service"_s,
+                 [responder, upstreamHost](int status, const QByteArray& body, const QString& failure) {
+                     if (!failure.isEmpty())
+                         return responder.respond(text(status, failure.toUtf8()));
+                     if (status != 200)
+                         return responder.respond(text(status, chatproxy::errorMessage(body).toUtf8()));
+                     QString error;
+                     const std::optional<QByteArray> png = imageproxy::readAnswer(body, &error);
+                     if (!png)
+                         return responder.respond(text(502, (u"The answer of the images service at "_s + upstreamHost +
+                                                             u" could not be read: "_s + error)
+                                                                .toUtf8()));
+                     responder.respond(picture(*png));
+                 });
+}
+
+void StandInService::postUpstream(const QString& url, const QByteArray& key, const QByteArray& body,
+                                  const QString& what, UpstreamDone done)
+{
+    const QString upstreamHost = QUrl(url).host();
     auto* socket = new HttpRequestSocket(this);
     // The program takes answers of this size; a larger one is not worth keeping.
     socket->setMaxBodyBytes(HttpServer::MaxBodyBytes);
     if (!key.isEmpty())
         socket->setRequestHeader(u"Authorization"_s, "Bearer " + key);
-    socket->setPostContent(chatproxy::upstreamBody(chat, {m_settings.upstreamModel, m_settings.upstreamTokenField}),
-                           u"application/json"_s);
+    socket->setPostContent(body, u"application/json"_s);
 
     auto* silence = new QTimer(socket);
     silence->setSingleShot(true);
     silence->setInterval(m_upstreamTimeout);
-    auto finish = [this, socket, silence, responder, encoding](int status, const QString& message,
-                                                                HeaderPairs headers = {}) {
+    auto finish = [this, socket, silence, done](int status, const QByteArray& answer, const QString& failure) {
         if (m_log)
             m_log(u"  upstream: "_s + QString::number(status));
-        headers.prepend({"Content-Type", "text/plain"});
-        responder.respond({status, headers, chatproxy::replyBody(message, encoding)});
+        done(status, answer, failure);
         silence->stop();
         silence->disconnect(this);
         socket->disconnect(this);
         socket->deleteLater();
     };
-    connect(silence, &QTimer::timeout, this, [finish, upstreamHost] {
-        finish(504, u"The chat service at "_s + upstreamHost + u" did not answer in time."_s);
+    connect(silence, &QTimer::timeout, this, [finish, what, upstreamHost] {
+        finish(504, {}, u"The "_s + what + u" at "_s + upstreamHost + u" did not answer in time."_s);
     });
     connect(socket, &HttpRequestSocket::headersReceived, silence, qOverload<>(&QTimer::start));
     connect(socket, &HttpRequestSocket::receiveProgress, silence, qOverload<>(&QTimer::start));
-    connect(socket, &HttpRequestSocket::error, this, [finish, upstreamHost](int code) {
+    connect(socket, &HttpRequestSocket::error, this, [finish, what, upstreamHost](int code) {
         if (code == Http::ErrorReplyTooLarge || code == Http::ErrorHeadersTooLarge)
-            return finish(502, u"The answer of the chat service at "_s + upstreamHost + u" was too large."_s);
-        finish(502, u"The chat service at "_s + upstreamHost + u" could not be reached (error "_s +
-                        QString::number(code) + u")."_s);
+            return finish(502, {}, u"The answer of the "_s + what + u" at "_s + upstreamHost + u" was too large."_s);
+        finish(502, {}, u"The "_s + what + u" at "_s + upstreamHost + u" could not be reached (error "_s +
+                            QString::number(code) + u")."_s);
     });
     connect(socket, &HttpRequestSocket::pageReceived, this,
-            [finish, model, sharedKey, upstreamHost](const QString&, int status, const HttpHeaderList&,
-                                                     const QByteArray& body) {
-                if (status != 200)
-                    return finish(status, chatproxy::errorMessage(body));
-                QString error;
-                std::optional<chatproxy::Answer> answer = chatproxy::readAnswer(body, &error);
-                if (!answer)
-                    return finish(502, u"The answer of the chat service at "_s + upstreamHost +
-                                           u" could not be read: "_s + error);
-                if (answer->model.isEmpty())
-                    answer->model = model;
-                finish(200, answer->text, chatproxy::usageHeaders(*answer, sharedKey));
+            [finish](const QString&, int status, const HttpHeaderList&, const QByteArray& answer) {
+                finish(status, answer, {});
             });
     silence->start();
-    socket->post(m_settings.upstreamUrl);
+    socket->post(url);
 }
 
 } // namespace localservice

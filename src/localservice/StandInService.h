@@ -13,10 +13,13 @@
 namespace localservice::chatproxy {
 struct Request;
 }
+namespace localservice::imageproxy {
+struct Request;
+}
 
 // What the program expects of the maker's web services, served on this machine: the HTTPS probe, the chat
 // proxy (forwarding to a chat-completions service of the user's choice), the server date and the notice
-// file. Every path is one small handler in the route table.
+// file, the image proxy and its test. Every path is one small handler in the route table.
 namespace localservice {
 
 class StandInService : public QObject {
@@ -57,6 +60,13 @@ private:
     void usageAlert(const HttpRequest& request, const Responder& responder);
     void chatProxy(const HttpRequest& request, const Responder& responder);
     void forward(const chatproxy::Request& chat, const Responder& responder);
+    void imageProxy(const HttpRequest& request, const Responder& responder);
+    void forwardImage(const imageproxy::Request& image, const Responder& responder);
+    // Posts `body` to an upstream service; `done` gets its answer, or a status of our own (502: it could not
+    // be reached, 504: it fell silent) with the message to pass on.
+    using UpstreamDone = std::function<void(int status, const QByteArray& body, const QString& failure)>;
+    void postUpstream(const QString& url, const QByteArray& key, const QByteArray& body, const QString& what,
+                      UpstreamDone done);
 
     ServiceSettings m_settings;
     Log m_log;

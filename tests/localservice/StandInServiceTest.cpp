@@ -8,10 +8,12 @@
 #include "platform/HttpRequestSocket.h"
 #include "platform/TextEncoding.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -439,4 +441,71 @@ TEST_F(StandInServiceTest, ServesTheRemoteTokenOfItsSettings)
     const TimedGetResult served = standIn.get(u"/remote/0001.txt"_s);
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "Token of the month\n");
+}
+
+// Without an images service the image proxy draws a PNG from the prompt, at the size asked for within
+// bounds; the same prompt gives the same picture. The test path always draws. A body without a prompt is
+// refused.
+TEST_F(StandInServiceTest, DrawsImagesWithoutAnImagesService)
+{
+    StandIn standIn(settingsIn(dir));
+    const auto image = [&](const QByteArray& body) {
+        const Reply reply = standIn.post(body, {{u"App-Client"_s, "UB"}}, u"/orvane/image-proxy/"_s);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.headers.value("Content-Type"), "image/png");
+        return reply.body;
+    };
+    const QByteArray fox = image(R"({"prompt": "a red fox", "n": 1, "size": "128x128"})");
+    EXPECT_EQ(QImage::fromData(fox, "PNG").size(), QSize(128, 128));
+    EXPECT_EQ(image(R"({"prompt": "a red fox", "n": 1, "size": "128x128"})"), fox);
+    EXPECT_NE(image(R"({"prompt": "a blue fox", "n": 1, "size": "128x128"})"), fox);
+    EXPECT_EQ(QImage::fromData(image(R"j({"prompt": "x", "n": 1, "size": "1024x1024 (API key required)"})j"), "PNG")
+                  .size(),
+              QSize(256, 256));
+    EXPECT_EQ(QImage::fromData(image(R"({"prompt": "x", "n": 1, "size": "5000x1"})"), "PNG").size(),
+              QSize(1024, 16));
+
+    EXPECT_EQ(standIn.post(R"({"n": 1})", {}, u"/orvane/image-proxy/"_s).status, 400);
+    const TimedGetResult test = standIn.get(u"/orvane/image-test/"_s);
+    EXPECT_EQ(test.status, 200);
+    EXPECT_FALSE(QImage::fromData(test.body, "PNG").isNull());
+}
+
+// With an images service the prompt goes there with the service's key, its model and size; its picture
+// (here a JPEG) comes back as PNG, and its error message as the status it sent.
+TEST_F(StandInServiceTest, ForwardsImages)
+{
+    FakeServer upstream;
+    QImage small(8, 4, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "JPG"));
+    upstream.enqueue("/v1/images", {.body = R"({"created":1,"data":[{"b64_json":")" + jpeg.toBase64() + R"("}]})"});
+    upstream.enqueue("/v1/images", {.status = 400, .body = R"({"error":{"message":"size not supported"}})"});
+
+    ServiceSettings s = settingsIn(dir);
+    s.imageUpstreamUrl = upstream.url(u"/v1/images"_s);
+    s.upstreamKey = "sk-service";
+    s.imageUpstreamModel = u"img-1"_s;
+    s.imageUpstreamSize = u"1024x1024"_s;
+    StandIn standIn(s);
+    const QByteArray body = R"({"prompt": "a \"red\" fox", "n": 1, "size": "32x32"})";
+    const Reply reply = standIn.post(body, {{u"API-Key"_s, ""}}, u"/orvane/image-proxy/"_s);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.body.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(QImage::fromData(reply.body, "PNG").size(), QSize(8, 4));
+    ASSERT_EQ(upstream.requests().size(), 1);
+    EXPECT_EQ(upstream.requests()[0].header("Authorization"), "Bearer sk-service");
+    EXPECT_EQ(QString::fromUtf8(runPython(u"import json,sys\nprint(json.dumps(json.loads(sys.stdin.read()), "
+                                          "sort_keys=True))"_s,
+                                          {}, upstream.requests()[0].body))
+                  .trimmed(),
+              uR"({"model": "img-1", "n": 1, "prompt": "a \"red\" fox", "size": "1024x1024"})"_s);
+
+    const Reply refused = standIn.post(body, {{u"API-Key"_s, "sk-user"}}, u"/orvane/image-proxy/"_s);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body, "size not supported");
+    EXPECT_EQ(upstream.requests()[1].header("Authorization"), "Bearer sk-user");
 }

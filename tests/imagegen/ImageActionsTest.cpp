@@ -1,0 +1,178 @@
+#include "CallLog.h"
+#include "FakeServer.h"
+#include "ImageTestSupport.h"
+#include "TestCertificates.h"
+
+#include "imagegen/ImageGlobals.h"
+#include "imagegen/PictureCanvas.h"
+#include "platform/FileDialogs.h"
+#include "platform/ServiceEndpoints.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// Generate against the maker's image proxy over TLS: the request on the wire, the image in the canvas and
+// in the files, one image of the allowance spent.
+TEST_F(ImageWindowTest, GenerateThroughTheMakersProxy)
+{
+    ScopedTrustedTestCa trust;
+    FakeServer fake(FakeServer::Mode::Tls);
+    const QString base = fake.url(u""_s, false);
+    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(base, base));
+    Globals::ProxyImageGeneration = ServiceEndpoints::imageProxy();
+    Globals::HttpsEnabled = true;
+    Globals::CurrentTheme = u"Dark"_s;
+    Globals::EnableSpeakResponse = u"False"_s;
+    Globals::CurrentHiddenUserEmail = u"null"_s;
+    Globals::UsageLevelPublic = u"Low"_s;
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = red});
+
+    QTest::mouseClick(MainWin::instance().ImageGenerateButton, Qt::LeftButton);
+    ImageGenerateWin& w = window();
+    ASSERT_TRUE(w.isVisible());
+    w.sizeMenu->setCurrentIndex(3);
+    QTest::keyClicks(w.ImagePrompt, u"a \"red\" fox"_s);
+    QTest::keyClick(w.ImagePrompt, Qt::Key_Return);
+    ASSERT_TRUE(fake.waitForRequests(1));
+    ASSERT_TRUE(waitUntil([] { return Globals::ImageGenMaxTokens == 4; }));
+
+    const auto& request = fake.requests()[0];
+    EXPECT_TRUE(request.encrypted);
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.path, QByteArray("/orvane/image-proxy/"));
+    EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(request.header("App-Client"), QByteArray("UB"));
+    EXPECT_EQ(request.header("Prompt"), QByteArray("a \"red\" fox"));
+    EXPECT_EQ(request.header("Size"), QByteArray("256x256"));
+    EXPECT_EQ(request.body, QByteArray(R"({"prompt": "a \"red\" fox", "n": 1, "size": "256x256"})"));
+
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(readFile(files().latest()), red);
+    EXPECT_EQ(readFile(files().previous()), blue);
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+    EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
+    EXPECT_TRUE(w.ImageGenerationStatus->text().isEmpty());
+    EXPECT_TRUE(w.SaveImageButton->isEnabled());
+}
+
+// Which road Generate takes: the user's own endpoint with its own scheme whatever the probe found, the
+// maker's proxy over TLS once the probe succeeded, else the plain-HTTP client.
+TEST_F(ImageWindowTest, GenerateRoads)
+{
+    FakeServer fake;
+    fake.enqueue("/own/images", {.body = red});
+    Globals::APIKey = u"sk-123456"_s;
+    Globals::ProxyImageGeneration = u"http://proxy.example/orvane/image-proxy/"_s;
+    ImageGenerateWin& w = window();
+    w.GenerateImageButton->setEnabled(true);
+
+    Globals::UserDalleEndpoint = fake.url(u"/own/images"_s);
+    Globals::HttpsEnabled = true;
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    ASSERT_TRUE(fake.waitForRequests(1));
+    EXPECT_FALSE(fake.requests()[0].encrypted);
+    // This machine: the key may travel in clear.
+    EXPECT_EQ(fake.requests()[0].header("API-Key"), QByteArray("sk-123456"));
+    ASSERT_TRUE(waitUntil([&] { return readFile(files().latest()) == red; }));
+
+    CallLog::Listener log;
+    Globals::UserDalleEndpoint.clear();
+    Globals::HttpsEnabled = false;
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    EXPECT_EQ(log.calls, QStringList{u"BasicHTTP.Get http://proxy.example/orvane/image-proxy/"_s});
+    EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"Connecting..."_s);
+    EXPECT_FALSE(w.SaveImageButton->isEnabled());
+    EXPECT_FALSE(w.RestorePreviousButton->isEnabled());
+}
+
+// Save Image copies the file the window shows (the previous one after Restore, the other one when it has
+// gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog.
+TEST_F(ImageWindowTest, SaveImage)
+{
+    write(files().latest(), red);
+    write(files().previous(), blue);
+    const QString folder = tempFolder() + u"/out"_s;
+    QDir().mkpath(folder);
+    QStringList asked;
+    QString answer;
+    const auto previousSeam = FileDialogs::setSaveAnswerForTests([&](const QString& name, const QString& filter) {
+        asked = {name, filter};
+        return answer;
+    });
+    ImageGenerateWin& w = window();
+
+    answer = folder + u"/pic"_s;
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_EQ(asked, (QStringList{u"Filename"_s, u"PNG Files (*.png);;All Files (*)"_s}));
+    EXPECT_EQ(readFile(folder + u"/pic.png"_s), red);
+    EXPECT_EQ(Files::typeCode(folder + u"/pic.png"_s), QByteArray("PNG "));
+
+    QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    ASSERT_FALSE(Globals::LatestImageDisplayed);
+    answer = folder + u"/prev.PNG"_s;
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_EQ(readFile(folder + u"/prev.PNG"_s), blue);
+
+    ASSERT_TRUE(QFile::remove(files().previous()));
+    answer = folder + u"/fallback"_s;
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_EQ(readFile(folder + u"/fallback.png"_s), red);
+
+    answer.clear();
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
+    EXPECT_TRUE(messages.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(files().latest()));
+    asked.clear();
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't find the generated image."_s});
+    FileDialogs::setSaveAnswerForTests(previousSeam);
+}
+
+// Restore Previous switches between the two stored images, falling back to the one that is there.
+TEST_F(ImageWindowTest, RestorePrevious)
+{
+    struct Case {
+        const char* name;
+        QByteArray latest;
+        QByteArray previous;
+        QList<bool> latestShownAfterEachPress; // pressed three times
+    };
+    const Case cases[] = {
+        {"both", red, blue, {false, true, false}},
+        {"only the latest", red, {}, {true, true, true}},
+        {"latest emptied by a download", QByteArray(), blue, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(files().latest());
+        QFile::remove(files().previous());
+        write(files().latest(), c.latest);
+        if (!c.previous.isEmpty())
+            write(files().previous(), c.previous);
+        Globals::CheckTempImageExists();
+        ImageGenerateWin& w = window();
+        for (const bool latestShown : c.latestShownAfterEachPress) {
+            QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+            EXPECT_EQ(Globals::LatestImageDisplayed, latestShown);
+            EXPECT_EQ(w.ImageCanvas->picture().size(), latestShown ? QSize(64, 32) : QSize(32, 32));
+        }
+    }
+    // Nothing stored: nothing happens.
+    QFile::remove(files().latest());
+    QFile::remove(files().previous());
+    Globals::GeneratedImage = {};
+    QTest::mouseClick(window().RestorePreviousButton, Qt::LeftButton);
+    EXPECT_TRUE(Globals::GeneratedImage.isNull());
+}
