@@ -196,7 +196,7 @@ TEST_F(AboutAndDebugToolsTest, DebugToolsCommandFetchesThroughAHiddenAboutWindow
 TEST_F(AboutAndDebugToolsTest, ResetChecksThePassword)
 {
     const QString refused = u"Incorrect Password"_s;
-    const QString reached = u"Token reset failed. Could not update the config file."_s;
+    const QString reached = u"Image generation tokens have been reset to 24"_s;
     const struct {
         QString token, typed, message;
     } cases[] = {
