@@ -1,4 +1,5 @@
 #include "CallLog.h"
+#include "DesktopFakes.h"
 #include "FakeServer.h"
 #include "ImageTestSupport.h"
 #include "TestCertificates.h"
@@ -101,43 +102,40 @@ TEST_F(ImageWindowTest, SaveImage)
     write(files().previous(), blue);
     const QString folder = tempFolder() + u"/out"_s;
     QDir().mkpath(folder);
-    QStringList asked;
-    QString answer;
-    const auto previousSeam = FileDialogs::setSaveAnswerForTests([&](const QString& name, const QString& filter) {
-        asked = {name, filter};
-        return answer;
-    });
+    FileDialogAnswers dialogs;
     ImageGenerateWin& w = window();
 
-    answer = folder + u"/pic"_s;
+    dialogs.answers = {folder + u"/pic"_s};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
-    EXPECT_EQ(asked, (QStringList{u"Filename"_s, u"PNG Files (*.png);;All Files (*)"_s}));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].kind, FileDialogs::Request::Save);
+    EXPECT_EQ(dialogs.asked[0].defaultName, u"Filename"_s);
+    EXPECT_EQ(dialogs.asked[0].filter, u"PNG Files (*.png);;All Files (*)"_s);
     EXPECT_EQ(readFile(folder + u"/pic.png"_s), red);
     EXPECT_EQ(Files::typeCode(folder + u"/pic.png"_s), QByteArray("PNG "));
 
     QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
     ASSERT_FALSE(Globals::LatestImageDisplayed);
-    answer = folder + u"/prev.PNG"_s;
+    dialogs.answers = {folder + u"/prev.PNG"_s};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
     EXPECT_EQ(readFile(folder + u"/prev.PNG"_s), blue);
 
     ASSERT_TRUE(QFile::remove(files().previous()));
-    answer = folder + u"/fallback"_s;
+    dialogs.answers = {folder + u"/fallback"_s};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
     EXPECT_EQ(readFile(folder + u"/fallback.png"_s), red);
 
-    answer.clear();
+    dialogs.answers = {QString()};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
               (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
     EXPECT_TRUE(messages.isEmpty());
 
     ASSERT_TRUE(QFile::remove(files().latest()));
-    asked.clear();
+    dialogs.asked.clear();
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't find the generated image."_s});
-    FileDialogs::setSaveAnswerForTests(previousSeam);
 }
 
 // Restore Previous switches between the two stored images, falling back to the one that is there.
