@@ -245,7 +245,7 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     HttpsStatusIndicator->installEventFilter(this);
 
     connect(HTTPSock, &BasicHTTP::Cancelled, this, &MainWin::HTTPSock_Cancelled);
-    connect(HTTPSock, &BasicHTTP::HandleRedirection, this, &MainWin::HTTPSock_HandleRedirection);
+    HTTPSock->HandleRedirection = [this](const QString& url) { return HTTPSock_HandleRedirection(url); };
     connect(HTTPSock, &BasicHTTP::GotHeaders, this, &MainWin::HTTPSock_GotHeaders);
     connect(HTTPSock, &BasicHTTP::FileReceived, this, &MainWin::HTTPSock_FileReceived);
     connect(HTTPSock, &BasicHTTP::ProtocolError, this, &MainWin::HTTPSock_ProtocolError);

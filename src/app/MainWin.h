@@ -9,6 +9,7 @@
 #include <functional>
 
 class BasicHTTP;
+class HTTPHeaders;
 class EventLabel;
 class HttpHeaderList;
 class HttpRequestSocket;
@@ -127,16 +128,16 @@ public:
     void HttpsStatusIndicator_MouseEnter();
     void HttpsStatusIndicator_MouseExit();
 
-    // Plain-HTTP client events.
+    // Plain-HTTP client events. They read the kind the client took when its request started.
     void HTTPSock_Cancelled();
-    void HTTPSock_HandleRedirection();
-    void HTTPSock_GotHeaders();
-    void HTTPSock_FileReceived();
-    void HTTPSock_ProtocolError();
-    void HTTPSock_OperationError();
-    void HTTPSock_ProgressChange();
-    void HTTPSock_PageReceived();
-    void HTTPSock_TCPError();
+    bool HTTPSock_HandleRedirection(const QString& url);
+    void HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone);
+    void HTTPSock_FileReceived(const QString& contentType, const QString& file, bool viaGrab);
+    void HTTPSock_ProtocolError(int status, const HTTPHeaders& headers, const QString& content, const QString& url);
+    void HTTPSock_OperationError(const QString& message, bool flag);
+    void HTTPSock_ProgressChange(const QString& text);
+    void HTTPSock_PageReceived(const QString& contentType, const QByteArray& content, bool viaGrab);
+    void HTTPSock_TCPError(int code);
 
     // The HTTPS probe's socket events.
     bool HTTPSSecureSocket_SendProgress(qint64 bytesSent, qint64 bytesTotal);

@@ -19,6 +19,12 @@ void UpdateImageGenTokens();
 void GetServerDate();
 // After a date answer: a new month renews the allowance to 24.
 void UpdateRecordedDate();
+// The size to send: the size menu's row.
+QString SetImageSize();
+// Shows the stored latest image, else the previous one.
+void CheckTempImageExists();
+// Spends one image of the allowance.
+void UpdateImageGenTokens();
 
 // The image window made ready before it is shown: the count, the stored image, Generate and the prompt.
 void InitialiseImageGenWin();

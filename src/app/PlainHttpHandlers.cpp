@@ -1,0 +1,252 @@
+// The main window's handlers of its plain-HTTP client: what an answer means, by the kind of the request.
+#include "app/MainWin.h"
+
+#include "chat/ChatGlobals.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/Fields.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "service/DebugTools.h"
+#include "service/ServiceGlobals.h"
+#include "state/Globals.h"
+#include "usage/UsageGlobals.h"
+#include "webclient/BasicHTTP.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isKind(const QString& kind, QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; }
+
+QString twoPart(const QString& title, const QString& text) { return title + Globals::CR + Globals::CR + text; }
+
+// The kind the client took when its request started.
+const QString& requestKind(const MainWin& win) { return win.HTTPSock->RequestKind; }
+
+// The request's status line: the image window's for an image, else the main window's.
+QLabel* statusLine(const MainWin& win)
+{
+    return isKind(requestKind(win), u"IMAGE") ? ImageGenerateWin::instance().ImageGenerationStatus : win.Status;
+}
+
+// Clears the shared kind only while it is still this request's: a request started elsewhere since keeps its own.
+void clearKind(const MainWin& win)
+{
+    if (isKind(Globals::RequestType, requestKind(win)))
+        Globals::RequestType.clear();
+}
+
+} // namespace
+
+void MainWin::HTTPSock_Cancelled() { Ready(); }
+
+bool MainWin::HTTPSock_HandleRedirection(const QString& url)
+{
+    Status->setText(u"Redirecting..."_s);
+    return !url.startsWith(u"http://"_s, Qt::CaseInsensitive);
+}
+
+void MainWin::HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone)
+{
+    if (!interim)
+        Globals::LastResponseHeaders = headers.Text();
+    if (headDone) {
+        Status->setText(u"Headers Received!"_s);
+        Ui::SetText(ConversationField,
+                    u"Code: "_s + QString::number(status) + Globals::CR + headers.Text().remove(u'\n'));
+        Ready();
+    }
+}
+
+void MainWin::HTTPSock_ProgressChange(const QString& text) { statusLine(*this)->setText(text); }
+
+void MainWin::HTTPSock_OperationError(const QString& message, bool)
+{
+    statusLine(*this)->setText(u"Proxy Error: "_s + message);
+    clearKind(*this);
+}
+
+void MainWin::HTTPSock_TCPError(int code)
+{
+    if (Globals::TestingInProgress)
+        return;
+    if (isKind(requestKind(*this), u"IMAGE")) {
+        ImageGenerateWin::instance().ImageGenerationStatus->setText(u"TCP Error: "_s + QString::number(code));
+    } else if (code == -3162) {
+        Ui::MsgBox(twoPart(u"The server was unreachable"_s, u"Please check your internet connection."_s));
+        Status->setText(u"Error: Check Internet Connection."_s);
+    } else {
+        Status->setText(u"TCP Error: "_s + QString::number(code));
+    }
+    clearKind(*this);
+}
+
+void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
+{
+    if (!isKind(requestKind(*this), u"IMAGE"))
+        return;
+    clearKind(*this);
+    if (Globals::TestingInProgress) {
+        DebugTools::instance().ResponseDalle = u"OK"_s;
+        Globals::TestingInProgress = false;
+        Ready();
+        return;
+    }
+    ImageGenerateWin& win = ImageGenerateWin::instance();
+    win.ImageGenerationStatus->setText(u"Rendering image..."_s);
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || info.size() < 8) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        Ui::MsgBox(u"The image file could not be created."_s);
+        Globals::CheckTempImageExists();
+        Ready();
+        return;
+    }
+    if (!BasicHTTP::LooksLikePng(file)) {
+        Ui::MsgBox(u"The image file could not be generated."_s);
+        win.ImageGenerationStatus->setText(QString());
+        Globals::CheckTempImageExists();
+        Ready();
+        return;
+    }
+    Globals::GeneratedImage = QImage();
+    Files::setTypeAndCreator(file, "PNG ", "ogle");
+    QImageReader reader(file);
+    const QImage picture = reader.read();
+    if (!picture.isNull()) {
+        Globals::GeneratedImage = picture;
+        Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
+    }
+    win.SaveImageButton->setEnabled(true);
+    win.RestorePreviousButton->setEnabled(true);
+    Globals::LatestImageDisplayed = true;
+    win.ImageGenerationStatus->setText(QString());
+    if (picture.isNull())
+        Ui::MsgBox(twoPart(u"The image was received but could not be displayed."_s,
+                           u"It may need more memory to preview. You can still use Save Image."_s));
+    Globals::RecordImageGenerationUsage();
+    // The allowance counts every image made without the user's own key, including one whose key stayed
+    // at home because it could not travel encrypted.
+    if ((Globals::APIKey.isEmpty() || HTTPSock->KeyWithheld) && Globals::UserDalleEndpoint.isEmpty()) {
+        Globals::UpdateImageGenTokens();
+        win.ImageGenTokens->setText(QString::number(Globals::ImageGenMaxTokens));
+    }
+    Ready();
+}
+
+void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QString& content, const QString&)
+{
+    if (Globals::TestingInProgress)
+        return;
+    const QString kind = requestKind(*this);
+    if (isKind(kind, u"IMAGE")) {
+        clearKind(*this);
+        ImageGenerateWin& win = ImageGenerateWin::instance();
+        win.ImageGenerationStatus->setText(u"Image request failed: "_s + QString::number(status));
+        if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
+            win.GenerateImageButton->setEnabled(true);
+            win.ImagePrompt->setEnabled(true);
+            win.ImagePrompt->setFocus();
+        }
+        return;
+    }
+    Ui::Beep();
+    const QString code = QString::number(status);
+    QString box, line;
+    bool clearsKind = false;
+    switch (status) {
+    case 429:
+        box = twoPart(u"OpenAI API overloaded."_s,
+                      u"OpenAI's API is currently overloaded for this AI model. Please try again soon."_s);
+        line = u"OpenAI API overloaded."_s;
+        break;
+    case 400:
+        box = twoPart(u"Couldn't retrieve a response."_s, content);
+        line = u"Couldn't retrieve response."_s;
+        break;
+    case 504:
+        box = twoPart(u"Server Timeout"_s, u"The OpenAi API took too long to respond and the connection timed out."_s);
+        line = u"Couldn't retrieve response."_s;
+        break;
+    case 500:
+        box = twoPart(u"A Server Error Occurred"_s,
+                      u"Something unexpected happened with the server's response. Please let Brackwell SW know if "
+                      "this issue persists."_s +
+                          Globals::CR + Globals::CR + u"Error: "_s + content);
+        line = u"Server Error: 500"_s;
+        break;
+    case -3162:
+        box = twoPart(u"The server was unreachable"_s, u"Please check your internet connection."_s);
+        line = u"Error: Check Internet Connection."_s;
+        break;
+    default:
+        if (isKind(kind, u"DATE")) {
+            box = twoPart(u"Something went wrong.."_s, u"The date/time service is not available."_s);
+            line = u"Date/Time service unavailable. "_s + code;
+            clearsKind = true;
+        } else {
+            box = twoPart(u"An error occured while waiting for a response."_s,
+                          content + Globals::CR + Globals::CR +
+                              u"If you are using a custom proxy server, please ensure the address is correct."_s);
+            line = u"Unknown Network Error: "_s + code;
+        }
+        break;
+    }
+    Ui::MsgBox(box);
+    Status->setText(line);
+    if (clearsKind)
+        clearKind(*this);
+}
+
+void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, bool)
+{
+    const QString kind = requestKind(*this);
+    if (!isKind(kind, u"IMAGE"))
+        Globals::RecordAPIUsageFromHeaders(Globals::LastResponseHeaders);
+    Globals::LastResponseHeaders.clear();
+    if (isKind(kind, u"IMAGE")) {
+        clearKind(*this);
+        if (Globals::TestingInProgress) {
+            DebugTools::instance().ResponseDalle = u"OK"_s;
+            Globals::TestingInProgress = false;
+            return;
+        }
+        Globals::ParseImage(content);
+        Ready();
+        return;
+    }
+    const QString text = QString::fromUtf8(content);
+    if (isKind(kind, u"DATE")) {
+        Globals::ServerDate = QString(text).remove(u'-');
+        Globals::UpdateRecordedDate();
+        if (Globals::UpdateInfo.size() > 5)
+            Globals::InitialNetworkRequestsDone = true;
+        Globals::TryStartupUsageCheck();
+        if (Globals::TestingInProgress) {
+            DebugTools::instance().ResponseDate = Globals::ServerDate;
+            Globals::TestingInProgress = false;
+        }
+    } else if (isKind(kind, u"TOKENPW")) {
+        Globals::RemoteTokenPW = text;
+        Globals::RemoteImageTokenPWReady();
+    } else if (isKind(kind, u"USAGEALERT")) {
+        clearKind(*this);
+        Status->setText(QString());
+    } else {
+        if (Globals::TestingInProgress && isKind(DebugTools::instance().CurrentTest, u"http")) {
+            DebugTools::instance().ResponseHTTP = u"OK"_s;
+            return;
+        }
+        Globals::ParseResponse(content);
+    }
+    Ready();
+}
