@@ -157,14 +157,19 @@ void BasicHTTP::prepareImageFile()
         return; // without the folders the image is kept in memory
     const QString file = temp + u"/TemporaryImage.png"_s;
     if (QFileInfo::exists(file)) {
-        // Only a real image becomes the previous one; a page or a partial download never replaces it.
+        // Only a real image becomes the previous one (copied under a temporary name, then renamed over the
+        // old copy); a page or a partial download never replaces it. An image that can't be kept stays
+        // where it is, and this download is kept in memory instead.
         if (LooksLikePng(file)) {
             const QString copy = previous + u"/.TemporaryImage.png.part"_s;
             QFile::remove(copy);
-            if (QFile::copy(file, copy) &&
-                std::rename(QFile::encodeName(copy).constData(),
-                            QFile::encodeName(previous + u"/TemporaryImage.png"_s).constData()) != 0)
+            const bool kept = QFile::copy(file, copy)
+                && std::rename(QFile::encodeName(copy).constData(),
+                               QFile::encodeName(previous + u"/TemporaryImage.png"_s).constData()) == 0;
+            if (!kept) {
                 QFile::remove(copy);
+                return;
+            }
         }
         QFile::remove(file);
     }
