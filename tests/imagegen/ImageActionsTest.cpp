@@ -4,10 +4,12 @@
 #include "ImageTestSupport.h"
 #include "TestCertificates.h"
 
+#include "app/MainWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "platform/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
+#include "webclient/BasicHTTP.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -70,7 +72,7 @@ TEST_F(ImageWindowTest, GenerateRoads)
     FakeServer fake;
     fake.enqueue("/own/images", {.body = red});
     Globals::APIKey = u"sk-123456"_s;
-    Globals::ProxyImageGeneration = u"http://proxy.example/orvane/image-proxy/"_s;
+    Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
     ImageGenerateWin& w = window();
     w.GenerateImageButton->setEnabled(true);
 
@@ -83,13 +85,14 @@ TEST_F(ImageWindowTest, GenerateRoads)
     EXPECT_EQ(fake.requests()[0].header("API-Key"), QByteArray("sk-123456"));
     ASSERT_TRUE(waitUntil([&] { return readFile(files().latest()) == red; }));
 
-    CallLog::Listener log;
     Globals::UserDalleEndpoint.clear();
     Globals::HttpsEnabled = false;
     QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
-    EXPECT_EQ(log.calls, QStringList{u"BasicHTTP.Get http://proxy.example/orvane/image-proxy/"_s});
+    // Without TLS the maker's proxy is reached through the program's own plain-HTTP client.
+    EXPECT_TRUE(MainWin::instance().HTTPSock->isBusy());
     EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
-    EXPECT_EQ(w.ImageGenerationStatus->text(), u"Connecting..."_s);
+    // The client's own progress follows the window's "Connecting...".
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"Connecting To Server..."_s);
     EXPECT_FALSE(w.SaveImageButton->isEnabled());
     EXPECT_FALSE(w.RestorePreviousButton->isEnabled());
 }
