@@ -1,5 +1,7 @@
 #include "webclient/BasicHTTP.h"
 
+#include "imagegen/core/ImageFiles.h"
+#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/TcpConnection.h"
 #include "settings/core/DataFolders.h"
@@ -8,12 +10,11 @@
 #include "webclient/core/HTTPModule.h"
 #include "webclient/core/RequestFraming.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
-#include <cstdio>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,29 +152,14 @@ void BasicHTTP::startConnection(const QString& progress)
 
 void BasicHTTP::prepareImageFile()
 {
-    const QString temp = DataFolders::tempDataFolder();
-    const QString previous = temp + u"/Previous"_s;
-    if (!QDir().mkpath(previous))
+    const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
+    if (!Files::makePrivateFolder(files.previousFolder()).isEmpty())
         return; // without the folders the image is kept in memory
-    const QString file = temp + u"/TemporaryImage.png"_s;
-    if (QFileInfo::exists(file)) {
-        // Only a real image becomes the previous one (copied under a temporary name, then renamed over the
-        // old copy); a page or a partial download never replaces it. An image that can't be kept stays
-        // where it is, and this download is kept in memory instead.
-        if (LooksLikePng(file)) {
-            const QString copy = previous + u"/.TemporaryImage.png.part"_s;
-            QFile::remove(copy);
-            const bool kept = QFile::copy(file, copy)
-                && std::rename(QFile::encodeName(copy).constData(),
-                               QFile::encodeName(previous + u"/TemporaryImage.png"_s).constData()) == 0;
-            if (!kept) {
-                QFile::remove(copy);
-                return;
-            }
-        }
-        QFile::remove(file);
-    }
-    File = file;
+    // Only a real image becomes the previous one; a page or a partial download never replaces it. An image
+    // that can't be kept stays where it is, and this download is kept in memory instead.
+    if (!imagegen::keepLatestAsPrevious(files).isEmpty())
+        return;
+    File = files.latest();
     if (!openStream(false)) {
         File.clear();
         return;

@@ -1,32 +1,17 @@
 // The main window's handlers of its plain-HTTP client: what each ending shows, spends and leaves behind.
 #include "OrvaneTest.h"
 
-#include "CallLog.h"
 #include "MainWinTestSupport.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "state/Globals.h"
 #include "webclient/BasicHTTP.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray smallPng()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class PlainHttpHandlersTest : public OrvaneTest {
 protected:
@@ -37,87 +22,13 @@ protected:
         image = &ImageGenerateWin::instance();
         win->HTTPSock->RequestKind = u"IMAGE"_s;
         Globals::RequestType = u"IMAGE"_s;
-        file = tempFolder() + u"/TemporaryImage.png"_s;
     }
-
-    qsizetype count(const QString& call) const { return log.calls.count(call); }
 
     MainWin* win{};
     ImageGenerateWin* image{};
-    QString file;
-    CallLog::Listener log;
 };
 
 } // namespace
-
-TEST_F(PlainHttpHandlersTest, ImageFileReceived)
-{
-    struct Row {
-        const char* name;
-        QByteArray bytes;
-        QString key;
-        bool keyWithheld;
-        QStringList boxes;
-        QString status;
-        bool fileKept;
-        bool shown;
-        bool counted; // usage recorded and, for a keyless request, one image spent
-        bool spent;
-    };
-    const QString notShown = u"The image was received but could not be displayed."_s + u"\r\r"_s +
-                             u"It may need more memory to preview. You can still use Save Image."_s;
-    const Row rows[] = {
-        {"short file",
-         "\x89PNG",
-         {},
-         false,
-         {u"The image file could not be created."_s},
-         u"Rendering image..."_s,
-         false,
-         false,
-         false,
-         false},
-        {"error page",
-         "<html>Bad Gateway</html>",
-         {},
-         false,
-         {u"The image file could not be generated."_s},
-         {},
-         true,
-         false,
-         false,
-         false},
-        {"signature only", QByteArray("\x89PNG????garbage", 15), {}, false, {notShown}, {}, true, false, true, true},
-        {"image without a key", smallPng(), {}, false, {}, {}, true, true, true, true},
-        {"image with the user's key", smallPng(), u"sk-key"_s, false, {}, {}, true, true, true, false},
-        {"image whose key stayed home", smallPng(), u"sk-key"_s, true, {}, {}, true, true, true, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(row.bytes);
-        out.close();
-        Globals::APIKey = row.key;
-        win->HTTPSock->KeyWithheld = row.keyWithheld;
-        win->HTTPSock->RequestKind = u"IMAGE"_s;
-        Globals::RequestType = u"image"_s;
-        Globals::GeneratedImage = QImage();
-        log.calls.clear();
-
-        win->HTTPSock_FileReceived(u"image/png"_s, file, false);
-
-        EXPECT_EQ(takeMessages(), row.boxes);
-        EXPECT_EQ(image->ImageGenerationStatus->text(), row.status);
-        EXPECT_EQ(QFile::exists(file), row.fileKept);
-        EXPECT_EQ(!Globals::GeneratedImage.isNull(), row.shown);
-        EXPECT_EQ(count(u"RecordImageGenerationUsage"_s), row.counted ? 1 : 0);
-        EXPECT_EQ(count(u"UpdateImageGenTokens"_s), row.spent ? 1 : 0);
-        EXPECT_EQ(count(u"CheckTempImageExists"_s), row.counted ? 0 : 1);
-        EXPECT_EQ(count(u"FlushPendingUsageAlert"_s), 1) << "Ready runs once";
-        EXPECT_EQ(Globals::RequestType, QString());
-    }
-}
 
 // A request started elsewhere in the meantime keeps its own kind.
 TEST_F(PlainHttpHandlersTest, OnlyThisRequestsKindIsCleared)
@@ -126,8 +37,9 @@ TEST_F(PlainHttpHandlersTest, OnlyThisRequestsKindIsCleared)
     win->HTTPSock_OperationError(u"Bad URL!"_s, true);
     EXPECT_EQ(image->ImageGenerationStatus->text(), u"Proxy Error: Bad URL!"_s);
     EXPECT_EQ(Globals::RequestType, u"POST"_s);
+    win->SendButton->setText(u"Cancel"_s);
     win->HTTPSock_Cancelled();
-    EXPECT_EQ(count(u"FlushPendingUsageAlert"_s), 1);
+    EXPECT_EQ(win->SendButton->text(), u"Send"_s);
 }
 
 TEST_F(PlainHttpHandlersTest, FailuresByKind)
@@ -181,11 +93,12 @@ TEST_F(PlainHttpHandlersTest, RedirectsAndHeaders)
 
     HTTPHeaders headers;
     headers.Add("X-Usage-Model", "m");
+    win->SendButton->setText(u"Cancel"_s);
     win->HTTPSock_GotHeaders(100, headers, true, false);
     EXPECT_EQ(Globals::LastResponseHeaders, QString());
     win->HTTPSock_GotHeaders(200, headers, false, true);
     EXPECT_EQ(Globals::LastResponseHeaders, u"X-Usage-Model: m\r\n"_s);
     EXPECT_EQ(win->Status->text(), u"Headers Received!"_s);
     EXPECT_EQ(win->ConversationField->toPlainText(), u"Code: 200\nX-Usage-Model: m\n"_s);
-    EXPECT_EQ(count(u"FlushPendingUsageAlert"_s), 1);
+    EXPECT_EQ(win->SendButton->text(), u"Send"_s);
 }

@@ -71,6 +71,7 @@ TEST_F(ImageWindowTest, GenerateRoads)
 {
     FakeServer fake;
     fake.enqueue("/own/images", {.body = red});
+    fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = blue});
     Globals::APIKey = u"sk-123456"_s;
     Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
     ImageGenerateWin& w = window();
@@ -95,6 +96,16 @@ TEST_F(ImageWindowTest, GenerateRoads)
     EXPECT_EQ(w.ImageGenerationStatus->text(), u"Connecting To Server..."_s);
     EXPECT_FALSE(w.SaveImageButton->isEnabled());
     EXPECT_FALSE(w.RestorePreviousButton->isEnabled());
+    // The download ends in the canvas; the image before it is the previous one now.
+    ASSERT_TRUE(fake.waitForRequests(2));
+    EXPECT_EQ(fake.requests()[1].path, QByteArray("/orvane/image-proxy/"));
+    ASSERT_TRUE(waitUntil([&] { return !MainWin::instance().HTTPSock->isBusy(); }));
+    EXPECT_EQ(readFile(files().latest()), blue);
+    EXPECT_EQ(readFile(files().previous()), red);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(32, 32));
+    EXPECT_TRUE(w.SaveImageButton->isEnabled());
+    EXPECT_EQ(MainWin::instance().SendButton->text(), u"Send"_s);
+    EXPECT_TRUE(Globals::RequestType.isEmpty());
 }
 
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has

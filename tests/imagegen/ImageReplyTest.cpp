@@ -6,8 +6,10 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "platform/ServiceEndpoints.h"
+#include "webclient/BasicHTTP.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,4 +132,68 @@ TEST_F(ImageWindowTest, Allowance)
     Globals::ServerDate = u"20261102"_s;
     EXPECT_TRUE(Globals::SetImageGenTokenCount(7));
     EXPECT_EQ(readFile(DataFolders::configFile()), QByteArray("one\ntwo\n_p:\n#200711\n"));
+}
+
+// What the plain-HTTP client's download turns into: a file that is no image is reported and the previous
+// image shown again; an image is shown and counted, and one of the allowance is spent unless the user's own
+// key paid for it (a key that stayed home because the road was not encrypted did not).
+TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QString key;
+        bool keyWithheld;
+        QStringList boxes;
+        QString status;
+        bool fileKept;
+        QSize shown; // the picture on show afterwards; 0x0 for none
+        bool latestShown;
+        bool counted;
+        QString lineAfter;
+    };
+    const QString notShown = u"The image was received but could not be displayed.\r\r"_s
+                             u"It may need more memory to preview. You can still use Save Image."_s;
+    const QSize previousImage(32, 32), newImage(64, 32);
+    const Row rows[] = {
+        {"short file", "\x89PNG", {}, false, {u"The image file could not be created."_s}, u"Rendering image..."_s,
+         false, previousImage, false, false, u"#200503"_s},
+        {"error page", "<html>Bad Gateway</html>", {}, false, {u"The image file could not be generated."_s}, {},
+         true, previousImage, false, false, u"#200503"_s},
+        {"signature only", QByteArray("\x89PNG????garbage", 15), {}, false, {notShown}, {}, true, QSize(0, 0), true, true,
+         u"#200403"_s},
+        {"image without a key", red, {}, false, {}, {}, true, newImage, true, true, u"#200403"_s},
+        {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, newImage, true, true, u"#200503"_s},
+        {"image whose key stayed home", red, u"sk-key"_s, true, {}, {}, true, newImage, true, true, u"#200403"_s},
+    };
+    MainWin& main = MainWin::instance();
+    const QString usageFile = DataFolders::appDataFolder() + u"/usage"_s;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setQuotaLine(u"#200503"_s);
+        Globals::ImageGenMaxTokens = 5;
+        QFile::remove(usageFile);
+        Globals::GotServerUsage = false;
+        write(files().previous(), blue);
+        write(files().latest(), row.bytes);
+        Globals::APIKey = row.key;
+        Globals::GeneratedImage = {};
+        main.HTTPSock->KeyWithheld = row.keyWithheld;
+        main.HTTPSock->RequestKind = u"IMAGE"_s;
+        Globals::RequestType = u"image"_s;
+        main.SendButton->setText(u"Cancel"_s);
+
+        main.HTTPSock_FileReceived(u"image/png"_s, files().latest(), false);
+
+        EXPECT_EQ(takeMessages(), row.boxes);
+        EXPECT_EQ(window().ImageGenerationStatus->text(), row.status);
+        EXPECT_EQ(QFile::exists(files().latest()), row.fileKept);
+        EXPECT_EQ(readFile(files().previous()), blue);
+        EXPECT_EQ(Globals::GeneratedImage.size(), row.shown);
+        EXPECT_EQ(Globals::LatestImageDisplayed, row.latestShown);
+        EXPECT_EQ(readFile(usageFile).endsWith("|0|1\n"), row.counted);
+        EXPECT_EQ(quotaLine(), row.lineAfter);
+        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(main.SendButton->text(), u"Send"_s);
+    }
 }
