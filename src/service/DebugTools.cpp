@@ -2,6 +2,7 @@
 
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
+#include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "platform/Fields.h"
@@ -16,6 +17,7 @@
 #include "state/Globals.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -320,7 +322,7 @@ void DebugTools::RequestTimer_Action()
         break;
     case Stage::Dalle:
         testrequests::markNextRequest(u"IMAGE"_s);
-        SendTestImage();
+        (new MyHTTPSocket(QCoreApplication::instance()))->GenerateImage();
         break;
     }
     RequestTimer->setPeriod(*stage == Stage::Dalle ? s_timing.imageRetryMs : s_timing.retryMs);

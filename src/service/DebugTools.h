@@ -91,8 +91,6 @@ public:
     bool& done(endpointtest::Stage stage);
 
 private:
-    // The image stage's request: a fresh plain-HTTP request object's GenerateImage.
-    void SendTestImage();
     void showResult(endpointtest::Stage stage, const QString& text, const QColor& colour);
     bool m_started[5]{};
 };

@@ -70,17 +70,6 @@ protected:
                          30000);
     }
 
-    // Sends the waiting stage's requests until it is given up; the stage's own period (10 or 40 s) is not
-    // waited for.
-    void sendUntilGivenUp(DebugTools& tools, const QString& stage)
-    {
-        while (tools.CurrentTest == stage && tools.RequestTimer->mode() != ModeTimer::Off) {
-            tools.RequestTimer_Action();
-            drainEvents();
-            tools.StatusUpdateTimer_Action();
-        }
-    }
-
     static void sendPrompt(const QString& text)
     {
         MainWin& main = MainWin::instance();
@@ -99,15 +88,16 @@ private:
 
 } // namespace
 
-// Date, notice file and both chats answer: each shows "OK" in green; the image stage, whose request gets
-// no answer, shows "FAIL" in red after its three attempts; then the test resets itself. A value left in a
-// stage's property before the stage starts (here the probe's verdict) is not taken for its answer.
+// Date, notice file, both chats and the test image answer: each shows "OK" in green; then the test resets
+// itself. A value left in a stage's property before the stage starts (here the probe's verdict) is not taken
+// for its answer.
 TEST_F(EndpointTestTest, StagesRunInOrderAndTheRunEnds)
 {
     fake.enqueue("/date/", {.body = "2026-12-16"});
     fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
     fake.enqueue(CHAT, {.body = "Hello from the proxy"});
     fake.enqueue(CHAT, {.body = "Hello again"});
+    fake.enqueue("/orvane/image-test/", {.headers = {{"Content-Type", "image/png"}}, .body = "\x89PNG\r\n\x1a\n"});
     DebugTools& tools = DebugTools::instance();
     tools.show();
     tools.StatusHTTP->setText(u"OK"_s);
@@ -116,8 +106,7 @@ TEST_F(EndpointTestTest, StagesRunInOrderAndTheRunEnds)
     EXPECT_FALSE(tools.Testbutton->isEnabled());
     EXPECT_EQ(tools.StatusHTTP->text(), u"OFFLINE"_s);
     tools.ResponseHTTPS = u"FAIL"_s;
-    ASSERT_TRUE(waitForStage(tools, u"dalle"_s));
-    sendUntilGivenUp(tools, u"dalle"_s);
+    ASSERT_TRUE(waitUntil([&] { return tools.Testbutton->isEnabled(); }));
 
     const struct {
         QLabel* label;
@@ -125,7 +114,7 @@ TEST_F(EndpointTestTest, StagesRunInOrderAndTheRunEnds)
         QColor colour;
     } expected[] = {
         {tools.StatusDate, u"OK"_s, GOOD},  {tools.StatusUpdates, u"OK"_s, GOOD}, {tools.StatusHTTP, u"OK"_s, GOOD},
-        {tools.StatusHTTPS, u"OK"_s, GOOD}, {tools.StatusDalle, u"FAIL"_s, BAD},
+        {tools.StatusHTTPS, u"OK"_s, GOOD}, {tools.StatusDalle, u"OK"_s, GOOD},
     };
     for (const auto& e : expected) {
         EXPECT_EQ(e.label->text(), e.text) << qPrintable(e.label->objectName());
@@ -139,8 +128,12 @@ TEST_F(EndpointTestTest, StagesRunInOrderAndTheRunEnds)
     EXPECT_EQ(Globals::ServerDate, u"20261216"_s);
     // The test's chats are not the user's: nothing reached the conversation.
     EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Hello"_s), -1);
-    ASSERT_EQ(fake.requests().size(), 4);
+    ASSERT_EQ(fake.requests().size(), 5);
     EXPECT_EQ(fake.requests()[2].path, CHAT);
+    // The image stage asks for the test picture, whatever the image window's prompt says.
+    EXPECT_EQ(fake.requests()[4].method, QByteArray("POST"));
+    EXPECT_TRUE(fake.requests()[4].body.contains(R"("prompt": "A cute cat")"));
+    EXPECT_TRUE(Globals::GeneratedImage.isNull());
 }
 
 // A stage that never gets an answer sends four requests, counting them, and is given up with "FAIL"; error
