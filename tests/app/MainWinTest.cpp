@@ -3,7 +3,6 @@
 #include "OrvaneTest.h"
 
 #include "app/App.h"
-#include "CallLog.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "imagegen/ImageGenerateWin.h"
@@ -36,7 +35,6 @@ namespace {
 
 class MainWinTest : public OrvaneTest {
 protected:
-    CallLog::Listener log;
 };
 
 void hover(QWidget* widget, bool enter)

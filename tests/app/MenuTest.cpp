@@ -3,7 +3,6 @@
 #include "OrvaneTest.h"
 
 #include "app/App.h"
-#include "CallLog.h"
 #include "DesktopFakes.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
@@ -37,7 +36,6 @@ namespace {
 
 class MenuTest : public OrvaneTest {
 protected:
-    CallLog::Listener log;
 };
 
 // Each menu as "Title: item item ...", with the item names.

@@ -3,7 +3,6 @@
 #include "MainWinTestSupport.h"
 #include "OrvaneTest.h"
 
-#include "CallLog.h"
 #include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
@@ -40,7 +39,6 @@ protected:
         w->ChatPromptInput->setTextCursor(cursor);
     }
 
-    CallLog::Listener log;
     MainWin* w{};
 };
 
@@ -132,7 +130,6 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        log.calls.clear();
         Globals::ContextMaxTokens = 4096;
         Globals::TrimConversation = QString::fromLatin1(c.trim);
         Globals::ConversationHistory = earlier;

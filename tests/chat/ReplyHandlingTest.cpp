@@ -2,7 +2,6 @@
 #include "TestCertificates.h"
 #include "TransportFixture.h"
 
-#include "CallLog.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
@@ -299,7 +298,6 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         SCOPED_TRACE("IMAGE");
         fake.enqueue("/orvane/image-test/", {.body = "\x89PNG"});
         holdAlert();
-        CallLog::Listener log;
         start(u"IMAGE"_s, ServiceEndpoints::imageTest());
         ASSERT_TRUE(waitForRequestsToEnd());
         // The image window's reply handling has it: four bytes are no PNG.

@@ -1,4 +1,3 @@
-#include "CallLog.h"
 #include "FakeServer.h"
 #include "ImageTestSupport.h"
 #include "TestCertificates.h"
