@@ -7,8 +7,8 @@
 #include "platform/Fields.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "service/DebugTools.h"
 #include "service/ServiceGlobals.h"
+#include "service/core/TestRequests.h"
 #include "state/Globals.h"
 #include "usage/UsageGlobals.h"
 #include "webclient/BasicHTTP.h"
@@ -44,6 +44,21 @@ void clearKind(const MainWin& win)
         Globals::RequestType.clear();
 }
 
+// Whether the request is the endpoint test's: its answers are the test's alone, and the user's own requests
+// are handled as usual while a test runs.
+bool isTestRequest(const MainWin& win) { return win.HTTPSock->TestTag.isTest(); }
+
+// A test request's answer counts while the stage that sent it still waits.
+void storeTestAnswer(const MainWin& win, const QString& value, bool endsTesting)
+{
+    const testrequests::Tag& tag = win.HTTPSock->TestTag;
+    if (!testrequests::isCurrent(tag))
+        return;
+    Globals::StoreTestResult(tag.stage, value);
+    if (endsTesting)
+        Globals::TestingInProgress = false;
+}
+
 } // namespace
 
 void MainWin::HTTPSock_Cancelled() { Ready(); }
@@ -76,7 +91,7 @@ void MainWin::HTTPSock_OperationError(const QString& message, bool)
 
 void MainWin::HTTPSock_TCPError(int code)
 {
-    if (Globals::TestingInProgress)
+    if (isTestRequest(*this))
         return;
     if (isKind(requestKind(*this), u"IMAGE")) {
         ImageGenerateWin::instance().ImageGenerationStatus->setText(u"TCP Error: "_s + QString::number(code));
@@ -94,9 +109,8 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
     if (!isKind(requestKind(*this), u"IMAGE"))
         return;
     clearKind(*this);
-    if (Globals::TestingInProgress) {
-        DebugTools::instance().ResponseDalle = u"OK"_s;
-        Globals::TestingInProgress = false;
+    if (isTestRequest(*this)) {
+        storeTestAnswer(*this, u"OK"_s, true);
         Ready();
         return;
     }
@@ -145,7 +159,7 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
 
 void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QString& content, const QString&)
 {
-    if (Globals::TestingInProgress)
+    if (isTestRequest(*this))
         return;
     const QString kind = requestKind(*this);
     if (isKind(kind, u"IMAGE")) {
@@ -215,9 +229,8 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
     Globals::LastResponseHeaders.clear();
     if (isKind(kind, u"IMAGE")) {
         clearKind(*this);
-        if (Globals::TestingInProgress) {
-            DebugTools::instance().ResponseDalle = u"OK"_s;
-            Globals::TestingInProgress = false;
+        if (isTestRequest(*this)) {
+            storeTestAnswer(*this, u"OK"_s, true);
             return;
         }
         Globals::ParseImage(content);
@@ -231,10 +244,8 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
         if (Globals::UpdateInfo.size() > 5)
             Globals::InitialNetworkRequestsDone = true;
         Globals::TryStartupUsageCheck();
-        if (Globals::TestingInProgress) {
-            DebugTools::instance().ResponseDate = Globals::ServerDate;
-            Globals::TestingInProgress = false;
-        }
+        if (isTestRequest(*this))
+            storeTestAnswer(*this, Globals::ServerDate, true);
     } else if (isKind(kind, u"TOKENPW")) {
         Globals::RemoteTokenPW = text;
         Globals::RemoteImageTokenPWReady();
@@ -242,8 +253,8 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
         clearKind(*this);
         Status->setText(QString());
     } else {
-        if (Globals::TestingInProgress && isKind(DebugTools::instance().CurrentTest, u"http")) {
-            DebugTools::instance().ResponseHTTP = u"OK"_s;
+        if (isTestRequest(*this) && isKind(HTTPSock->TestTag.stage, u"http")) {
+            storeTestAnswer(*this, u"OK"_s, false);
             return;
         }
         Globals::ParseResponse(content);

@@ -120,6 +120,7 @@ bool BasicHTTP::begin(const QString& url)
 {
     abandon();
     RequestKind = Globals::RequestType;
+    TestTag = testrequests::takeTag(RequestKind);
     m_redirects = 0;
     m_credentialsAllowed = true;
     if (!ParseURL(url))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/core/TestRequests.h"
 #include "webclient/core/HTTPCookie.h"
 #include "webclient/core/HTTPHeaders.h"
 #include "webclient/core/HttpUrl.h"
@@ -63,6 +64,8 @@ public:
     qint64 ResumeSize = 0;
     // The kind of the request in flight, copied from Globals.RequestType when it started.
     QString RequestKind;
+    // The endpoint test's stage that sent the request in flight; none for the user's own requests.
+    testrequests::Tag TestTag;
     // The request went without the user's API key, which may not cross the network in clear.
     bool KeyWithheld = false;
 

@@ -3,6 +3,8 @@
 
 #include "MainWinTestSupport.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "service/DebugTools.h"
+#include "service/core/TestRequests.h"
 #include "state/Globals.h"
 #include "webclient/BasicHTTP.h"
 
@@ -76,13 +78,40 @@ TEST_F(PlainHttpHandlersTest, FailuresByKind)
     EXPECT_EQ(win->Status->text(), u"Error: Check Internet Connection."_s);
     EXPECT_EQ(Globals::RequestType, QString());
 
-    // While the endpoint test runs, errors change nothing.
-    Globals::TestingInProgress = true;
+    // Errors of the endpoint test's own requests change nothing.
+    win->HTTPSock->TestTag = {u"http"_s, 1};
     Globals::RequestType = u"POST"_s;
     win->HTTPSock_ProtocolError(500, {}, u"boom"_s, {});
     win->HTTPSock_TCPError(102);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Globals::RequestType, u"POST"_s);
+}
+
+// An image the endpoint test asked for answers its stage and is not shown; the user's own image arriving while
+// a test runs is the user's.
+TEST_F(PlainHttpHandlersTest, TestAnswersAndTheUsersOwn)
+{
+    DebugTools& tools = DebugTools::instance();
+    Globals::TestingInProgress = true;
+    testrequests::stageStarted(u"dalle"_s);
+    testrequests::markNextRequest(u"IMAGE"_s);
+    win->HTTPSock->TestTag = testrequests::takeTag(u"IMAGE"_s);
+    image->ImageGenerationStatus->clear();
+    win->HTTPSock_PageReceived(u"image/png"_s, "not an image", false);
+    EXPECT_EQ(tools.ResponseDalle, u"OK"_s);
+    EXPECT_FALSE(Globals::TestingInProgress);
+    EXPECT_EQ(image->ImageGenerationStatus->text(), QString());
+
+    // The same answer to the user's request: the image window's reply handling has it.
+    tools.ResponseDalle.clear();
+    Globals::TestingInProgress = true;
+    win->HTTPSock->TestTag = testrequests::takeTag(u"IMAGE"_s);
+    Globals::RequestType = u"IMAGE"_s;
+    win->HTTPSock_PageReceived(u"image/png"_s, "not an image", false);
+    EXPECT_EQ(tools.ResponseDalle, QString());
+    EXPECT_TRUE(Globals::TestingInProgress);
+    EXPECT_EQ(image->ImageGenerationStatus->text(), u"The server did not return a valid PNG image."_s);
+    testrequests::testEnded();
 }
 
 TEST_F(PlainHttpHandlersTest, RedirectsAndHeaders)
