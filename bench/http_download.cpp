@@ -41,6 +41,10 @@ struct Nginx {
             probe.listen(QHostAddress::LocalHost, 0);
             port = probe.serverPort();
         }
+        // Run as root, nginx serves as an unprivileged user: the folder must be theirs to read.
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(root.path(), readable);
         QDir(root.path()).mkpath(u"www"_s);
         QDir(root.path()).mkpath(u"logs"_s);
         QDir(root.path()).mkpath(u"tmp"_s);
@@ -54,6 +58,7 @@ struct Nginx {
             data.write(block);
         }
         data.close();
+        data.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QFile conf(root.filePath(u"nginx.conf"_s));
         if (!conf.open(QIODevice::WriteOnly))
             return false;
@@ -115,8 +120,9 @@ void BM_Curl(benchmark::State& state)
     qint64 bytes = 0;
     for (auto _ : state) {
         QProcess curl;
-        curl.start(u"curl"_s, {u"-s"_s, u"-o"_s, target.filePath(u"big.bin"_s), server->url()});
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+        curl.start(u"curl"_s, {u"-sf"_s, u"-o"_s, target.filePath(u"big.bin"_s), server->url()});
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0 ||
+            QFileInfo(target.filePath(u"big.bin"_s)).size() != FileSize) {
             state.SkipWithError("curl failed");
             break;
         }

@@ -77,9 +77,15 @@ void TcpConnection::connectTo(const QString& host, quint16 port)
 
 void TcpConnection::deliverAvailable(QTcpSocket* socket)
 {
-    const QByteArray data = socket->readAll();
-    if (!data.isEmpty())
-        emit dataReceived(data);
+    const qint64 available = socket->bytesAvailable();
+    if (available <= 0)
+        return;
+    m_readBuffer.resize(available);
+    const qint64 read = socket->read(m_readBuffer.data(), available);
+    if (read <= 0)
+        return;
+    m_readBuffer.resize(read);
+    emit dataReceived(m_readBuffer);
 }
 
 void TcpConnection::onError(QTcpSocket* socket, int socketError)

@@ -39,6 +39,7 @@ private:
     void onError(QTcpSocket* socket, int socketError);
 
     QTcpSocket* m_socket{};
+    QByteArray m_readBuffer; // reused: a large download reads without an allocation per arrival
     quint64 m_generation{};
     bool m_reported{};
 };

@@ -439,10 +439,26 @@ qint64 BasicHTTP::FileSize() const { return (Mode == 1 ? ResumeSize + m_written 
 
 void BasicHTTP::AddToFile(QByteArrayView data)
 {
-    Buffer += data;
+    // A large piece goes to the file as it is, without a copy through the buffer.
+    const bool direct = Mode == 1 && Buffer.isEmpty() && data.size() >= BufferSize && m_stream;
+    if (direct) {
+        if (m_stream->write(data.data(), data.size()) != data.size()) {
+            fail([this] { emit OperationError(u"Unable to write to file!"_s, false); });
+            return;
+        }
+        m_written += data.size();
+    } else {
+        Buffer += data;
+    }
     const quint64 generation = m_generation;
     emit DataProgress(static_cast<double>(FileSize()), static_cast<double>(Size), static_cast<double>(data.size()));
-    if (generation != m_generation || Mode != 1 || Buffer.size() < BufferSize)
+    if (generation != m_generation)
+        return;
+    if (direct) {
+        emit FileUpdated(File, false);
+        return;
+    }
+    if (Mode != 1 || Buffer.size() < BufferSize)
         return;
     if (!writeOut()) {
         fail([this] { emit OperationError(u"Unable to write to file!"_s, false); });
@@ -456,7 +472,7 @@ bool BasicHTTP::writeOut()
     if (!m_stream || m_stream->write(Buffer) != Buffer.size())
         return false;
     m_written += Buffer.size();
-    Buffer.clear();
+    Buffer.resize(0); // keeps its capacity for the next pieces
     return true;
 }
 
