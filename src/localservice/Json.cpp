@@ -19,17 +19,6 @@ constexpr qsizetype MAX_MEMBERS = 10000;
 
 bool isShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 class Reader {
 public:
     Reader(const QByteArray& text, Encoding messageEncoding) : m_s(text), m_messageEncoding(messageEncoding) {}
@@ -190,7 +179,7 @@ private:
             return fail("short \\u escape"_L1);
         int v = 0;
         for (int k = 0; k < 4; ++k) {
-            const int h = hexValue(m_s[m_i + k]);
+            const int h = Text::hexDigit(m_s[m_i + k]);
             if (h < 0)
                 return fail("bad \\u escape"_L1);
             v = v * 16 + h;

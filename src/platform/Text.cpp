@@ -29,6 +29,17 @@ QString replaceAll(QString text, const QString& from, const QString& to)
 
 bool isTrue(const QString& value) { return equals(value, u"True"_s); }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 qint64 leadingInteger(const QString& text)
 {
     qsizetype i = 0;

@@ -583,23 +583,17 @@ void BasicHTTP::Authorize(const QString& user, const QString& pass)
 
 QByteArray BasicHTTP::Base64(const QByteArray& text) { return text.toBase64(); }
 
-void BasicHTTP::Download(const QString& url, const QString& file)
-{
-    if (!begin(url))
-        return;
-    File = file;
-    QFile::remove(file);
-    Mode = 1;
-    startConnection(u"Looking Up Host..."_s);
-}
+void BasicHTTP::Download(const QString& url, const QString& file) { startIntoFile(url, file, 1); }
 
-void BasicHTTP::Grab(const QString& url, const QString& file)
+void BasicHTTP::Grab(const QString& url, const QString& file) { startIntoFile(url, file, 2); }
+
+void BasicHTTP::startIntoFile(const QString& url, const QString& file, int mode)
 {
     if (!begin(url))
         return;
     File = file;
     QFile::remove(file);
-    Mode = 2;
+    Mode = mode;
     startConnection(u"Looking Up Host..."_s);
 }
 

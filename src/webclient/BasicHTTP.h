@@ -126,6 +126,8 @@ private:
     // kind is taken, the address parsed and the state reset. False after "Bad URL!".
     bool begin(const QString& url);
     void startConnection(const QString& progress);
+    // Download (mode 1) and Grab (mode 2): the body goes into a fresh file.
+    void startIntoFile(const QString& url, const QString& file, int mode);
     void prepareImageFile();
     void endConnection();
     void abandon();

@@ -1,21 +1,11 @@
 #include "webclient/core/ResponseReader.h"
 
+#include "platform/Text.h"
 #include "webclient/core/HTTPModule.h"
 
 #include <QList>
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 constexpr int MaxInterimReplies = 32;
 
@@ -55,14 +45,14 @@ qsizetype ChunkedDecoder::feed(QByteArrayView input, QByteArray& out)
             qsizetype i = 0;
             qint64 size = 0;
             int digits = 0;
-            for (; i < line.size() && hexValue(line[i]) >= 0; ++i) {
+            for (; i < line.size() && Text::hexDigit(line[i]) >= 0; ++i) {
                 if (size == 0 && line[i] == '0' && digits == 0)
                     continue;
                 if (++digits > 15) {
                     m_state = State::Error;
                     return used;
                 }
-                size = size * 16 + hexValue(line[i]);
+                size = size * 16 + Text::hexDigit(line[i]);
             }
             const bool anyDigit = i > 0;
             while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
