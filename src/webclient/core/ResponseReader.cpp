@@ -290,8 +290,12 @@ void ResponseReader::readHeader()
         m_framing = FramingOf(status, headers, m_headRequest, m_length);
         m_state = State::Body;
         const bool goOn = events.header ? events.header(status, headers) : true;
-        if (generation != m_generation || !goOn)
+        if (generation != m_generation)
             return;
+        if (!goOn) {
+            stop(); // nothing more is read, not even what came in the same piece
+            return;
+        }
         if (m_framing == Framing::Invalid) {
             fail(Failure::BadResponse);
             return;

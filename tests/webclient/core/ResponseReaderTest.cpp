@@ -196,8 +196,14 @@ TEST(ResponseReader, StopsWhenTheHeaderHandlerSaysSo)
     reader.events.header = [&](int, const HTTPHeaders&) { return false; };
     reader.events.body = [&](QByteArrayView) { ++bodies; };
     reader.events.complete = [&] { ADD_FAILURE() << "no completion after a refusal"; };
-    reader.start(false);
-    reader.feed("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc");
-    reader.peerClosed();
+    reader.events.failed = [&](ResponseReader::Failure) { ADD_FAILURE() << "no failure after a refusal"; };
+    // Nothing is read after the refusal: not the rest of the piece, not a later piece, not the close.
+    for (const QByteArray& reply : {QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc"),
+                                    QByteArray("HTTP/1.1 404 Not Found\r\n\r\nab")}) {
+        reader.start(false);
+        reader.feed(reply);
+        reader.feed("cd");
+        reader.peerClosed();
+    }
     EXPECT_EQ(bodies, 0);
 }
