@@ -85,7 +85,9 @@ void TcpConnection::deliverAvailable(QTcpSocket* socket)
     if (read <= 0)
         return;
     m_readBuffer.resize(read);
-    emit dataReceived(m_readBuffer);
+    // A shared copy: what a receiver is handed stays valid even if it drops this connection meanwhile.
+    const QByteArray data = m_readBuffer;
+    emit dataReceived(data);
 }
 
 void TcpConnection::onError(QTcpSocket* socket, int socketError)
