@@ -1,11 +1,12 @@
 // The cost of filling the conversations list, by the number of stored conversations: one walk of the folder,
 // a bounded sort and one page of rows, whatever the count.
-#include "state/Globals.h"
+#include "app/App.h"
 #include "conversations/ConversationFiles.h"
 #include "conversations/Conversations.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "state/Globals.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -50,8 +51,12 @@ BENCHMARK(BM_FillConversationList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(u"Orvane"_s);
+    // The windows the list touches (the main window's charset among them) expect the program around them.
+    App orvane;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
