@@ -11,12 +11,16 @@
 #include "platform/Paths.h"
 #include "platform/Window.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
+#include <QLocale>
 #include <QThread>
 
 #include <utility>
+
+using namespace Qt::Literals::StringLiterals;
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -39,6 +43,20 @@ FixtureSteps& fixtureSteps()
 } // namespace
 
 void setFixtureSteps(FixtureSteps steps) { fixtureSteps() = std::move(steps); }
+
+int runTestBinary(int argc, char** argv, const std::function<int()>& run)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    // Every test runs in the same locale, whatever the machine's.
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LC_ALL");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Orvane"_s);
+    QLocale::setDefault(QLocale::c());
+    ::testing::InitGoogleTest(&argc, argv);
+    return run();
+}
 
 QStringList OrvaneTest::takeMessages() { return std::exchange(messages, {}); }
 

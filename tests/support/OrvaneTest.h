@@ -29,6 +29,10 @@ struct FixtureSteps {
 };
 void setFixtureSteps(FixtureSteps steps);
 
+// The entry of every test binary: offscreen unless told otherwise, one locale whatever the machine's, the
+// application object named as the program names it and gtest's flags read; then `run` runs the tests.
+int runTestBinary(int argc, char** argv, const std::function<int()>& run);
+
 // The base of every test: a fresh temporary preferences folder, Globals at their values at load, no
 // windows left from the test before, message boxes and beeps captured instead of shown. A test that expects a
 // box reads it with takeMessages(): one left unread at the end fails the test.

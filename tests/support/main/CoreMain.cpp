@@ -1,20 +1,6 @@
-#include <QApplication>
-#include <QLocale>
-
-#include <gtest/gtest.h>
-
-using namespace Qt::Literals::StringLiterals;
+#include "OrvaneTest.h"
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    // Every test runs in the same locale, whatever the machine's.
-    qputenv("LANG", "C.UTF-8");
-    qunsetenv("LC_ALL");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Orvane"_s);
-    QLocale::setDefault(QLocale::c());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runTestBinary(argc, argv, [] { return RUN_ALL_TESTS(); });
 }
