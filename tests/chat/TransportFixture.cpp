@@ -1,5 +1,7 @@
 #include "TransportFixture.h"
 
+#include "ChatStart.h"
+
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
@@ -28,25 +30,13 @@ QList<RequestSocket*> liveRequests()
 void TransportTest::SetUp()
 {
     OrvaneTest::SetUp();
-    // The main window's first opening reads the preferences: the settings below come after it. Its start-up
-    // chain is held: the tests make their requests themselves.
-    MainWin& main = MainWin::instance();
-    main.UpdateCheckTimer->setMode(ModeTimer::Off);
-    main.StartupTimer->setMode(ModeTimer::Off);
+    chatReadyMainWin();
     using namespace Globals;
-    Language = u"English"_s;
     UserPersonality = u"Default"_s;
-    AIResponder = u"ChatGPT:"_s;
     InitialPrompt = u"You are a helpful assistant.\nAnswer \"briefly\"."_s;
-    CurrentAiModel = u"gpt-5.6-luna"_s;
-    MaxTokens = 1024;
-    ContextMaxTokens = 4096;
     Temperature = u"0.7"_s;
-    UserCharset = u"Western"_s;
     CurrentTheme = u"Light"_s;
     EnableSpeakResponse = u"False"_s;
-    OverridePOST = u"False"_s;
-    TrimConversation = u"False"_s;
     CurrentHiddenUserEmail = u"null"_s;
     UsageLevelPublic = u"Low"_s;
     CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();

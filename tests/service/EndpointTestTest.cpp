@@ -1,3 +1,4 @@
+#include "ChatStart.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
 
@@ -35,23 +36,12 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        chatReadyMainWin();
         const QString base = fake.url(u""_s, false);
         m_endpoints.emplace(ServiceEndpoints::forHosts(base, base));
         using namespace Globals;
-        Language = u"English"_s;
-        AIResponder = u"ChatGPT:"_s;
-        InitialPrompt = u"You are a helpful assistant."_s;
-        CurrentAiModel = u"gpt-5.6-luna"_s;
-        MaxTokens = 1024;
-        ContextMaxTokens = 4096;
         Temperature = u"0.7"_s;
-        UserCharset = u"Western"_s;
         EnableSpeakResponse = u"False"_s;
-        OverridePOST = u"False"_s;
-        TrimConversation = u"False"_s;
         CurrentHiddenUserEmail = u"null"_s;
         UsageLevelPublic = u"Low"_s;
         CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();

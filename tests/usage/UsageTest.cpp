@@ -1,5 +1,6 @@
 // Usage accounting in the running program: answers counted into the month's file, the indicator, the alert
 // to the maker's proxy and the usage window.
+#include "ChatStart.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
 #include "DesktopFakes.h"
@@ -66,20 +67,8 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
-        using namespace Globals;
-        Language = u"English"_s;
-        AIResponder = u"ChatGPT:"_s;
-        InitialPrompt = u"You are a helpful assistant."_s;
-        CurrentAiModel = u"gpt-5.6-luna"_s;
-        MaxTokens = 1024;
-        ContextMaxTokens = 4096;
-        UserCharset = u"Western"_s;
-        OverridePOST = u"False"_s;
-        TrimConversation = u"False"_s;
-        CurrentHiddenUserEmail = u"me@example.org"_s;
+        chatReadyMainWin();
+        Globals::CurrentHiddenUserEmail = u"me@example.org"_s;
         QDir().mkpath(DataFolders::appDataFolder());
     }
     void TearDown() override
