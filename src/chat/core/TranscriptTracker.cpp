@@ -97,15 +97,8 @@ void TranscriptTracker::markUserLabels(QString& transcript, const QString& userL
         }
     }
 
-    if (!follows(transcript))
-        forget();
-    const Phase before = m_phase;
     const QString previous = transcript;
-    m_seen = QString();
-    transcript = marked(transcript, userLabel);
-    follow(transcript);
-    m_phase = Phase::Marked;
-    m_label = userLabel;
+    const Phase before = rewrite(transcript, userLabel, Phase::Marked);
     m_caseVariants = false; // whatever comes back is spelled as the label
     // A clean text comes back exactly when the markers go: the field that shows it stays right.
     const bool clean = before == Phase::Clean || !Text::contains(previous, markerLine());
@@ -136,21 +129,27 @@ void TranscriptTracker::restoreUserLabels(QString& transcript, const QString& us
         }
     }
 
-    if (!follows(transcript))
-        forget();
-    const Phase before = m_phase;
     const QString previous = transcript;
-    m_seen = QString();
-    transcript = restored(transcript, userLabel);
-    follow(transcript);
-    m_phase = Phase::Clean;
-    m_label = userLabel;
+    const Phase before = rewrite(transcript, userLabel, Phase::Clean);
     m_other = marked(transcript, userLabel);
     m_caseVariants = hasCaseVariant(transcript, userLabel);
     if (transcript != previous)
         m_shown = -1;
     else if (m_shownPhase == before)
         m_shownPhase = Phase::Clean;
+}
+
+TranscriptTracker::Phase TranscriptTracker::rewrite(QString& transcript, const QString& userLabel, Phase phase)
+{
+    if (!follows(transcript))
+        forget();
+    const Phase before = m_phase;
+    m_seen = QString();
+    transcript = phase == Phase::Marked ? marked(transcript, userLabel) : restored(transcript, userLabel);
+    follow(transcript);
+    m_phase = phase;
+    m_label = userLabel;
+    return before;
 }
 
 qsizetype TranscriptTracker::shownLength(const QString& transcript, quint64 viewStamp) const

@@ -37,6 +37,9 @@ private:
     bool follows(const QString& transcript) const;
     void follow(const QString& transcript);
     void forget();
+    // The whole text turned to `phase` (markers put in, or turned back) and followed from there; the phase
+    // before is returned.
+    Phase rewrite(QString& transcript, const QString& userLabel, Phase phase);
 
     QString m_seen; // shares the transcript's text as we left it
     bool m_following = false;
