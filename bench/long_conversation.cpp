@@ -8,12 +8,12 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "localservice/ScriptedServer.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Keychain.h"
 #include "platform/ModeTimer.h"
 #include "platform/Paths.h"
 #include "platform/ServiceEndpoints.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 #include "settings/Preferences.h"
 
 #include <QApplication>

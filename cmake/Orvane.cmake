@@ -60,7 +60,7 @@ function(orvane_add_windows name)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
     _orvane_sources(_sources ${CMAKE_CURRENT_SOURCE_DIR})
     add_library(orvane_${name} STATIC ${_sources})
-    target_link_libraries(orvane_${name} PUBLIC orvane_options orvane_state orvane_platform Qt6::Widgets
+    target_link_libraries(orvane_${name} PUBLIC orvane_options orvane_state orvane_platform_widgets
         ${ARG_LINKS})
     set_property(GLOBAL APPEND PROPERTY ORVANE_WINDOW_LIBRARIES orvane_${name})
 endfunction()

@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/MainWin.h"
-#include "platform/Fonts.h"
-#include "platform/Window.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Window.h"
 
 #include <QApplication>
 #include <QMessageBox>

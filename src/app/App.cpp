@@ -8,7 +8,7 @@
 #include "app/MenuCommands.h"
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
 #include "settings/PreferencesWindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CoopThread.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 
 #include <QPlainTextEdit>
 #include <QSet>

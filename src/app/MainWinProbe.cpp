@@ -2,7 +2,7 @@
 #include "app/MainWin.h"
 
 #include "chat/core/ReplyMessages.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "settings/Preferences.h"
 #include "state/Globals.h"
 

@@ -1,7 +1,7 @@
 #include "app/Menu.h"
 
 #include "app/App.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/ConversationsGlobals.h"
-#include "platform/Fields.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fields.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/Speech.h"
 #include "platform/Text.h"
 

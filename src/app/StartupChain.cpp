@@ -4,7 +4,7 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGlobals.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"

@@ -2,7 +2,7 @@
 #include "appearance/AppearanceGlobals.h"
 
 #include "app/MainWin.h"
-#include "app/Pictures.h"
+#include "platform/widgets/Pictures.h"
 #include "appearance/core/Themes.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"

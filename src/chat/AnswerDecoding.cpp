@@ -3,7 +3,7 @@
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Text.h"
 #include "usage/UsageGlobals.h"
 

@@ -5,7 +5,7 @@
 #include "chat/core/Charsets.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
-#include "platform/Fonts.h"
+#include "platform/widgets/Fonts.h"
 #include "platform/Text.h"
 
 #include <QPlainTextEdit>

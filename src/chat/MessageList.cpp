@@ -5,7 +5,7 @@
 #include "chat/core/Entries.h"
 #include "chat/core/TranscriptTracker.h"
 #include "conversations/ConversationsGlobals.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
 

@@ -7,7 +7,7 @@
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"

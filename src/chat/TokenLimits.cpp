@@ -2,7 +2,7 @@
 
 #include "state/Globals.h"
 #include "chat/core/Models.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Text.h"
 #include "settings/PreferencesWindow.h"
 

@@ -5,7 +5,7 @@
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/TextEncoding.h"
 #include "settings/core/DataFolders.h"

@@ -6,10 +6,10 @@
 #include "conversations/ConversationsGlobals.h"
 #include "conversations/core/AllConversations.h"
 #include "conversations/core/ConversationList.h"
-#include "platform/FileDialogs.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/Files.h"
-#include "platform/Fonts.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
 

@@ -1,8 +1,8 @@
 #include "conversations/NewConversationDialog.h"
 
 #include "conversations/ConversationsGlobals.h"
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Keyboard.h"
 #include "state/Globals.h"
 
 #include <QKeyEvent>

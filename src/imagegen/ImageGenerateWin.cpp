@@ -5,8 +5,8 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "imagegen/core/ImageRequest.h"
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
 

@@ -4,7 +4,7 @@
 #include "imagegen/PictureCanvas.h"
 #include "imagegen/core/Allowance.h"
 #include "imagegen/core/ImageFiles.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
 #include "usage/UsageGlobals.h"

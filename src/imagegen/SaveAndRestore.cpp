@@ -3,8 +3,8 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/core/ImageFiles.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/MessageBox.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
 

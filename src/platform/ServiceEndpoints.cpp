@@ -2,7 +2,7 @@
 
 #include "platform/ConfigLines.h"
 #include "platform/Http.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 

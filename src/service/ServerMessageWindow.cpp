@@ -1,7 +1,7 @@
 #include "service/ServerMessageWindow.h"
 
-#include "platform/Fields.h"
-#include "platform/Fonts.h"
+#include "platform/widgets/Fields.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

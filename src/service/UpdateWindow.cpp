@@ -1,11 +1,11 @@
 #include "service/UpdateWindow.h"
 
 #include "state/Globals.h"
-#include "platform/Fields.h"
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fields.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/Text.h"
-#include "platform/WebPages.h"
+#include "platform/widgets/WebPages.h"
 #include "service/ServiceGlobals.h"
 
 #include <QKeyEvent>

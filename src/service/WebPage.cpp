@@ -3,9 +3,9 @@
 #include "service/WebPage.h"
 
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
-#include "platform/WebPages.h"
+#include "platform/widgets/WebPages.h"
 #include "service/ServiceGlobals.h"
 
 #include <QDir>

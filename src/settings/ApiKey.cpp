@@ -2,7 +2,7 @@
 
 #include "state/Globals.h"
 #include "platform/Keychain.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Text.h"
 #include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"

@@ -2,9 +2,9 @@
 
 #include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Fields.h"
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fields.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/Text.h"
 #include "settings/PreferencesWindow.h"
 

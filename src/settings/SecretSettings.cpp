@@ -2,8 +2,8 @@
 
 #include "state/Globals.h"
 #include "appearance/AppearanceGlobals.h"
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Keyboard.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // key's usage reaches Moderate or High.
 #include "state/Globals.h"
 #include "app/MainWin.h"
-#include "app/Pictures.h"
+#include "platform/widgets/Pictures.h"
 #include "chat/RequestSockets.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "settings/core/DataFolders.h"

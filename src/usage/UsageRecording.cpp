@@ -4,7 +4,7 @@
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/Clock.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Text.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"

@@ -2,8 +2,8 @@
 #include "OrvaneTest.h"
 
 #include "app/MainWin.h"
-#include "app/Pictures.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Pictures.h"
+#include "platform/widgets/Controls.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "imagegen/ImageGlobals.h"
 #include "settings/SettingsGlobals.h"
 #include "service/AboutWindow.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "platform/Paths.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/PreferencesWindow.h"

@@ -16,7 +16,7 @@
 #include "service/DebugTools.h"
 #include "service/ServerMessageWindow.h"
 #include "service/UpdateWindow.h"
-#include "platform/Printing.h"
+#include "platform/widgets/Printing.h"
 #include "settings/CustomPromptWin.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SecretSettings.h"

@@ -6,8 +6,8 @@
 #include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
-#include "platform/Fields.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fields.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/SettingsGlobals.h"
 

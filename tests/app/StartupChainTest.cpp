@@ -5,7 +5,7 @@
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/PreferencesWindow.h"

@@ -4,10 +4,10 @@
 #include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
-#include "app/Pictures.h"
+#include "platform/widgets/Pictures.h"
 #include "service/AboutWindow.h"
 #include "platform/ModeTimer.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "app/MainWin.h"
-#include "app/Pictures.h"
+#include "platform/widgets/Pictures.h"
 #include "appearance/AppearanceGlobals.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"

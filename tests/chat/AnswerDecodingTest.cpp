@@ -5,7 +5,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -7,7 +7,7 @@
 #include "chat/ChatGlobals.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 
 #include <QPlainTextEdit>
 #include <QTreeWidget>

@@ -4,7 +4,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

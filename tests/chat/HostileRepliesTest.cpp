@@ -6,7 +6,7 @@
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGlobals.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 

@@ -6,7 +6,7 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "chat/HttpsProbe.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/ModeTimer.h"
 #include "service/core/TestRequests.h"

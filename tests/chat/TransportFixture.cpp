@@ -7,7 +7,7 @@
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 
 #include <QCoreApplication>

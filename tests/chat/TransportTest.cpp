@@ -8,7 +8,7 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
 

@@ -7,9 +7,9 @@
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
 #include "conversations/core/SavedChat.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/ModeTimer.h"
 
 #include <QFile>

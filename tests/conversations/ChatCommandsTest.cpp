@@ -4,9 +4,9 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/NewConversationDialog.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
-#include "platform/Printing.h"
+#include "platform/widgets/Printing.h"
 
 #include <QFile>
 #include <QLabel>

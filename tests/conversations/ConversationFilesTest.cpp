@@ -2,7 +2,7 @@
 #include "Golden.h"
 
 #include "app/MainWin.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "app/MainWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
-#include "platform/FileDialogs.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
 #include "webclient/BasicHTTP.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "platform/Printing.h"
+#include "platform/widgets/Printing.h"
 
 #include <QFile>
 #include <QFont>

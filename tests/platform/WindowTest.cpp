@@ -1,6 +1,6 @@
 #include "OrvaneTest.h"
 
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 
 #include <QLineEdit>
 

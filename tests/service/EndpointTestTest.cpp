@@ -5,7 +5,7 @@
 #include "app/MainWin.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "service/DebugTools.h"

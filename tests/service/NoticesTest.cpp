@@ -2,7 +2,7 @@
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"

@@ -2,8 +2,8 @@
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
-#include "platform/Fields.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Fields.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/Paths.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"

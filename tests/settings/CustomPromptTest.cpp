@@ -2,7 +2,7 @@
 
 #include "app/Menu.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Keyboard.h"
 #include "settings/CustomPromptWin.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "FakeKeychain.h"
 #include "app/Menu.h"
 #include "appearance/AppearanceGlobals.h"
-#include "platform/Controls.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/ModeTimer.h"
 #include "settings/SecretSettings.h"
 

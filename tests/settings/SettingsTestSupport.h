@@ -7,7 +7,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/ModeTimer.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 #include "settings/Preferences.h"
 #include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"

@@ -4,8 +4,8 @@
 
 #include "app/Menu.h"
 #include "chat/ChatGlobals.h"
-#include "platform/Controls.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/CustomPromptWin.h"

@@ -1,7 +1,7 @@
 #include "DesktopFakes.h"
 
-#include "platform/Printing.h"
-#include "platform/WebPages.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/WebPages.h"
 
 #include <gtest/gtest.h>
 

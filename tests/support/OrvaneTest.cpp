@@ -5,11 +5,11 @@
 
 #include "state/Globals.h"
 #include "platform/HttpRequestSocket.h"
-#include "platform/Keyboard.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/Keychain.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

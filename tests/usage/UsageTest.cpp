@@ -8,11 +8,11 @@
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
-#include "app/Pictures.h"
+#include "platform/widgets/Pictures.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/Clock.h"
-#include "platform/Fields.h"
+#include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/core/DataFolders.h"

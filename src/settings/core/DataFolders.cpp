@@ -1,7 +1,7 @@
 #include "settings/core/DataFolders.h"
 
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "settings/core/LineFile.h"
 #include "settings/SettingsGlobals.h"

@@ -1,7 +1,7 @@
 #include "settings/core/LineFile.h"
 
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "settings/core/DataFolders.h"
 #include "settings/SettingsGlobals.h"
 

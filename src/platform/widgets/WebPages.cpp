@@ -1,4 +1,4 @@
-#include "platform/WebPages.h"
+#include "platform/widgets/WebPages.h"
 
 #include <QDesktopServices>
 

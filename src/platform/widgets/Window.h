@@ -6,7 +6,7 @@
 #error "a core library can't include a window header: return what to show and let the window code show it"
 #endif
 
-#include "platform/AnchoredForm.h"
+#include "platform/widgets/AnchoredForm.h"
 
 #include <QColor>
 #include <QHash>

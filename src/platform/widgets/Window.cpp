@@ -1,4 +1,4 @@
-#include "platform/Window.h"
+#include "platform/widgets/Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "platform/AnchoredForm.h"
+#include "platform/widgets/AnchoredForm.h"
 
 void AnchoredForm::add(QWidget* control, QRect designFrame, Anchors anchors)
 {

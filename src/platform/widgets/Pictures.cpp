@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "platform/widgets/Pictures.h"
 
 using namespace Qt::Literals::StringLiterals;
 

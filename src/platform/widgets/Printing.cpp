@@ -1,6 +1,6 @@
-#include "platform/Printing.h"
+#include "platform/widgets/Printing.h"
 
-#include "platform/FileDialogs.h"
+#include "platform/widgets/FileDialogs.h"
 
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
