@@ -9,6 +9,7 @@
 #include "platform/HttpRequestSocket.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Fields.h"
+#include "platform/widgets/TranscriptView.h"
 #include "platform/ModeTimer.h"
 #include "usage/UsageGlobals.h"
 #include "webclient/BasicHTTP.h"
@@ -94,7 +95,7 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     const QFont chicago12 = Fonts::font(u"Chicago"_s, 12);
     const QFont system12 = Fonts::font(u"System"_s, 12);
 
-    ConversationField = place(new QPlainTextEdit(c), u"ConversationField"_s, {15, 87, 246, 73},
+    ConversationField = place(new TranscriptView(c), u"ConversationField"_s, {15, 87, 246, 73},
                               Fonts::font(u"System"_s, 10), anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
     ConversationField->setTabChangesFocus(true);

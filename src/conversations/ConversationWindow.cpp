@@ -9,6 +9,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/TranscriptView.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
 
@@ -32,7 +33,7 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     const QFont system12 = Fonts::font(u"System"_s, 12);
     ConversationTitle = place(new QLabel(u"Title:"_s, content()), u"ConversationTitle"_s, {20, 14, 260, 20}, system12);
     ConversationField =
-        place(new QPlainTextEdit(content()), u"ConversationField"_s, {20, 37, 260, 151}, system12, anchorsFrom("LTRB"));
+        place(new TranscriptView(content()), u"ConversationField"_s, {20, 37, 260, 151}, system12, anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
     ConversationField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PushButton3 = place(new QPushButton(u"Delete"_s, content()), u"PushButton3"_s, {20, 200, 69, 20}, system12,

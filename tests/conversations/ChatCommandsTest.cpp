@@ -4,9 +4,11 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/NewConversationDialog.h"
+#include "conversations/core/SavedChat.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/widgets/Printing.h"
+#include "platform/widgets/TranscriptView.h"
 
 #include <QFile>
 #include <QLabel>
@@ -83,6 +85,32 @@ TEST_F(ChatCommandsTest, SaveAndLoadAChat)
     addEntry(u"You:"_s, u"next"_s);
     EXPECT_EQ(readFile(conversationPath(startName())), "You:    \rCaf\x8e?\r\rAssistant:    \rOui.\rDeux lignes.\r\r"
                                                        "You:    \rnext\r\r");
+}
+
+// A saved chat of one line as long as a load may be opens whole: transcript, messages and what the field reads
+// back, before and after the field has it all laid out in bounded blocks.
+TEST_F(ChatCommandsTest, LoadALongOneLineChat)
+{
+    const QByteArray start = "You:    \rA long one, please\r\rAssistant:    \r";
+    const QByteArray line = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz")
+                                .repeated((conversations::LOAD_LIMIT - HEADER.size() - start.size() - 2) / 36);
+    writeFile(saved(u"long.txt"_s), HEADER + start + line + "\r\r");
+    startChat();
+    dialogs.answers = {saved(u"long.txt"_s)};
+    Globals::LoadSavedChat();
+    const QString transcript = QString::fromLatin1(start + line + "\r\r");
+    // (Texts this long are compared without printing them.)
+    ASSERT_TRUE(Globals::ConversationHistory == transcript);
+    EXPECT_EQ(Globals::ConversationArray.size(), 2);
+    auto* field = qobject_cast<TranscriptView*>(MainWin::instance().ConversationField);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(Ui::Text(field) == transcript);
+    ASSERT_TRUE(waitUntil([field] { return !field->isLayingOut(); }));
+    EXPECT_TRUE(Ui::Text(field) == transcript);
+    qsizetype longest = 0;
+    for (const QString& shown : field->toPlainText().split(u'\n'))
+        longest = std::max(longest, shown.size());
+    EXPECT_LE(longest, TranscriptView::LongestBlock);
 }
 
 // A load that can't be used says why and leaves the chat as it was.
