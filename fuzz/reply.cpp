@@ -1,7 +1,7 @@
 // Random reply bodies and headers through the answer decoding and the usage headers: whatever a server
 // (or anyone in between) sends must decode without a fault, to text with the program's line ends.
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/AnswerDecoding.h"
 #include "usage/core/UsageFigures.h"
 #include "platform/Http.h"
 

@@ -1,6 +1,6 @@
 #include "imagegen/core/ImageRequest.h"
 
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/Http.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
