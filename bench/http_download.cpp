@@ -1,7 +1,7 @@
 // A 100 MB download from one nginx, by this program's HTTP client and by curl, in the same run: the client
 // should reach at least 0.8 of curl's throughput. Both read the same file over kept connections on loopback.
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QCoreApplication>
 #include <QDir>

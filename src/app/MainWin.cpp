@@ -2,8 +2,11 @@
 
 #include "state/Globals.h"
 #include "app/MenuCommands.h"
+#include "chat/ChatGlobals.h"
 #include "platform/widgets/Pictures.h"
 #include "conversations/ConversationsGlobals.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/HttpRequestSocket.h"
@@ -11,7 +14,7 @@
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "usage/UsageGlobals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -246,6 +250,10 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
 
     connect(HTTPSock, &BasicHTTP::Cancelled, this, &MainWin::HTTPSock_Cancelled);
     HTTPSock->HandleRedirection = [this](const QString& url) { return HTTPSock_HandleRedirection(url); };
+    // Naming the image window makes it when it isn't there yet.
+    HTTPSock->FromWindows = {.imagePrompt = [] { return ImageGenerateWin::instance().ImagePrompt->text(); },
+                             .imageSize = [] { return Globals::SetImageSize(); },
+                             .chatModel = [] { return Globals::EffectiveChatModel(); }};
     connect(HTTPSock, &BasicHTTP::GotHeaders, this, &MainWin::HTTPSock_GotHeaders);
     connect(HTTPSock, &BasicHTTP::FileReceived, this, &MainWin::HTTPSock_FileReceived);
     connect(HTTPSock, &BasicHTTP::ProtocolError, this, &MainWin::HTTPSock_ProtocolError);

@@ -11,7 +11,7 @@
 #include "service/core/TestRequests.h"
 #include "state/Globals.h"
 #include "usage/UsageGlobals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,14 +1,18 @@
 // The main window's handlers of its plain-HTTP client: what each ending shows, spends and leaves behind.
+#include "FakeServer.h"
 #include "OrvaneTest.h"
 
 #include "MainWinTestSupport.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "service/DebugTools.h"
 #include "service/core/TestRequests.h"
+#include "settings/PreferencesWindow.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -130,4 +134,30 @@ TEST_F(PlainHttpHandlersTest, RedirectsAndHeaders)
     EXPECT_EQ(win->Status->text(), u"Headers Received!"_s);
     EXPECT_EQ(win->ConversationField->toPlainText(), u"Code: 200\nX-Usage-Model: m\n"_s);
     EXPECT_EQ(win->SendButton->text(), u"Send"_s);
+}
+
+// The client reads what the windows show once its connection is up: the image window's prompt and size for an
+// image, the settings window's model for a chat.
+TEST_F(PlainHttpHandlersTest, RequestsTakeWhatTheWindowsShow)
+{
+    FakeServer fake;
+    fake.setFallback({.hold = true});
+    image->ImagePrompt->setText(u"a \"red\" fox"_s);
+    image->sizeMenu->setCurrentIndex(3);
+    win->HTTPSock->Get(fake.url(u"/image/"_s));
+    ASSERT_TRUE(fake.waitForRequests(1));
+    EXPECT_EQ(fake.requests()[0].header("Prompt"), QByteArray("a \"red\" fox"));
+    EXPECT_EQ(fake.requests()[0].header("Size"), QByteArray("256x256"));
+    EXPECT_EQ(fake.requests()[0].body, QByteArray(R"({"prompt": "a \"red\" fox", "n": 1, "size": "256x256"})"));
+    win->HTTPSock->Stop();
+
+    Globals::RequestType = u"POST"_s;
+    QComboBox* models = PreferencesWindow::instance().aiModelInput;
+    models->addItem(u"ChatGPT 5"_s);
+    models->setCurrentText(u"ChatGPT 5"_s);
+    win->HTTPSock->Get(fake.url(u"/chat/"_s));
+    ASSERT_TRUE(fake.waitForRequests(2));
+    EXPECT_EQ(fake.requests()[1].header("AI-Model"), QByteArray("gpt-5"));
+    EXPECT_EQ(Globals::CurrentAiModel, u"gpt-5"_s);
+    win->HTTPSock->Stop();
 }

@@ -8,7 +8,7 @@
 #include "imagegen/PictureCanvas.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "platform/ServiceEndpoints.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/TcpConnection.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include "imagegen/core/ImageFiles.h"
 #include "platform/Files.h"
@@ -6,7 +6,6 @@
 #include "platform/TcpConnection.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
-#include "webclient/RequestSettings.h"
 #include "webclient/core/HTTPModule.h"
 #include "webclient/core/RequestFraming.h"
 
@@ -282,7 +281,7 @@ void BasicHTTP::SendRequest()
         return Http::isLoopbackAddress(u"http://"_s + QString::fromUtf8(host));
     };
     request.keyAllowed = loopback(ServerAddress) && (ProxyAddress.isEmpty() || loopback(ProxyAddress));
-    webclient::FillRequestSettings(request);
+    webclient::FillRequestSettings(request, FromWindows);
     KeyWithheld = (!request.keyAllowed || !request.credentialsAllowed) && !request.apiKey.isEmpty();
     const QByteArray text = RequestFraming::Build(request);
     Path = request.path;
@@ -339,17 +338,36 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
 {
     HeaderReceived = true;
     EndLine = m_reader.endLine();
-    const quint64 generation = m_generation;
-    if (!((status >= 100 && status <= 399) || status == 401) || status == 101) {
-        const QString content = QString::fromUtf8(headers.Get("Content"));
-        const QString url = QString::fromUtf8(headers.Get("url"));
-        fail([&] { emit ProtocolError(status, headers, content, url); });
+    if (!acceptStatus(status, headers))
         return false;
-    }
+    takeBodyLength();
+    QByteArray location;
+    if (!readFields(status, headers, location) || !reportHeaders(status, headers))
+        return false;
+    if (!location.isEmpty() && !followLocation(location))
+        return false;
+    return prepareBody(status, headers);
+}
 
+bool BasicHTTP::acceptStatus(int status, const HTTPHeaders& headers)
+{
+    if (((status >= 100 && status <= 399) || status == 401) && status != 101)
+        return true;
+    const QString content = QString::fromUtf8(headers.Get("Content"));
+    const QString url = QString::fromUtf8(headers.Get("url"));
+    fail([&] { emit ProtocolError(status, headers, content, url); });
+    return false;
+}
+
+void BasicHTTP::takeBodyLength()
+{
     Size = m_reader.framing() == ResponseReader::Framing::Length ? m_reader.contentLength() + ResumeSize : 0;
     IsChunked = m_reader.framing() == ResponseReader::Framing::Chunked;
-    QByteArray location;
+}
+
+bool BasicHTTP::readFields(int status, const HTTPHeaders& headers, QByteArray& location)
+{
+    const quint64 generation = m_generation;
     for (qsizetype i = 0; i < headers.Count(); ++i) {
         const QByteArray& name = headers.Field(i);
         const QByteArray& raw = headers.Value(i);
@@ -369,17 +387,29 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
                     return false;
             }
         } else if (HTTPModule::EqualsIgnoringCase(name, "WWW-Authenticate") && NeedAuthorization) {
-            QString user, pass;
-            const bool answered = NeedAuthorization(user, pass);
-            if (generation != m_generation)
+            if (!answerChallenge())
                 return false;
-            if (answered) {
-                Authorize(user, pass); // a new request; nothing more of this reply
-                return false;
-            }
         }
     }
+    return true;
+}
 
+bool BasicHTTP::answerChallenge()
+{
+    const quint64 generation = m_generation;
+    QString user, pass;
+    const bool answered = NeedAuthorization(user, pass);
+    if (generation != m_generation)
+        return false;
+    if (answered) {
+        Authorize(user, pass); // a new request; nothing more of this reply
+        return false;
+    }
+    return true;
+}
+
+bool BasicHTTP::reportHeaders(int status, const HTTPHeaders& headers)
+{
     const bool headOnly = kindIs(Command, u"HEAD") || kindIs(Command, u"OPTIONS");
     if (headOnly) {
         Command.clear();
@@ -387,6 +417,7 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
         emit GotHeaders(status, headers, false, true);
         return false;
     }
+    const quint64 generation = m_generation;
     emit GotHeaders(status, headers, false, false);
     if (generation != m_generation)
         return false;
@@ -394,26 +425,33 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
         FormData.clear();
         Command.clear();
     }
+    return true;
+}
 
-    if (!location.isEmpty()) {
-        const QString target = QString::fromUtf8(HttpUrl::ResolveReference(m_url, location));
-        if (!target.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
-            fail([&] { emit BadRedirection(target); });
-            return false;
-        }
-        if (++m_redirects > MaxRedirects) {
-            fail([this] { emit OperationError(u"Too Many Redirects!"_s, true); });
-            return false;
-        }
-        const bool handled = HandleRedirection && HandleRedirection(target);
-        if (generation != m_generation)
-            return false;
-        if (!handled) {
-            Redirect(target);
-            return false;
-        }
+bool BasicHTTP::followLocation(const QByteArray& location)
+{
+    const QString target = QString::fromUtf8(HttpUrl::ResolveReference(m_url, location));
+    if (!target.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
+        fail([&] { emit BadRedirection(target); });
+        return false;
     }
+    if (++m_redirects > MaxRedirects) {
+        fail([this] { emit OperationError(u"Too Many Redirects!"_s, true); });
+        return false;
+    }
+    const quint64 generation = m_generation;
+    const bool handled = HandleRedirection && HandleRedirection(target);
+    if (generation != m_generation)
+        return false;
+    if (!handled) {
+        Redirect(target);
+        return false;
+    }
+    return true;
+}
 
+bool BasicHTTP::prepareBody(int status, const HTTPHeaders& headers)
+{
     if (ResumeSize > 0 && status != 206 && !headers.Contains("Content-Range")) {
         fail([this] { emit OperationError(u"Server Doesn't Support Resuming"_s, true); });
         return false;

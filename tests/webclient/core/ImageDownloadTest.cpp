@@ -4,7 +4,7 @@
 
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QDir>
 #include <QFile>
