@@ -1,5 +1,6 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
+#include "appearance/core/Themes.h"
 #include "chat/ChatGlobals.h"
 #include "chat/core/Models.h"
 #include "chat/core/Personalities.h"
@@ -34,13 +35,6 @@ QStringList personalityNames()
     for (const auto& personality : chat::personalities())
         if (!personality.prompt.isEmpty())
             names.append(personality.menuName);
-    return names;
-}
-
-const QStringList& themeNames()
-{
-    static const QStringList names{u"Default"_s, u"Dark"_s, u"Blue Steel"_s,
-                                   u"Drawing Board"_s};
     return names;
 }
 
@@ -100,7 +94,7 @@ void PopulateMenus()
     if (!CustomPrompt.isEmpty())
         personalities.append(u"Custom"_s);
     refill(w.PersonalityMenu, personalities);
-    refill(w.ThemeDropDown, themeNames());
+    refill(w.ThemeDropDown, appearance::themeNames());
     refill(w.aiModelInput, modelMenuNames());
     CacheFontNames();
     // Rebuilt only when the installed fonts differ in number: the list is long.
@@ -180,7 +174,7 @@ void SetDefaultPrefs()
     SetPromptPrefs();
 
     if (CurrentTheme.isEmpty())
-        CurrentTheme = u"Default"_s;
+        CurrentTheme = appearance::themeName(appearance::Theme::Default);
 
     if (Text::isTrue(EnableSpeakResponse)) {
         w.SpeakResponsesCheckbox->setChecked(true);
