@@ -1,7 +1,7 @@
 // The main window's handlers of its plain-HTTP client: what each ending shows, spends and leaves behind.
 #include "OrvaneTest.h"
 
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "service/DebugTools.h"
 #include "service/core/TestRequests.h"
