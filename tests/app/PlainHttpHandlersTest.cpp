@@ -2,7 +2,7 @@
 #include "FakeServer.h"
 #include "OrvaneTest.h"
 
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "service/DebugTools.h"
 #include "service/core/TestRequests.h"

@@ -1,6 +1,6 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"

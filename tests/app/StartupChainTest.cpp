@@ -1,5 +1,5 @@
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 

@@ -1,6 +1,7 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "app/Menu.h"
@@ -36,21 +37,13 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        quietMainWindow();
+        quietMainWin();
     }
     void TearDown() override
     {
         m_endpoints.reset();
         AboutWindow::setTokenFetchTimeoutForTests(20s);
         OrvaneTest::TearDown();
-    }
-
-    // The main window without its start-up chain: these tests make their requests themselves.
-    static void quietMainWindow()
-    {
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
     }
 
     // The maker's web host on the fake server.
@@ -88,7 +81,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
 {
     for (const QString& language : {u"English"_s, u"Slovenian"_s}) {
         WindowRegistry::destroyAll();
-        quietMainWindow();
+        quietMainWin();
         Globals::Language = language;
         AboutWindow& about = AboutWindow::instance();
         EXPECT_FALSE(about.isVisible());

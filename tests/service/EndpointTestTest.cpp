@@ -1,9 +1,9 @@
 #include "ChatStart.h"
 #include "FakeServer.h"
+#include "LiveRequests.h"
 #include "OrvaneTest.h"
 
 #include "app/MainWin.h"
-#include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
@@ -11,7 +11,6 @@
 #include "service/DebugTools.h"
 #include "state/Globals.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -180,7 +179,7 @@ TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
     fake.releaseHeld();
     ASSERT_TRUE(waitUntil([] {
         drainEvents();
-        return QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly).isEmpty();
+        return liveRequests().isEmpty();
     }));
     EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Late test answer"_s), -1);
     EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField).indexOf(u"Late test answer"_s), -1);

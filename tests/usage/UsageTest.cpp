@@ -1,6 +1,7 @@
 // Usage accounting in the running program: answers counted into the month's file, the indicator, the alert
 // to the maker's proxy and the usage window.
 #include "ChatStart.h"
+#include "LiveRequests.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
 #include "DesktopFakes.h"
@@ -9,7 +10,6 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/widgets/Pictures.h"
-#include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Fields.h"
@@ -19,10 +19,10 @@
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,24 +37,6 @@ namespace {
 
 const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
 const QByteArray ALERT_PATH = "/orvane/usage-alert/";
-
-QList<RequestSocket*> liveRequests()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
-}
-
-// The image window's prompt field (made here while the image window doesn't have one of its own yet).
-QWidget* imagePrompt()
-{
-    ImageGenerateWin& window = ImageGenerateWin::instance();
-    auto* prompt = window.findChild<QWidget*>(u"ImagePrompt"_s);
-    if (!prompt) {
-        prompt = new QPlainTextEdit(window.content());
-        prompt->setObjectName(u"ImagePrompt"_s);
-    }
-    return prompt;
-}
 
 bool sameImage(const QIcon& icon, const QPixmap& picture)
 {
@@ -383,7 +365,7 @@ TEST_F(UsageTest, ImageEstimates)
     EXPECT_EQ(usageFile(), u"2026-07\n11050\ngpt-image-2.5-flare|10|0|1\n"_s);
 
     Globals::LastResponseHeaders = u"HTTP/1.1 200 OK\r\nX-Orvane-Cost-MicroUSD: 0\r\n"_s;
-    Ui::SetText(imagePrompt(), QString(8, u'b')); // 2 tokens
+    Ui::SetText(ImageGenerateWin::instance().ImagePrompt, QString(8, u'b')); // 2 tokens
     Globals::RecordImageGenerationUsage();
     EXPECT_TRUE(Globals::GotServerUsage);
     EXPECT_TRUE(Globals::LastResponseHeaders.isEmpty());

@@ -1,10 +1,9 @@
+#include "LiveRequests.h"
 #include "OrvaneTest.h"
 
 #include "app/App.h"
 #include "chat/RequestSockets.h"
 #include "settings/Preferences.h"
-
-#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
@@ -19,9 +18,7 @@ int main(int argc, char** argv)
             .tearDown =
                 [] {
                     // A request still in flight must not answer into the next test.
-                    const auto inFlight =
-                        QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
-                    for (RequestSocket* socket : inFlight)
+                    for (RequestSocket* socket : liveRequests())
                         delete socket;
                     settings::resetForTests();
                 },
