@@ -113,3 +113,16 @@ function(orvane_add_test name)
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()
+
+# orvane_require_targets(<prefix>): every .cpp of the calling folder is a target <prefix><name>. Where each target
+# has its own line (its own link line), a source without one would never be built nor run.
+function(orvane_require_targets prefix)
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(_source ${_sources})
+        get_filename_component(_name ${_source} NAME_WE)
+        if(NOT TARGET ${prefix}${_name})
+            file(RELATIVE_PATH _file ${PROJECT_SOURCE_DIR} ${_source})
+            message(FATAL_ERROR "${_file} has no target ${prefix}${_name} in ${CMAKE_CURRENT_LIST_FILE}")
+        endif()
+    endforeach()
+endfunction()
