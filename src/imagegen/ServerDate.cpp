@@ -6,7 +6,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
-#include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,12 +2,13 @@
 
 #include "platform/ConfigLines.h"
 #include "platform/Http.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QUrl>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +19,7 @@ struct State {
     std::optional<Addresses> override;
     QString loadedFrom; // the settings path `loaded` was read for
     Addresses loaded;
+    ProblemReporter reporter;
 };
 
 State& state()
@@ -55,6 +57,14 @@ const Field FIELDS[] = {
     {"fundingPage", &Addresses::fundingPage},
 };
 
+void report(const QString& text)
+{
+    if (const ProblemReporter& reporter = state().reporter)
+        reporter(text);
+    else
+        qWarning("%s", qPrintable(QString(text).replace(u'\r', u'\n')));
+}
+
 Addresses load(const QString& path)
 {
     QFile file(path);
@@ -66,10 +76,8 @@ Addresses load(const QString& path)
         addresses = detail::parseSettings(QString::fromUtf8(file.readAll()), defaults(), &problems);
     else
         problems.append(file.errorString());
-    if (!problems.isEmpty()) {
-        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s +
-                   problems.join(u'\r'));
-    }
+    if (!problems.isEmpty())
+        report(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
     return addresses;
 }
 
@@ -188,6 +196,11 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
 }
 
 } // namespace detail
+
+ProblemReporter setProblemReporter(ProblemReporter reporter)
+{
+    return std::exchange(state().reporter, std::move(reporter));
+}
 
 ScopedOverride::ScopedOverride(const Addresses& addresses) : m_previous(state().override)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every address of the maker's web services, in one place. By default they all point at the local service
@@ -31,8 +32,8 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost);
 Addresses defaults();
 
 // The addresses in force: a test's override, else the settings file (read once per preferences folder),
-// else the defaults. A settings file with lines that can't be used is reported once in a message box; its
-// usable lines still apply.
+// else the defaults. A settings file with lines that can't be used is reported once, through the problem
+// reporter; its usable lines still apply.
 const Addresses& current();
 inline QString chatProxy() { return current().chatProxy; }
 inline QString imageProxy() { return current().imageProxy; }
@@ -48,6 +49,11 @@ inline QString fundingPage() { return current().fundingPage; }
 QString makerWebPage(const QString& path);
 
 QString settingsFilePath();
+
+// Where the settings file's problems go, as the text of one message (CR between lines): the program shows
+// them in a box. Without a reporter they are logged. Returns the reporter it replaces.
+using ProblemReporter = std::function<void(const QString& text)>;
+ProblemReporter setProblemReporter(ProblemReporter reporter);
 
 namespace detail {
 // Reads the settings text over `base`; every line that can't be used adds a problem.

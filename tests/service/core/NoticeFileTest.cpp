@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "service/core/NoticeFile.h"
-#include "service/ServiceGlobals.h"
+#include "service/core/ServiceCoreGlobals.h"
 
 using namespace Qt::Literals::StringLiterals;
 using service::decideNotice;

@@ -1,17 +1,19 @@
 #include "LiveRequests.h"
-#include "OrvaneTest.h"
+#include "WidgetSteps.h"
 
 #include "app/App.h"
 #include "chat/RequestSockets.h"
 #include "settings/Preferences.h"
 
+#include <QApplication>
+
 int main(int argc, char** argv)
 {
-    return runTestBinary(argc, argv, [] {
+    return runTestBinary<QApplication>(argc, argv, [] {
         App orvane; // the application object, as the program's entry creates it
-        setFixtureSteps({
+        setFixtureSteps(widgetSteps({
             .setUp =
-                [&orvane] {
+                [&orvane](Captured) {
                     orvane.AppInitialised = false;
                     settings::resetForTests();
                 },
@@ -22,7 +24,8 @@ int main(int argc, char** argv)
                         delete socket;
                     settings::resetForTests();
                 },
-        });
+            .cleanUp = {},
+        }));
         return RUN_ALL_TESTS();
     });
 }
