@@ -18,15 +18,7 @@ WIDGET_MODULES = re.compile(r"Qt(Widgets|PrintSupport)/")
 
 # Includes that are on their way out, by file: each entry goes when its file no longer needs it (the check
 # says so).
-PENDING = {
-    "src/chat/core/Charsets.cpp": {"chat/ChatGlobals.h"},
-    "src/chat/core/Entries.cpp": {"chat/ChatGlobals.h"},
-    "src/chat/core/Models.cpp": {"chat/ChatGlobals.h"},
-    "src/chat/core/Personalities.cpp": {"chat/ChatGlobals.h"},
-    "src/chat/core/ReplyMessages.cpp": {"chat/ChatGlobals.h"},
-    "src/chat/core/RequestBody.cpp": {"chat/ChatGlobals.h"},
-    "src/imagegen/core/ImageRequest.cpp": {"chat/ChatGlobals.h"},
-}
+PENDING = {}
 
 # Which files, and what each may include besides Qt and the standard library.
 AREAS = [
