@@ -82,7 +82,7 @@ bool chatUsesTls();
 QString chatAddress(bool tls);
 // The chat's request headers in the order they are set: the proxy's set, or the standard set when Force
 // standard POST is on. Reads Globals.CurrentAiModel, so Post sets that first.
-QList<std::pair<QString, QByteArray>> chatRequestHeaders();
+HttpHeaderList chatRequestHeaders();
 
 // What a request of a kind may take. The chat and the image may bring 16 MB and wait as long as the
 // service needs; the background requests (notice file, date, usage alert, remote token, and any kind not

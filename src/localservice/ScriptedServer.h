@@ -22,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 struct ScriptedReply {
     int status{200};
-    HeaderPairs headers{};
+    HttpHeaderList headers{};
     QByteArray body{};
     int delayMs{0};                // wait this long before answering
     bool closeWithoutReply{false}; // close the connection instead of answering

@@ -150,8 +150,8 @@ void StandInService::forward(const chatproxy::Request& chat, const Responder& re
     const QString model = m_settings.upstreamModel.isEmpty() ? chat.model : m_settings.upstreamModel;
     const auto encoding = chat.replyEncoding;
     const QString upstreamHost = QUrl(m_settings.upstreamUrl).host();
-    const auto finish = [responder, encoding](int status, const QString& message, HeaderPairs headers = {}) {
-        headers.prepend({"Content-Type", "text/plain"});
+    const auto finish = [responder, encoding](int status, const QString& message, HttpHeaderList headers = {}) {
+        headers.prepend("Content-Type", "text/plain");
         responder.respond({status, headers, chatproxy::replyBody(message, encoding)});
     };
     postUpstream(m_settings.upstreamUrl, sharedKey ? m_settings.upstreamKey : chat.apiKey,

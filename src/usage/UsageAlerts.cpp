@@ -114,8 +114,7 @@ void ReportUsageAlert(const QString& level, double costMicroUSD, double tokens, 
     RequestSocket* socket = HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
                                          : static_cast<RequestSocket*>(new MyHTTPSocket(app));
     const QString email = CurrentHiddenUserEmail;
-    for (const auto& [name, value] : usage::alertHeaders(level, email, tokens, images, costMicroUSD))
-        socket->setRequestHeader(name, value);
+    socket->setRequestHeaders(usage::alertHeaders(level, email, tokens, images, costMicroUSD));
     socket->setPostContent("{}", u"application/json"_s);
     socket->rememberRequest(); // also the background requests' limits
     // The TLS class goes to the address's https:// form.

@@ -24,11 +24,11 @@ namespace {
 const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
 
 // The headers as "Name: value" lines, in the order they are set.
-QString printed(const QList<std::pair<QString, QByteArray>>& headers)
+QString printed(const HttpHeaderList& headers)
 {
     QString out;
     for (const auto& [name, value] : headers)
-        out += name + u": "_s + QString::fromUtf8(value) + u'\n';
+        out += QString::fromLatin1(name) + u": "_s + QString::fromUtf8(value) + u'\n';
     return out;
 }
 

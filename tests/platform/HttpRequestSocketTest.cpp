@@ -129,7 +129,7 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
 {
     struct Case {
         int status;
-        localservice::HeaderPairs headers;
+        HttpHeaderList headers;
     };
     const Case cases[] = {
         {102, {}},

@@ -127,7 +127,7 @@ TEST_F(UsageTest, AnswersAreCountedIntoTheMonthsFile)
     const struct {
         const char* what;
         QDate date;
-        localservice::HeaderPairs headers;
+        HttpHeaderList headers;
         QByteArray answer;
         const char16_t* file;
     } cases[] = {
@@ -186,18 +186,18 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
     EXPECT_EQ(request.path, ALERT_PATH);
     EXPECT_EQ(request.body, "{}");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
-    localservice::HeaderPairs ours;
-    for (const auto& pair : request.headers) {
+    HttpHeaderList ours;
+    for (const auto& [name, value] : request.headers) {
         if (!QList<QByteArray>{"host", "connection", "accept", "accept-language", "accept-encoding", "user-agent",
                                "content-type", "content-length"}
-                 .contains(pair.first.toLower()))
-            ours.append(pair);
+                 .contains(name.toLower()))
+            ours.append(name, value);
     }
-    const localservice::HeaderPairs expected = {
-        {"App-Version", "2.8.0"},          {"App-Client", "UB"},
-        {"Email", "me@example.org"},       {"X-Orvane-Usage-Level", "Moderate"},
+    const HttpHeaderList expected = {
+        {"App-Version", "2.8.0"},           {"App-Client", "UB"},
+        {"Email", "me@example.org"},        {"X-Orvane-Usage-Level", "Moderate"},
         {"X-Orvane-Input-Tokens", "60000"}, {"X-Orvane-Output-Tokens", "0"},
-        {"X-Orvane-Image-Count", "1"},     {"X-Orvane-Cost-MicroUSD", "310000"},
+        {"X-Orvane-Image-Count", "1"},      {"X-Orvane-Cost-MicroUSD", "310000"},
     };
     EXPECT_EQ(ours, expected);
     EXPECT_EQ(alertsFile(), u"2026-07\nModerate\n"_s);

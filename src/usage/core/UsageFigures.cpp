@@ -1,6 +1,6 @@
 #include "usage/core/UsageFigures.h"
 
-#include "state/Version.h"
+#include "platform/ServiceHeaders.h"
 
 #include <QStringList>
 
@@ -288,19 +288,17 @@ QString alertWarning(const QString& level)
     return u"Warning: \r\r"_s + what;
 }
 
-QList<std::pair<QString, QString>> alertHeaders(const QString& level, const QString& email, double tokens,
-                                                double images, double costMicroUSD)
+HttpHeaderList alertHeaders(const QString& level, const QString& email, double tokens, double images,
+                            double costMicroUSD)
 {
-    return {
-        {u"App-Version"_s, Version::Text},
-        {u"App-Client"_s, u"UB"_s},
-        {u"Email"_s, email.isEmpty() ? u"null"_s : email},
-        {u"X-Orvane-Usage-Level"_s, level},
-        {u"X-Orvane-Input-Tokens"_s, wholeNumber(tokens)},
-        {u"X-Orvane-Output-Tokens"_s, u"0"_s},
-        {u"X-Orvane-Image-Count"_s, wholeNumber(images)},
-        {u"X-Orvane-Cost-MicroUSD"_s, wholeNumber(costMicroUSD)},
-    };
+    HttpHeaderList headers = ServiceHeaders::shared();
+    headers.append("Email", (email.isEmpty() ? u"null"_s : email).toUtf8());
+    headers.append("X-Orvane-Usage-Level", level.toUtf8());
+    headers.append("X-Orvane-Input-Tokens", wholeNumber(tokens).toUtf8());
+    headers.append("X-Orvane-Output-Tokens", "0");
+    headers.append("X-Orvane-Image-Count", wholeNumber(images).toUtf8());
+    headers.append("X-Orvane-Cost-MicroUSD", wholeNumber(costMicroUSD).toUtf8());
+    return headers;
 }
 
 QString formatTokenCount(double count)

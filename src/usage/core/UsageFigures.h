@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -109,8 +111,8 @@ QByteArray alertsFileText(const QString& month, bool moderate, bool high);
 // The warning shown when a level is reached ("Warning: " CR CR and the level's text).
 QString alertWarning(const QString& level);
 // The usage alert's request headers, in the order they are sent.
-QList<std::pair<QString, QString>> alertHeaders(const QString& level, const QString& email, double tokens,
-                                                double images, double costMicroUSD);
+HttpHeaderList alertHeaders(const QString& level, const QString& email, double tokens, double images,
+                            double costMicroUSD);
 
 // A token count in its short form: 9999, 10k, 1.1m, 12m.
 QString formatTokenCount(double count);

@@ -1,5 +1,6 @@
 #include "webclient/core/RequestFraming.h"
 
+#include "platform/ServiceHeaders.h"
 #include "webclient/core/HTTPModule.h"
 
 #include <array>
@@ -19,6 +20,12 @@ QByteArray headerText(const QString& text)
     QString value = text;
     value.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
     return value.toUtf8();
+}
+
+void addServiceHeaders(HTTPHeaders& headers)
+{
+    for (const auto& [name, value] : ServiceHeaders::shared())
+        headers.Add(name, value);
 }
 
 QByteArray join(const QByteArray& requestLine, const HTTPHeaders& headers, const QByteArray& body)
@@ -91,8 +98,7 @@ QByteArray Build(Request& r)
         h.Add("Host", r.host);
         h.Add("Content-Type", "application/json; charset=utf-8");
         h.Add("Content-Length", QByteArray::number(body.size()));
-        h.Add("App-Version", "2.8.0");
-        h.Add("App-Client", "UB");
+        addServiceHeaders(h);
         if (r.credentialsAllowed)
             h.Add("API-Key", apiKey);
         if (r.currentProxyServer.size() > 4)
@@ -119,8 +125,7 @@ QByteArray Build(Request& r)
     h.Add("User-Agent", r.client);
     h.Add("Connection", "close");
     h.Add("AI-Model", headerText(r.model));
-    h.Add("App-Version", "2.8.0");
-    h.Add("App-Client", "UB");
+    addServiceHeaders(h);
     if (r.credentialsAllowed)
         h.Add("API-Key", apiKey);
     h.Add("URL-Encoded", "false");

@@ -28,7 +28,7 @@ protected:
     {
         QStringList lines;
         for (const auto& [name, value] : request.headers)
-            lines.append(name + u": "_s + QString::fromUtf8(value));
+            lines.append(QString::fromLatin1(name) + u": "_s + QString::fromUtf8(value));
         return lines;
     }
 
@@ -112,8 +112,8 @@ TEST_F(ImageRequestTest, AddressAndKey)
         const auto request = imagegen::imageRequest(u"fox"_s, u"32x32"_s, c.tls);
         EXPECT_EQ(request.address, c.address);
         ASSERT_GE(request.headers.size(), 3);
-        EXPECT_EQ(request.headers[2].first, u"API-Key"_s);
-        EXPECT_EQ(request.headers[2].second, c.sendsKey ? QByteArray("sk-secret") : QByteArray());
+        EXPECT_EQ(request.headers.pairs()[2].first, "API-Key");
+        EXPECT_EQ(request.headers.pairs()[2].second, c.sendsKey ? QByteArray("sk-secret") : QByteArray());
     }
 }
 
@@ -136,5 +136,5 @@ TEST_F(ImageRequestTest, Body)
     Globals::TestingInProgress = true;
     const auto test = imagegen::imageRequest(u"my words"_s, u"32x32"_s, false);
     EXPECT_EQ(test.body, QByteArray(R"({"prompt": "A cute cat", "n": 1, "size": "32x32"})"));
-    EXPECT_EQ(test.headers[test.headers.size() - 3].second, QByteArray("my words"));
+    EXPECT_EQ(test.headers.value("Prompt"), QByteArray("my words"));
 }
