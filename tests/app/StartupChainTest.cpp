@@ -9,6 +9,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/PreferencesWindow.h"
+#include "state/Version.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,7 +61,7 @@ protected:
     MainWin* w{};
 };
 
-const QString NOTICE = u"currentX: 2.8.0\r"_s; // longer than 5: the notice is in
+const QString NOTICE = u"currentX: "_s + Version::Text + u"\r"_s; // longer than 5: the notice is in
 const QString DATE = u"20261102"_s;
 
 } // namespace

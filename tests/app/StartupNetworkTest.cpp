@@ -13,6 +13,7 @@
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"
+#include "state/Version.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -57,7 +58,8 @@ const QByteArray NOTICE_PATH = "/updates/orvane-remote.txt";
 // sent with Return then reaches the chat proxy, and its answer is shown and spoken once.
 TEST_F(StartupNetworkTest, StartUpThenChat)
 {
-    fake.enqueue(NOTICE_PATH, {.body = "currentX: 2.8.0\r\nxUrl: \r\nlockApplication: false\r\n"});
+    fake.enqueue(NOTICE_PATH,
+                 {.body = "currentX: " + Version::Text.toUtf8() + "\r\nxUrl: \r\nlockApplication: false\r\n"});
     fake.enqueue("/date/", {.body = "2026-11-02"});
     fake.enqueue("/https/", {.body = "true"});
 
@@ -114,16 +116,16 @@ TEST_F(StartupNetworkTest, NoticeFilesThroughTheService)
     EXPECT_EQ(Globals::AppUpdateURL, u"https://dl.test/"_s);
     EXPECT_TRUE(w.SendButton->isEnabled()); // released by the parse, empty prompt or not
 
-    ASSERT_TRUE(checkForUpdates("currentX: 2.8.0\nxUrl:\nserverMessage: Back at noon\n"));
+    ASSERT_TRUE(checkForUpdates("currentX: " + Version::Text.toUtf8() + "\nxUrl:\nserverMessage: Back at noon\n"));
     ASSERT_TRUE(ServerMessageWindow::existing() && ServerMessageWindow::existing()->isVisible());
     EXPECT_EQ(Ui::Text(ServerMessageWindow::existing()->ServerMessageText), u"Back at noon"_s);
     EXPECT_TRUE(w.SendButton->isEnabled());
 
-    ASSERT_TRUE(checkForUpdates("currentX: 2.8.0\nxUrl:\nlockApplication: true\n"));
+    ASSERT_TRUE(checkForUpdates("currentX: " + Version::Text.toUtf8() + "\nxUrl:\nlockApplication: true\n"));
     EXPECT_FALSE(w.ChatPromptInput->isEnabled());
     EXPECT_FALSE(w.SendButton->isEnabled());
 
-    ASSERT_TRUE(checkForUpdates("currentX: 2.8.0\nxUrl:\nlockApplication: false\n"));
+    ASSERT_TRUE(checkForUpdates("currentX: " + Version::Text.toUtf8() + "\nxUrl:\nlockApplication: false\n"));
     EXPECT_TRUE(Globals::RemoteLockActive());
     EXPECT_FALSE(w.ChatPromptInput->isEnabled());
     EXPECT_FALSE(w.SendButton->isEnabled());

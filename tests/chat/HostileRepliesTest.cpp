@@ -9,6 +9,7 @@
 #include "platform/widgets/Fields.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
+#include "state/Version.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -54,7 +55,8 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
     };
     // Only the rows that wait for a time-out get short ones: the others end by their limits long before the
     // usual time-outs on any machine.
-    const QByteArray hugeMessage = "currentX: 2.8.0\nserverMessage: " + QByteArray(10 << 20, 'm') + "\n";
+    const QByteArray hugeMessage =
+        "currentX: " + Version::Text.toUtf8() + "\nserverMessage: " + QByteArray(10 << 20, 'm') + "\n";
     const Row rows[] = {
         {"chat, endless answer", u"POST"_s, {.act = Act::EndlessBody, .bytes = 1LL << 30, .announce = false}, tooLarge},
         {"chat, announced answer", u"POST"_s, {.act = Act::EndlessBody, .bytes = 1LL << 30}, tooLarge},
@@ -126,7 +128,8 @@ TEST_F(HostileRepliesTest, ServerTextIsCutBeforeLayout)
     EXPECT_TRUE(boxes[0].startsWith(u"A Server Error Occurred"_s));
     EXPECT_TRUE(boxes[0].endsWith(u"e\u2026"_s));
 
-    Globals::ParseUpdateInfo(u"currentX: 2.8.0\rxUrl: https://dl.test/\rserverMessage: "_s + QString(60000, u'm'));
+    Globals::ParseUpdateInfo(u"currentX: "_s + Version::Text + u"\rxUrl: https://dl.test/\rserverMessage: "_s +
+                             QString(60000, u'm'));
     ASSERT_TRUE(ServerMessageWindow::existing());
     const QString shown = Ui::Text(ServerMessageWindow::existing()->ServerMessageText);
     EXPECT_LE(shown.size(), 4000);

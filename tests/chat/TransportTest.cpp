@@ -11,6 +11,7 @@
 #include "platform/widgets/Fields.h"
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
+#include "state/Version.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,7 +39,7 @@ QString printed(const HttpHeaderList& headers)
 // charset.
 TEST_F(TransportTest, HeaderSets)
 {
-    const QString fixed = u"App-Version: 2.8.0\nApp-Client: UB\n"_s;
+    const QString fixed = u"App-Version: "_s + Version::Text + u"\nApp-Client: UB\n"_s;
     const QString prompt = u"Initial-Prompt: You are a helpful assistant.\\nAnswer \\\"briefly\\\".\n"_s;
     const QString makerOnly = u"Current-Prompt: Line one\\nsays \\\"hi\\\"\nTheme: Light\nSpeech-Enabled: False\n"
                               u"Email: null\nUsage-Level: Low\n"_s;
@@ -214,7 +215,7 @@ TEST_F(TransportTest, ProxyRequestOnTheWire)
     EXPECT_FALSE(request.encrypted);
     const std::pair<const char*, QByteArray> expected[] = {
         {"AI-Model", "gpt-5.6-luna"},
-        {"App-Version", "2.8.0"},
+        {"App-Version", Version::Text.toUtf8()},
         {"App-Client", "UB"},
         {"URL-Encoded", "false"},
         {"Tokens", "1024"},

@@ -7,6 +7,7 @@
 #include "localservice/StandInService.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/TextEncoding.h"
+#include "state/Version.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -135,7 +136,7 @@ TEST_F(StandInServiceTest, ServesProbeDateAndNotice)
     EXPECT_EQ(standIn.get(u"/https/"_s).body, "true");
     EXPECT_EQ(standIn.get(u"/date/"_s).body, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1());
     const QByteArray notice = standIn.get(u"/updates/orvane-remote.txt"_s).body;
-    EXPECT_TRUE(notice.startsWith("currentX: 2.8.0\n"));
+    EXPECT_TRUE(notice.startsWith("currentX: " + Version::Text.toUtf8() + "\n"));
     EXPECT_TRUE(notice.contains("\nxUrl: \n"));
     EXPECT_TRUE(notice.contains("\nlockApplication: false\n"));
     EXPECT_EQ(standIn.get(u"/no/such/path"_s).status, 404);
@@ -147,7 +148,7 @@ TEST_F(StandInServiceTest, RecordsUsageAlerts)
 {
     StandIn standIn(settingsIn(dir));
     const Reply reply = standIn.post("{}",
-                                     {{u"App-Version"_s, "2.8.0"},
+                                     {{u"App-Version"_s, Version::Text.toUtf8()},
                                       {u"Email"_s, "me@example.org"},
                                       {u"X-Orvane-Usage-Level"_s, "Moderate"},
                                       {u"X-Orvane-Input-Tokens"_s, "60000"},

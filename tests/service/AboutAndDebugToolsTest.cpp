@@ -96,7 +96,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
         EXPECT_EQ(about.contentSize(), QSize(365, 155));
         EXPECT_EQ(about.AppTitle->text(), u"Orvane"_s);
         EXPECT_EQ(about.AppTitle->geometry(), QRect(160, 14, 93, 24));
-        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v2.8.0"_s);
+        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v"_s + Version::Text);
         EXPECT_EQ(about.AboutVersionLabel->geometry(), QRect(246, 18, 57, 20));
         EXPECT_EQ(about.TermsOfUseLink->text(), u"Terms of use"_s);
         EXPECT_EQ(about.TermsOfUseLink->font().family(), u"Chicago"_s);

@@ -10,6 +10,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "service/DebugTools.h"
 #include "state/Globals.h"
+#include "state/Version.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,7 +26,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QByteArray CHAT = "/orvane/openai-proxy/";
-const QByteArray NOTICE = "currentX: 2.8.0\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
+const QByteArray NOTICE =
+    "currentX: " + Version::Text.toUtf8() + "\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
 const QColor GOOD(0, 255, 75);
 const QColor BAD(255, 0, 0);
 

@@ -18,6 +18,7 @@
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
+#include "state/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,10 +195,14 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
             ours.append(name, value);
     }
     const HttpHeaderList expected = {
-        {"App-Version", "2.8.0"},           {"App-Client", "UB"},
-        {"Email", "me@example.org"},        {"X-Orvane-Usage-Level", "Moderate"},
-        {"X-Orvane-Input-Tokens", "60000"}, {"X-Orvane-Output-Tokens", "0"},
-        {"X-Orvane-Image-Count", "1"},      {"X-Orvane-Cost-MicroUSD", "310000"},
+        {"App-Version", Version::Text.toUtf8()},
+        {"App-Client", "UB"},
+        {"Email", "me@example.org"},
+        {"X-Orvane-Usage-Level", "Moderate"},
+        {"X-Orvane-Input-Tokens", "60000"},
+        {"X-Orvane-Output-Tokens", "0"},
+        {"X-Orvane-Image-Count", "1"},
+        {"X-Orvane-Cost-MicroUSD", "310000"},
     };
     EXPECT_EQ(ours, expected);
     EXPECT_EQ(alertsFile(), u"2026-07\nModerate\n"_s);

@@ -4,6 +4,7 @@
 #include "imagegen/core/ImageRequest.h"
 #include "platform/ServiceEndpoints.h"
 #include "state/Globals.h"
+#include "state/Version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,18 +67,18 @@ TEST_F(ImageRequestTest, Headers)
 {
     Globals::APIKey = u"sk-secret"_s;
     const auto plain = imagegen::imageRequest(u"a \"red\" fox"_s, u"64x64"_s, true);
-    EXPECT_EQ(headerLines(plain), (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
-                                               u"Theme: Dark"_s, u"Speech-Enabled: False"_s,
-                                               u"Email: me@example.com"_s, u"Usage-Level: Low"_s,
-                                               u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
+    EXPECT_EQ(headerLines(plain),
+              (QStringList{u"App-Version: "_s + Version::Text, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+                           u"Theme: Dark"_s, u"Speech-Enabled: False"_s, u"Email: me@example.com"_s,
+                           u"Usage-Level: Low"_s, u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 
     Globals::OverridePOST = u"true"_s;
     Globals::CurrentProxyServer = u"x"_s;
     const auto custom = imagegen::imageRequest(u"fox"_s, u"64x64"_s, true);
-    EXPECT_EQ(headerLines(custom), (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
-                                                u"Standard-POST: true"_s, u"Theme: Hidden"_s,
-                                                u"Speech-Enabled: Hidden"_s, u"Email: Hidden"_s, u"Prompt: fox"_s,
-                                                u"Size: 64x64"_s, u"Number: 1"_s}));
+    EXPECT_EQ(headerLines(custom),
+              (QStringList{u"App-Version: "_s + Version::Text, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+                           u"Standard-POST: true"_s, u"Theme: Hidden"_s, u"Speech-Enabled: Hidden"_s,
+                           u"Email: Hidden"_s, u"Prompt: fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 }
 
 // Where the request goes, and whether the key goes with it: never in clear text to another machine.

@@ -4,6 +4,7 @@
 #include "service/core/AllowanceReset.h"
 #include "service/core/EndpointStages.h"
 #include "service/core/TestRequests.h"
+#include "state/Version.h"
 
 #include <QFile>
 
@@ -132,8 +133,8 @@ TEST(EndpointStagesTest, AnswersAndHowTheyShow)
         {Stage::Date, u"FAIL"_s, false, K::Unchanged, {}},
         {Stage::Date, u"20261216"_s, true, K::Good, u"OK"_s},
         {Stage::Date, u"19991231"_s, true, K::Unchanged, {}},
-        {Stage::Updates, u"currentX: 2.8.0"_s, true, K::Good, u"OK"_s},
-        {Stage::Updates, u"CurrentX: 2.8.0"_s, true, K::Good, u"OK"_s},
+        {Stage::Updates, u"currentX: "_s + Version::Text, true, K::Good, u"OK"_s},
+        {Stage::Updates, u"CurrentX: "_s + Version::Text, true, K::Good, u"OK"_s},
         {Stage::Updates, u"<html>"_s, true, K::Unchanged, {}},
         {Stage::Http, u""_s, false, K::Good, u""_s},
         {Stage::Http, u"FAIL"_s, true, K::Fail, u"FAIL"_s},
