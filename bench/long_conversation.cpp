@@ -35,7 +35,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 const QString QUESTION = u"Could you tell me a little more about that, please?"_s;
 
 // A chat-completions document whose content is `length` characters of plain prose with a line break now and

@@ -12,9 +12,9 @@
 // order, and every request is recorded.
 //
 //     ScriptedServer server;
-//     server.enqueue("/date/", {.body = "2026-03-01"});
-//     server.enqueue("/orvane/openai-proxy/", {.closeWithoutReply = true});
-//     ... fetch server.url("/date/") ...
+//     server.enqueue(ServicePaths::ServerDate, {.body = "2026-03-01"});
+//     server.enqueue(ServicePaths::ChatProxy, {.closeWithoutReply = true});
+//     ... fetch server.url(QLatin1StringView(ServicePaths::ServerDate)) ...
 //     server.requests()[0].header("Accept")
 namespace localservice {
 

@@ -151,7 +151,7 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         EXPECT_EQ(Globals::ChatPrompt, c.expected);
         EXPECT_EQ(Globals::RequestType, u"POST"_s);
         EXPECT_TRUE(fake.waitForRequests(int(++sent)));
-        EXPECT_EQ(fake.requests().last().path, "/orvane/openai-proxy/");
+        EXPECT_EQ(fake.requests().last().path, ServicePaths::ChatProxy);
         Globals::RequestType.clear();
     }
     EXPECT_TRUE(w->SendButton->isEnabled());

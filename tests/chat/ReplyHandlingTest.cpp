@@ -14,6 +14,7 @@
 #include "service/DebugTools.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
+#include "platform/ServicePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,11 +130,19 @@ TEST_F(ReplyHandlingTest, StatusTable)
         QByteArray path;
         switch (r.target) {
         case Target::MakerChat:
-        case Target::MakerChatTls: path = "/orvane/openai-proxy/"; break;
+        case Target::MakerChatTls:
+            path = ServicePaths::ChatProxy;
+            break;
         case Target::OwnChat: path = "/own/chat"; break;
-        case Target::Notice: path = "/updates/orvane-remote.txt", address = ServiceEndpoints::noticeFile(); break;
-        case Target::Date: path = "/date/", address = ServiceEndpoints::serverDate(); break;
-        case Target::ImageTest: path = "/orvane/image-test/", address = ServiceEndpoints::imageTest(); break;
+        case Target::Notice:
+            path = ServicePaths::NoticeFile, address = ServiceEndpoints::noticeFile();
+            break;
+        case Target::Date:
+            path = ServicePaths::ServerDate, address = ServiceEndpoints::serverDate();
+            break;
+        case Target::ImageTest:
+            path = ServicePaths::ImageTest, address = ServiceEndpoints::imageTest();
+            break;
         }
         fake.enqueue(path, {.status = r.status, .headers = {{"Location", "/elsewhere"}}, .body = r.body});
         messages.clear();
@@ -238,9 +247,9 @@ TEST_F(ReplyHandlingTest, UsageFromAReply)
     useMakerServer(fake);
     ASSERT_TRUE(QDir().mkpath(DataFolders::appDataFolder()));
     const QString usageFile = DataFolders::appDataFolder() + u"/usage"_s;
-    fake.enqueue("/orvane/openai-proxy/",
+    fake.enqueue(ServicePaths::ChatProxy,
                  {.headers = {{"X-Orvane-Model", "gpt-5.1"}, {"X-Orvane-Input-Tokens", "120"}}, .body = "Hi"});
-    fake.enqueue("/orvane/openai-proxy/", {.headers = {{"X-Orvane-Model", "gpt-5.1"}}, .body = "Hi"});
+    fake.enqueue(ServicePaths::ChatProxy, {.headers = {{"X-Orvane-Model", "gpt-5.1"}}, .body = "Hi"});
     start(u"POST"_s);
     ASSERT_TRUE(waitForRequestsToEnd());
     const QString month = usage::currentMonth();
@@ -263,7 +272,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
 
     {
         SCOPED_TRACE("GET");
-        fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
+        fake.enqueue(ServicePaths::NoticeFile, {.body = QUIET_NOTICE});
         main.SendButton->setEnabled(false);
         holdAlert();
         start(u"GET"_s, ServiceEndpoints::noticeFile());
@@ -281,7 +290,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         main.DateCheckTimer->setMode(ModeTimer::Repeating);
         main.RequestCheck->setMode(ModeTimer::Off);
         main.RequestCheck->setPeriod(200);
-        fake.enqueue("/date/", {.body = "2026-03-01"});
+        fake.enqueue(ServicePaths::ServerDate, {.body = "2026-03-01"});
         holdAlert();
         start(u"DATE"_s, ServiceEndpoints::serverDate());
         ASSERT_TRUE(waitForRequestsToEnd());
@@ -296,7 +305,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
     }
     {
         SCOPED_TRACE("IMAGE");
-        fake.enqueue("/orvane/image-test/", {.body = "\x89PNG"});
+        fake.enqueue(ServicePaths::ImageTest, {.body = "\x89PNG"});
         holdAlert();
         start(u"IMAGE"_s, ServiceEndpoints::imageTest());
         ASSERT_TRUE(waitForRequestsToEnd());
@@ -306,7 +315,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
     }
     {
         SCOPED_TRACE("USAGEALERT");
-        fake.enqueue("/orvane/usage-alert/", {.body = "ok"});
+        fake.enqueue(ServicePaths::UsageAlert, {.body = "ok"});
         holdAlert();
         start(u"USAGEALERT"_s, ServiceEndpoints::usageAlert());
         ASSERT_TRUE(waitForRequestsToEnd());
@@ -346,19 +355,19 @@ TEST_F(ReplyHandlingTest, EndpointTestMarks)
         bool testingAfter;
     };
     const Case cases[] = {
-        {"http fails", u"http"_s, u"POST"_s, false, "/orvane/openai-proxy/", 500, "x", &DebugTools::ResponseHTTP,
+        {"http fails", u"http"_s, u"POST"_s, false, ServicePaths::ChatProxy, 500, "x", &DebugTools::ResponseHTTP,
          u"FAIL"_s, true},
-        {"http works", u"http"_s, u"POST"_s, false, "/orvane/openai-proxy/", 200, "x", &DebugTools::ResponseHTTP,
+        {"http works", u"http"_s, u"POST"_s, false, ServicePaths::ChatProxy, 200, "x", &DebugTools::ResponseHTTP,
          u"OK"_s, true},
-        {"https works", u"https"_s, u"POST"_s, true, "/orvane/openai-proxy/", 200, "x", &DebugTools::ResponseHTTPS,
+        {"https works", u"https"_s, u"POST"_s, true, ServicePaths::ChatProxy, 200, "x", &DebugTools::ResponseHTTPS,
          u"OK"_s, true},
-        {"dalle fails", u"dalle"_s, u"IMAGE"_s, false, "/orvane/image-test/", 404, "x", &DebugTools::ResponseDalle,
+        {"dalle fails", u"dalle"_s, u"IMAGE"_s, false, ServicePaths::ImageTest, 404, "x", &DebugTools::ResponseDalle,
          u"FAIL"_s, true},
-        {"date, plain", u"date"_s, u"DATE"_s, false, "/date/", 200, "2026-03-01", &DebugTools::ResponseDate,
-         u"20260301"_s, false},
-        {"date, TLS", u"date"_s, u"DATE"_s, true, "/date/", 200, "2026-03-01", &DebugTools::ResponseDate,
-         u"2026-03-01"_s, false},
-        {"updates", u"updates"_s, u"GET"_s, false, "/updates/orvane-remote.txt", 200, "a: 1\n",
+        {"date, plain", u"date"_s, u"DATE"_s, false, ServicePaths::ServerDate, 200, "2026-03-01",
+         &DebugTools::ResponseDate, u"20260301"_s, false},
+        {"date, TLS", u"date"_s, u"DATE"_s, true, ServicePaths::ServerDate, 200, "2026-03-01",
+         &DebugTools::ResponseDate, u"2026-03-01"_s, false},
+        {"updates", u"updates"_s, u"GET"_s, false, ServicePaths::NoticeFile, 200, "a: 1\n",
          &DebugTools::ResponseUpdates, u"a: 1\n"_s, false},
     };
     for (const auto& c : cases) {

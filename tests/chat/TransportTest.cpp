@@ -12,6 +12,7 @@
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
 #include "state/Version.h"
+#include "platform/ServicePaths.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,7 +23,7 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
 // The headers as "Name: value" lines, in the order they are set.
 QString printed(const HttpHeaderList& headers)
@@ -92,9 +93,9 @@ TEST_F(TransportTest, HeaderSets)
 // and the key's protection.
 TEST_F(TransportTest, TransportAndAddress)
 {
-    const QString maker = u"http://proxy.maker.example/orvane/openai-proxy/"_s;
-    const QString makerTls = u"https://proxy.maker.example/orvane/openai-proxy/"_s;
-    const QString local = u"http://127.0.0.1:47880/orvane/openai-proxy/"_s;
+    const QString maker = u"http://proxy.maker.example"_s + QLatin1StringView(ServicePaths::ChatProxy);
+    const QString makerTls = u"https://proxy.maker.example"_s + QLatin1StringView(ServicePaths::ChatProxy);
+    const QString local = u"http://127.0.0.1:47880"_s + QLatin1StringView(ServicePaths::ChatProxy);
     struct Case {
         const char* name;
         bool httpsEnabled;
@@ -295,7 +296,7 @@ TEST_F(TransportTest, TwoRequestsInFlightKeepTheirReplies)
     FakeServer fake;
     useMakerServer(fake);
     fake.enqueue(PROXY_PATH, {.body = "The chat's answer", .hold = true});
-    fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
+    fake.enqueue(ServicePaths::NoticeFile, {.body = QUIET_NOTICE});
 
     sendPrompt(u"Question"_s);
     ASSERT_TRUE(fake.waitForRequests(1));

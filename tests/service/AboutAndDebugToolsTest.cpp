@@ -151,7 +151,7 @@ TEST_F(AboutAndDebugToolsTest, RemoteTokenAndItsIndicator)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token.toStdString());
-        fake.enqueue("/remote/0001.txt", c.reply);
+        fake.enqueue(ServicePaths::RemoteTokenFile, c.reply);
         fetchToken();
         EXPECT_EQ(Globals::RemoteTokenPW, c.token);
         EXPECT_EQ(indicator(), c.indicator);
@@ -167,7 +167,7 @@ TEST_F(AboutAndDebugToolsTest, SilentTokenHostTimesOut)
     useServer(fake);
     AboutWindow::setTokenFetchTimeoutForTests(300ms);
     Globals::RemoteTokenPW = u"earlier token"_s;
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg", .hold = true});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg", .hold = true});
     fetchToken();
     EXPECT_EQ(Globals::RemoteTokenPW, QString());
     EXPECT_EQ(indicator(), GREY);
@@ -179,7 +179,7 @@ TEST_F(AboutAndDebugToolsTest, DebugToolsCommandFetchesThroughAHiddenAboutWindow
 {
     FakeServer fake;
     useServer(fake);
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg"});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg"});
     AboutWindow::instance().close();
     drainEvents();
     ASSERT_EQ(AboutWindow::existing(), nullptr);

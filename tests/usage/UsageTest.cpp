@@ -36,8 +36,8 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
-const QByteArray ALERT_PATH = "/orvane/usage-alert/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
+const QByteArray ALERT_PATH = ServicePaths::UsageAlert;
 
 QList<RequestSocket*> liveRequests()
 {

@@ -16,7 +16,7 @@ protected:
     {
         OrvaneTest::SetUp();
         using namespace Globals;
-        ProxyImageGeneration = u"http://proxy.example/orvane/image-proxy/"_s;
+        ProxyImageGeneration = u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy);
         CurrentTheme = u"Dark"_s;
         EnableSpeakResponse = u"False"_s;
         CurrentHiddenUserEmail = u"me@example.com"_s;
@@ -93,9 +93,24 @@ TEST_F(ImageRequestTest, AddressAndKey)
         bool sendsKey;
     };
     const Case cases[] = {
-        {"maker's proxy over TLS", {}, false, true, u"https://proxy.example/orvane/image-proxy/"_s, true},
-        {"maker's proxy in clear", {}, false, false, u"http://proxy.example/orvane/image-proxy/"_s, false},
-        {"endpoint test", {}, true, false, u"http://proxy.example/orvane/image-test/"_s, false},
+        {"maker's proxy over TLS",
+         {},
+         false,
+         true,
+         u"https://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         true},
+        {"maker's proxy in clear",
+         {},
+         false,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         false},
+        {"endpoint test",
+         {},
+         true,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageTest),
+         false},
         {"own endpoint over TLS", u"http://img.example:8443/v1/images"_s, true, true,
          u"https://img.example:8443/v1/images"_s, true},
         {"own https endpoint", u"https://img.example/v1/images"_s, false, false, u"https://img.example/v1/images"_s,

@@ -1,6 +1,7 @@
 // The request text of each kind of request.
 #include "webclient/core/RequestFraming.h"
 #include "state/Version.h"
+#include "platform/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ Request imageRequest()
 {
     Request r;
     r.kind = u"image"_s;
-    r.path = "/orvane/image-proxy/";
+    r.path = ServicePaths::ImageProxy;
     r.host = "127.0.0.1:48017";
     r.apiKey = u"sk-key"_s;
     r.overridePOST = u"False"_s;
@@ -33,7 +34,8 @@ Request imageRequest()
 TEST(RequestFraming, ImageRequestBySettings)
 {
     const QByteArray body = "{\"prompt\": \"A \\\"cute\\\" cat\\tin caf\xc3\xa9\", \"n\": 1, \"size\": \"256x256\"}";
-    const QByteArray head = "POST /orvane/image-proxy/ HTTP/1.1\r\nHost: 127.0.0.1:48017\r\n"
+    const QByteArray head = "POST " + QByteArray(ServicePaths::ImageProxy) +
+                            " HTTP/1.1\r\nHost: 127.0.0.1:48017\r\n"
                             "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
                             QByteArray::number(body.size()) + "\r\nApp-Version: " + Version::Text.toUtf8() +
                             "\r\nApp-Client: UB\r\n";
