@@ -147,7 +147,7 @@ public:
         QTest::keyClick(main.ChatPromptInput, Qt::Key_Return);
         const qsizetype sent = Globals::ConversationHistory.size();
         QDeadlineTimer deadline(60'000);
-        while (!(Globals::ConversationHistory.size() > sent && Globals::RequestType.isEmpty())) {
+        while (!(Globals::ConversationHistory.size() > sent && Globals::RequestType == RequestKind::None)) {
             if (deadline.hasExpired())
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);

@@ -154,7 +154,7 @@ void ParseResponse(const QByteArray& content)
     main.SetSendEnabled(true);
     main.SendButton->setText(u"Send"_s);
     main.Status->setText({});
-    RequestType.clear();
+    RequestType = RequestKind::None;
 }
 
 // Text stays Unicode in memory: the Mac encodings apply where it leaves the program (the conversation

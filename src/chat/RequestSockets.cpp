@@ -38,7 +38,7 @@ bool chatUsesTls()
     using namespace Globals;
     // The endpoint test's chat goes by TLS only at its "https" stage (and only when TLS is usable); over
     // plain HTTP it carries no key (see RequestSocket::Post).
-    const testrequests::Tag test = testrequests::pendingTag(u"POST"_s);
+    const testrequests::Tag test = testrequests::pendingTag(RequestKind::Post);
     if (test.isTest())
         return HttpsEnabled && Text::equals(test.stage, u"https"_s);
     // The key is the user's secret: to the maker's proxy it travels only encrypted, unless the proxy is
@@ -72,9 +72,9 @@ std::pair<std::chrono::milliseconds, std::chrono::milliseconds>& backgroundTimeo
 
 } // namespace
 
-RequestLimits requestLimits(const QString& kind)
+RequestLimits requestLimits(RequestKind kind)
 {
-    if (Text::equals(kind, u"POST"_s) || Text::equals(kind, u"IMAGE"_s))
+    if (kind == RequestKind::Post || kind == RequestKind::Image)
         return {16 * 1024 * 1024, std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     return {HttpRequestSocket::DefaultMaxBodyBytes, backgroundTimeouts().first, backgroundTimeouts().second};
 }
@@ -155,10 +155,10 @@ RequestSocket::RequestSocket(bool tls, QObject* parent) : HttpRequestSocket(pare
 
 RequestSocket::~RequestSocket() { liveSockets().removeOne(this); }
 
-bool RequestSocket::otherRequestInFlight(const QString& kind)
+bool RequestSocket::otherRequestInFlight(RequestKind kind)
 {
     for (const RequestSocket* socket : liveSockets()) {
-        if ((socket->isBusy() || socket->m_handlingReply) && !Text::equals(socket->m_kind, kind))
+        if ((socket->isBusy() || socket->m_handlingReply) && socket->m_kind != kind)
             return true;
     }
     return false;
@@ -188,14 +188,15 @@ void RequestSocket::Post()
     // The endpoint test's plain-HTTP chat tests the transport, not the user's account: it sends no key to
     // another machine.
     const QString address = chat::chatAddress(m_tls);
-    const bool withoutKey = testrequests::pendingTag(u"POST"_s).isTest() && !m_tls && !Http::isLoopbackAddress(address);
+    const bool withoutKey =
+        testrequests::pendingTag(RequestKind::Post).isTest() && !m_tls && !Http::isLoopbackAddress(address);
     for (const auto& [name, value] : chat::chatRequestHeaders()) {
         const QString header = QString::fromLatin1(name);
         if (withoutKey && Text::equals(header, u"Authorization"_s))
             continue;
         setRequestHeader(header, withoutKey && Text::equals(header, u"API-Key"_s) ? QByteArray() : value);
     }
-    RequestType = u"POST"_s;
+    RequestType = RequestKind::Post;
     MainWin::instance().Status->setText(u"Connecting to server..."_s);
     rememberRequest();
     post(address);
@@ -209,7 +210,7 @@ void RequestSocket::GenerateImage()
     clearRequestHeaders();
     setRequestHeaders(request.headers);
     setPostContent(request.body, u"application/json"_s);
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     window.ImageGenerationStatus->setText(u"Connecting to server..."_s);
     rememberRequest();
     post(request.address);
@@ -219,7 +220,7 @@ void RequestSocket::GetURL(const QString& url)
 {
     QLabel* status = MainWin::instance().Status;
     status->setText(u"Connecting to server..."_s);
-    if (Text::equals(Globals::RequestType, u"DATE"_s))
+    if (Globals::RequestType == RequestKind::Date)
         status->setText(u"Checking date..."_s);
     rememberRequest();
     get(url);

@@ -4,9 +4,6 @@
 
 namespace ServiceHeaders {
 
-HttpHeaderList shared()
-{
-    return {{"App-Version", Version::Text.toUtf8()}, {"App-Client", QByteArray(AppClient.data(), AppClient.size())}};
-}
+HttpHeaderList shared() { return {{"App-Version", Version::Text.toUtf8()}, {"App-Client", AppClient.toUtf8()}}; }
 
 } // namespace ServiceHeaders

@@ -7,7 +7,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Text {
 
-bool equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool startsWith(const QString& text, const QString& prefix) { return text.startsWith(prefix, Qt::CaseInsensitive); }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Comparisons of settings, labels, keys, header names, kinds and extensions ignore case everywhere in
 // the program: use these, never a plain ==.
 namespace Text {
 
-bool equals(const QString& a, const QString& b);
+bool equals(QStringView a, QStringView b);
 bool startsWith(const QString& text, const QString& prefix);
 bool endsWith(const QString& text, const QString& suffix);
 bool contains(const QString& text, const QString& needle);

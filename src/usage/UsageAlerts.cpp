@@ -75,7 +75,7 @@ void UpdateUsageIndicator()
     if (!isAlertLevel(level))
         return;
     // Another request's answer is still to come or being handled: the alert waits for it.
-    if (RequestSocket::otherRequestInFlight(u"USAGEALERT"_s)) {
+    if (RequestSocket::otherRequestInFlight(RequestKind::UsageAlert)) {
         PendingUsageAlertLevel = level;
         PendingUsageAlertCost = totals.costMicroUSD;
         PendingUsageAlertTokens = totals.tokens();
@@ -109,7 +109,7 @@ void ReportUsageAlert(const QString& level, double costMicroUSD, double tokens, 
 {
     if (!alertDue(level))
         return;
-    RequestType = u"USAGEALERT"_s;
+    RequestType = RequestKind::UsageAlert;
     QObject* app = QCoreApplication::instance();
     RequestSocket* socket = HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
                                          : static_cast<RequestSocket*>(new MyHTTPSocket(app));

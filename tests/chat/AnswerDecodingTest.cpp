@@ -171,7 +171,7 @@ TEST_F(AnswerDecodingTest, ParseResponseEffects)
     MainWin& main = MainWin::instance(); // its first opening reads the preferences
     Globals::AIResponder = u"ChatGPT:"_s;
     Globals::EnableSpeakResponse = u"True"_s;
-    Globals::RequestType = u"POST"_s;
+    Globals::RequestType = RequestKind::Post;
     Globals::UpdateConversationHistory(u"You:"_s, u"Hi"_s);
     const QString before = Globals::ConversationHistory;
     main.SendButton->setEnabled(false);
@@ -189,7 +189,7 @@ TEST_F(AnswerDecodingTest, ParseResponseEffects)
     EXPECT_TRUE(main.SendButton->isEnabled());
     EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     EXPECT_EQ(main.Status->text(), QString());
-    EXPECT_EQ(Globals::RequestType, QString());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 
     // Speech off: nothing spoken; an empty body gives the label alone.
     Globals::EnableSpeakResponse = u"False"_s;

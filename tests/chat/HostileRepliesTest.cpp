@@ -49,7 +49,7 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
     const QString unreachable = u"Error: Try again soon."_s;
     struct Row {
         const char* name;
-        QString kind;
+        RequestKind kind;
         HostileServer::Script script;
         QString status;
     };
@@ -58,16 +58,19 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
     const QByteArray hugeMessage =
         "currentX: " + Version::Text.toUtf8() + "\nserverMessage: " + QByteArray(10 << 20, 'm') + "\n";
     const Row rows[] = {
-        {"chat, endless answer", u"POST"_s, {.act = Act::EndlessBody, .bytes = 1LL << 30, .announce = false}, tooLarge},
-        {"chat, announced answer", u"POST"_s, {.act = Act::EndlessBody, .bytes = 1LL << 30}, tooLarge},
-        {"chat, headers", u"POST"_s, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
-        {"notice, 10 MB server message", u"GET"_s, {.act = Act::Body, .body = hugeMessage}, tooLarge},
-        {"notice, headers", u"GET"_s, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
-        {"notice, drip", u"GET"_s, {.act = Act::Drip}, unreachable},
-        {"notice, silence", u"GET"_s, {.act = Act::Silence}, unreachable},
-        {"date, error page", u"DATE"_s, {.act = Act::EndlessBody, .status = 500, .bytes = 10 << 20}, tooLarge},
-        {"date, drip", u"DATE"_s, {.act = Act::Drip}, unreachable},
-        {"date, silence", u"DATE"_s, {.act = Act::Silence}, unreachable},
+        {"chat, endless answer",
+         RequestKind::Post,
+         {.act = Act::EndlessBody, .bytes = 1LL << 30, .announce = false},
+         tooLarge},
+        {"chat, announced answer", RequestKind::Post, {.act = Act::EndlessBody, .bytes = 1LL << 30}, tooLarge},
+        {"chat, headers", RequestKind::Post, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
+        {"notice, 10 MB server message", RequestKind::Get, {.act = Act::Body, .body = hugeMessage}, tooLarge},
+        {"notice, headers", RequestKind::Get, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
+        {"notice, drip", RequestKind::Get, {.act = Act::Drip}, unreachable},
+        {"notice, silence", RequestKind::Get, {.act = Act::Silence}, unreachable},
+        {"date, error page", RequestKind::Date, {.act = Act::EndlessBody, .status = 500, .bytes = 10 << 20}, tooLarge},
+        {"date, drip", RequestKind::Date, {.act = Act::Drip}, unreachable},
+        {"date, silence", RequestKind::Date, {.act = Act::Silence}, unreachable},
     };
     Globals::UpdateConversationHistory(u"You:"_s, u"Kept question"_s);
     Globals::UpdateConversationHistory(u"ChatGPT:"_s, u"Kept answer"_s);
@@ -81,9 +84,9 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
         const QString transcript = Globals::ConversationHistory;
         const QMap<QString, QByteArray> files = snapshot(prefsFolder());
 
-        if (r.kind == u"POST")
+        if (r.kind == RequestKind::Post)
             sendPrompt(u"A question"_s);
-        else if (r.kind == u"GET")
+        else if (r.kind == RequestKind::Get)
             Globals::GetUpdateData();
         else
             Globals::GetServerDate();
@@ -97,14 +100,14 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
                                                                 : u"The reply was too large"_s));
         EXPECT_TRUE(Globals::ConversationHistory.startsWith(transcript));
         EXPECT_FALSE(Globals::ConversationHistory.contains(u"User:"_s));
-        if (r.kind != u"POST") {
+        if (r.kind != RequestKind::Post) {
             EXPECT_EQ(Globals::ConversationHistory, transcript);
         }
         // Files are only ever added to by a chat; the background requests touch none.
         const QMap<QString, QByteArray> after = snapshot(prefsFolder());
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             EXPECT_TRUE(after.value(it.key()).startsWith(it.value())) << it.key().toStdString();
-            if (r.kind != u"POST") {
+            if (r.kind != RequestKind::Post) {
                 EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
             }
         }

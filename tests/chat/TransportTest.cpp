@@ -139,7 +139,7 @@ TEST_F(TransportTest, TransportAndAddress)
         Globals::CurrentProxyServer = c.proxy;
         // The endpoint test marks the chat it sends with its stage.
         testrequests::stageStarted(c.stage);
-        testrequests::markNextRequest(u"POST"_s);
+        testrequests::markNextRequest(RequestKind::Post);
         Globals::APIKey = c.key;
         Globals::CurrentHiddenProxyServer = c.hidden;
         EXPECT_EQ(chat::chatUsesTls(), c.tls);
@@ -192,7 +192,7 @@ TEST_F(TransportTest, ChatThroughTheProxyInEveryCharset)
         EXPECT_EQ(main.SendButton->text(), u"Send"_s);
         EXPECT_TRUE(main.SendButton->isEnabled());
         EXPECT_EQ(mainStatus(), QString());
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_FALSE(Globals::GotServerUsage); // recorded from the headers, so the estimate step added nothing
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     }
@@ -300,7 +300,7 @@ TEST_F(TransportTest, TwoRequestsInFlightKeepTheirReplies)
 
     sendPrompt(u"Question"_s);
     ASSERT_TRUE(fake.waitForRequests(1));
-    Globals::RequestType = u"GET"_s;
+    Globals::RequestType = RequestKind::Get;
     (new MyHTTPSocket(QCoreApplication::instance()))->GetURL(ServiceEndpoints::noticeFile());
     ASSERT_TRUE(fake.waitForRequests(2));
     ASSERT_TRUE(waitUntil([] { return !Globals::UpdateInfo.isEmpty(); }));

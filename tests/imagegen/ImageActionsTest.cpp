@@ -90,7 +90,7 @@ TEST_F(ImageWindowTest, GenerateRoads)
     QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
     // Without TLS the maker's proxy is reached through the program's own plain-HTTP client.
     EXPECT_TRUE(MainWin::instance().HTTPSock->isBusy());
-    EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Image);
     // The client's own progress follows the window's "Connecting...".
     EXPECT_EQ(w.ImageGenerationStatus->text(), u"Connecting To Server..."_s);
     EXPECT_FALSE(w.SaveImageButton->isEnabled());
@@ -104,7 +104,7 @@ TEST_F(ImageWindowTest, GenerateRoads)
     EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(32, 32));
     EXPECT_TRUE(w.SaveImageButton->isEnabled());
     EXPECT_EQ(MainWin::instance().SendButton->text(), u"Send"_s);
-    EXPECT_TRUE(Globals::RequestType.isEmpty());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 }
 
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has

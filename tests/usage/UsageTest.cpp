@@ -208,7 +208,7 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
     EXPECT_EQ(alertsFile(), u"2026-07\nModerate\n"_s);
     EXPECT_EQ(boxesShown(), QStringList{u"Warning: \r\rYou have reached Moderate API usage. Open the usage window "
                                         u"for more information."_s});
-    EXPECT_EQ(Globals::RequestType, QString());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 10, u"1"_s); // still Moderate: nothing more
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 700'000, u"1"_s); // High

@@ -95,22 +95,22 @@ TEST(TestRequestsTest, OnlyTheWaitingStagesRequestsCount)
 {
     using namespace testrequests;
     testEnded();
-    markNextRequest(u"DATE"_s);
-    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "no stage waits";
+    markNextRequest(RequestKind::Date);
+    EXPECT_FALSE(takeTag(RequestKind::Date).isTest()) << "no stage waits";
 
     stageStarted(u"date"_s);
-    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "nothing marked";
-    markNextRequest(u"DATE"_s);
-    EXPECT_FALSE(takeTag(u"POST"_s).isTest()) << "another kind";
-    EXPECT_TRUE(pendingTag(u"date"_s).isTest());
-    const Tag first = takeTag(u"date"_s);
+    EXPECT_FALSE(takeTag(RequestKind::Date).isTest()) << "nothing marked";
+    markNextRequest(RequestKind::Date);
+    EXPECT_FALSE(takeTag(RequestKind::Post).isTest()) << "another kind";
+    EXPECT_TRUE(pendingTag(RequestKind::Date).isTest());
+    const Tag first = takeTag(RequestKind::Date);
     EXPECT_TRUE(isCurrent(first));
-    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "the mark is used up";
+    EXPECT_FALSE(takeTag(RequestKind::Date).isTest()) << "the mark is used up";
 
     stageStarted(u"updates"_s);
     EXPECT_FALSE(isCurrent(first)) << "its stage is over";
-    markNextRequest(u"GET"_s);
-    const Tag second = takeTag(u"GET"_s);
+    markNextRequest(RequestKind::Get);
+    const Tag second = takeTag(RequestKind::Get);
     EXPECT_TRUE(isCurrent(second));
     testEnded();
     EXPECT_FALSE(isCurrent(second)) << "the test ended";

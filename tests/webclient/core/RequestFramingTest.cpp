@@ -14,7 +14,7 @@ namespace {
 Request imageRequest()
 {
     Request r;
-    r.kind = u"image"_s;
+    r.kind = RequestKind::Image;
     r.path = ServicePaths::ImageProxy;
     r.host = "127.0.0.1:48017";
     r.apiKey = u"sk-key"_s;
@@ -82,7 +82,7 @@ TEST(RequestFraming, LineBreaksInValuesNeverStartAHeader)
 TEST(RequestFraming, GetShapesCarryFormDataAndExtras)
 {
     Request r;
-    r.kind = u"DATE"_s;
+    r.kind = RequestKind::Date;
     r.path = "/x";
     r.host = "a.b";
     r.client = "BasicHTTP/1.0";
@@ -97,7 +97,7 @@ TEST(RequestFraming, GetShapesCarryFormDataAndExtras)
     EXPECT_TRUE(Build(r).startsWith("HEAD /x?a=1 HTTP/1.1\r\n"));
     EXPECT_EQ(r.formData, "b=2");
 
-    r.kind = u"usagealert"_s;
+    r.kind = RequestKind::UsageAlert;
     r.headRequest = false;
     EXPECT_EQ(Build(r), "POST /x?a=1 HTTP/1.1\r\nHost: a.b\r\nContent-Type: application/json; charset=utf-8\r\n"
                         "Content-Length: 2\r\nConnection: close\r\nRange: bytes=5-\r\n\r\n{}");
@@ -106,7 +106,7 @@ TEST(RequestFraming, GetShapesCarryFormDataAndExtras)
 TEST(RequestFraming, ChatShape)
 {
     Request r;
-    r.kind = u"POST"_s;
+    r.kind = RequestKind::Post;
     r.path = "/p";
     r.host = "a.b";
     r.client = "BasicHTTP/1.0";
