@@ -101,7 +101,7 @@ void BM_BasicHTTP(benchmark::State& state)
         bool ok = false;
         QObject::connect(&client, &BasicHTTP::FileReceived, &loop, [&] { ok = true, loop.quit(); });
         QObject::connect(&client, &BasicHTTP::Cancelled, &loop, [&] { loop.quit(); });
-        Globals::RequestType = u"GET"_s;
+        Globals::RequestType = RequestKind::Get;
         client.Download(server->url(), file);
         loop.exec();
         if (!ok || QFileInfo(file).size() != FileSize) {

@@ -45,7 +45,7 @@ void ParseResponse(const QByteArray& content)
     main.SetSendEnabled(true);
     main.SendButton->setText(u"Send"_s);
     main.Status->setText({});
-    RequestType.clear();
+    RequestType = RequestKind::None;
 }
 
 } // namespace Globals

@@ -20,7 +20,7 @@ namespace Globals {
 void GetServerDate()
 {
     auto* socket = new MyHTTPSocket(QCoreApplication::instance());
-    RequestType = u"DATE"_s;
+    RequestType = RequestKind::Date;
     socket->rememberRequest();
     socket->get(ServiceEndpoints::serverDate());
 }

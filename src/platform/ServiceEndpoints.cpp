@@ -91,15 +91,15 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost)
     if (Text::startsWith(secureProxy, u"http://"_s))
         secureProxy.replace(0, 7, u"https://"_s);
     Addresses a;
-    a.chatProxy = proxy + u"/orvane/openai-proxy/"_s;
-    a.imageProxy = proxy + u"/orvane/image-proxy/"_s;
-    a.imageTest = proxy + u"/orvane/image-test/"_s;
-    a.usageAlert = proxy + u"/orvane/usage-alert/"_s;
-    a.serverDate = proxy + u"/date/"_s;
-    a.httpsProbe = secureProxy + u"/https/"_s;
-    a.noticeFile = web + u"/updates/orvane-remote.txt"_s;
-    a.remoteTokenFile = web + u"/remote/0001.txt"_s;
-    a.fundingPage = web + u"/funding"_s;
+    a.chatProxy = proxy + QLatin1StringView(ServicePaths::ChatProxy);
+    a.imageProxy = proxy + QLatin1StringView(ServicePaths::ImageProxy);
+    a.imageTest = proxy + QLatin1StringView(ServicePaths::ImageTest);
+    a.usageAlert = proxy + QLatin1StringView(ServicePaths::UsageAlert);
+    a.serverDate = proxy + QLatin1StringView(ServicePaths::ServerDate);
+    a.httpsProbe = secureProxy + QLatin1StringView(ServicePaths::HttpsProbe);
+    a.noticeFile = web + QLatin1StringView(ServicePaths::NoticeFile);
+    a.remoteTokenFile = web + QLatin1StringView(ServicePaths::RemoteTokenFile);
+    a.fundingPage = web + QLatin1StringView(ServicePaths::FundingPage);
     return a;
 }
 

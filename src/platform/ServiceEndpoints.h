@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServicePaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,16 +15,17 @@ namespace ServiceEndpoints {
 
 inline constexpr int DefaultPort = 47880;
 
+// Each is its host followed by its path in ServicePaths.
 struct Addresses {
-    QString chatProxy;       // http, ".../orvane/openai-proxy/"
-    QString imageProxy;      // http, ".../orvane/image-proxy/"
-    QString imageTest;       // http, ".../orvane/image-test/"
-    QString usageAlert;      // http, ".../orvane/usage-alert/"
-    QString serverDate;      // http, ".../date/"
-    QString httpsProbe;      // https, ".../https/"
-    QString noticeFile;      // http, web host, "/updates/orvane-remote.txt"
-    QString remoteTokenFile; // http, web host, "/remote/0001.txt"
-    QString fundingPage;     // http, web host, "/funding" (opened in the browser, never fetched)
+    QString chatProxy;       // http, proxy host
+    QString imageProxy;      // http, proxy host
+    QString imageTest;       // http, proxy host
+    QString usageAlert;      // http, proxy host
+    QString serverDate;      // http, proxy host
+    QString httpsProbe;      // https, proxy host
+    QString noticeFile;      // http, web host
+    QString remoteTokenFile; // http, web host
+    QString fundingPage;     // http, web host (opened in the browser, never fetched)
 };
 
 // The addresses on a proxy host and a web host, each given as "http://host[:port]". The probe is the

@@ -26,8 +26,8 @@ protected:
         OrvaneTest::SetUp();
         win = &quietMainWin();
         image = &ImageGenerateWin::instance();
-        win->HTTPSock->RequestKind = u"IMAGE"_s;
-        Globals::RequestType = u"IMAGE"_s;
+        win->HTTPSock->Kind = RequestKind::Image;
+        Globals::RequestType = RequestKind::Image;
     }
 
     MainWin* win{};
@@ -39,10 +39,10 @@ protected:
 // A request started elsewhere in the meantime keeps its own kind.
 TEST_F(PlainHttpHandlersTest, OnlyThisRequestsKindIsCleared)
 {
-    Globals::RequestType = u"POST"_s;
+    Globals::RequestType = RequestKind::Post;
     win->HTTPSock_OperationError(u"Bad URL!"_s, true);
     EXPECT_EQ(image->ImageGenerationStatus->text(), u"Proxy Error: Bad URL!"_s);
-    EXPECT_EQ(Globals::RequestType, u"POST"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Post);
     win->SendButton->setText(u"Cancel"_s);
     win->HTTPSock_Cancelled();
     EXPECT_EQ(win->SendButton->text(), u"Send"_s);
@@ -53,22 +53,22 @@ TEST_F(PlainHttpHandlersTest, FailuresByKind)
     // An image request's refusal: its status line only, Generate back when images are left.
     for (const int left : {0, 3}) {
         Globals::ImageGenMaxTokens = left;
-        Globals::RequestType = u"IMAGE"_s;
+        Globals::RequestType = RequestKind::Image;
         image->GenerateImageButton->setEnabled(false);
         win->HTTPSock_ProtocolError(404, {}, {}, {});
         EXPECT_EQ(image->ImageGenerationStatus->text(), u"Image request failed: 404"_s);
         EXPECT_EQ(image->GenerateImageButton->isEnabled(), left > 0);
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
     }
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     win->HTTPSock_TCPError(-3162);
     EXPECT_EQ(image->ImageGenerationStatus->text(), u"TCP Error: -3162"_s);
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(takeMessages().isEmpty());
 
     // Other kinds: a beep, a box, the main window's status line.
-    win->HTTPSock->RequestKind = u"POST"_s;
-    Globals::RequestType = u"POST"_s;
+    win->HTTPSock->Kind = RequestKind::Post;
+    Globals::RequestType = RequestKind::Post;
     win->HTTPSock_ProtocolError(500, {}, u"boom"_s, {});
     EXPECT_EQ(beeps, 1);
     const QStringList boxes = takeMessages();
@@ -76,19 +76,19 @@ TEST_F(PlainHttpHandlersTest, FailuresByKind)
     EXPECT_TRUE(boxes[0].startsWith(u"A Server Error Occurred\r\r"_s));
     EXPECT_TRUE(boxes[0].endsWith(u"\r\rError: boom"_s));
     EXPECT_EQ(win->Status->text(), u"Server Error: 500"_s);
-    EXPECT_EQ(Globals::RequestType, u"POST"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Post);
     win->HTTPSock_TCPError(-3162);
     EXPECT_EQ(takeMessages(), QStringList{u"The server was unreachable\r\rPlease check your internet connection."_s});
     EXPECT_EQ(win->Status->text(), u"Error: Check Internet Connection."_s);
-    EXPECT_EQ(Globals::RequestType, QString());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 
     // Errors of the endpoint test's own requests change nothing.
     win->HTTPSock->TestTag = {u"http"_s, 1};
-    Globals::RequestType = u"POST"_s;
+    Globals::RequestType = RequestKind::Post;
     win->HTTPSock_ProtocolError(500, {}, u"boom"_s, {});
     win->HTTPSock_TCPError(102);
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(Globals::RequestType, u"POST"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Post);
 }
 
 // An image the endpoint test asked for answers its stage and is not shown; the user's own image arriving while
@@ -98,8 +98,8 @@ TEST_F(PlainHttpHandlersTest, TestAnswersAndTheUsersOwn)
     DebugTools& tools = DebugTools::instance();
     Globals::TestingInProgress = true;
     testrequests::stageStarted(u"dalle"_s);
-    testrequests::markNextRequest(u"IMAGE"_s);
-    win->HTTPSock->TestTag = testrequests::takeTag(u"IMAGE"_s);
+    testrequests::markNextRequest(RequestKind::Image);
+    win->HTTPSock->TestTag = testrequests::takeTag(RequestKind::Image);
     image->ImageGenerationStatus->clear();
     win->HTTPSock_PageReceived(u"image/png"_s, "not an image", false);
     EXPECT_EQ(tools.ResponseDalle, u"OK"_s);
@@ -109,8 +109,8 @@ TEST_F(PlainHttpHandlersTest, TestAnswersAndTheUsersOwn)
     // The same answer to the user's request: the image window's reply handling has it.
     tools.ResponseDalle.clear();
     Globals::TestingInProgress = true;
-    win->HTTPSock->TestTag = testrequests::takeTag(u"IMAGE"_s);
-    Globals::RequestType = u"IMAGE"_s;
+    win->HTTPSock->TestTag = testrequests::takeTag(RequestKind::Image);
+    Globals::RequestType = RequestKind::Image;
     win->HTTPSock_PageReceived(u"image/png"_s, "not an image", false);
     EXPECT_EQ(tools.ResponseDalle, QString());
     EXPECT_TRUE(Globals::TestingInProgress);
@@ -151,7 +151,7 @@ TEST_F(PlainHttpHandlersTest, RequestsTakeWhatTheWindowsShow)
     EXPECT_EQ(fake.requests()[0].body, QByteArray(R"({"prompt": "a \"red\" fox", "n": 1, "size": "256x256"})"));
     win->HTTPSock->Stop();
 
-    Globals::RequestType = u"POST"_s;
+    Globals::RequestType = RequestKind::Post;
     QComboBox* models = PreferencesWindow::instance().aiModelInput;
     models->addItem(u"ChatGPT 5"_s);
     models->setCurrentText(u"ChatGPT 5"_s);

@@ -10,6 +10,7 @@
 #include "service/AboutWindow.h"
 #include "platform/ModeTimer.h"
 #include "platform/widgets/Window.h"
+#include "state/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,8 +62,8 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
         EXPECT_EQ(w->isVisible(), w == MainWin::existing());
     }
 
-    EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB 2.8.0"_s);
-    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v2.8.0"_s);
+    EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB "_s + Version::Text);
+    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v"_s + Version::Text);
     EXPECT_TRUE(App::instance().AppInitialised);
     EXPECT_TRUE(Globals::FontCacheReady);
     EXPECT_FALSE(Globals::CachedFontNames.isEmpty());

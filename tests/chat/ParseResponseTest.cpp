@@ -26,7 +26,7 @@ TEST_F(ParseResponseTest, Effects)
     MainWin& main = MainWin::instance(); // its first opening reads the preferences
     Globals::AIResponder = u"ChatGPT:"_s;
     Globals::EnableSpeakResponse = u"True"_s;
-    Globals::RequestType = u"POST"_s;
+    Globals::RequestType = RequestKind::Post;
     Globals::UpdateConversationHistory(u"You:"_s, u"Hi"_s);
     const QString before = Globals::ConversationHistory;
     main.SendButton->setEnabled(false);
@@ -44,7 +44,7 @@ TEST_F(ParseResponseTest, Effects)
     EXPECT_TRUE(main.SendButton->isEnabled());
     EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     EXPECT_EQ(main.Status->text(), QString());
-    EXPECT_EQ(Globals::RequestType, QString());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 
     // Speech off: nothing spoken; an empty body gives the label alone.
     Globals::EnableSpeakResponse = u"False"_s;

@@ -89,7 +89,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
         EXPECT_EQ(about.contentSize(), QSize(365, 155));
         EXPECT_EQ(about.AppTitle->text(), u"Orvane"_s);
         EXPECT_EQ(about.AppTitle->geometry(), QRect(160, 14, 93, 24));
-        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v2.8.0"_s);
+        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v"_s + Version::Text);
         EXPECT_EQ(about.AboutVersionLabel->geometry(), QRect(246, 18, 57, 20));
         EXPECT_EQ(about.TermsOfUseLink->text(), u"Terms of use"_s);
         EXPECT_EQ(about.TermsOfUseLink->font().family(), u"Chicago"_s);
@@ -144,7 +144,7 @@ TEST_F(AboutAndDebugToolsTest, RemoteTokenAndItsIndicator)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token.toStdString());
-        fake.enqueue("/remote/0001.txt", c.reply);
+        fake.enqueue(ServicePaths::RemoteTokenFile, c.reply);
         fetchToken();
         EXPECT_EQ(Globals::RemoteTokenPW, c.token);
         EXPECT_EQ(indicator(), c.indicator);
@@ -160,7 +160,7 @@ TEST_F(AboutAndDebugToolsTest, SilentTokenHostTimesOut)
     useServer(fake);
     AboutWindow::setTokenFetchTimeoutForTests(300ms);
     Globals::RemoteTokenPW = u"earlier token"_s;
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg", .hold = true});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg", .hold = true});
     fetchToken();
     EXPECT_EQ(Globals::RemoteTokenPW, QString());
     EXPECT_EQ(indicator(), GREY);
@@ -172,7 +172,7 @@ TEST_F(AboutAndDebugToolsTest, DebugToolsCommandFetchesThroughAHiddenAboutWindow
 {
     FakeServer fake;
     useServer(fake);
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg"});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg"});
     AboutWindow::instance().close();
     drainEvents();
     ASSERT_EQ(AboutWindow::existing(), nullptr);

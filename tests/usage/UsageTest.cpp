@@ -18,6 +18,7 @@
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
+#include "state/Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +36,8 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
-const QByteArray ALERT_PATH = "/orvane/usage-alert/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
+const QByteArray ALERT_PATH = ServicePaths::UsageAlert;
 
 bool sameImage(const QIcon& icon, const QPixmap& picture)
 {
@@ -109,7 +110,7 @@ TEST_F(UsageTest, AnswersAreCountedIntoTheMonthsFile)
     const struct {
         const char* what;
         QDate date;
-        localservice::HeaderPairs headers;
+        HttpHeaderList headers;
         QByteArray answer;
         const char16_t* file;
     } cases[] = {
@@ -168,24 +169,28 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
     EXPECT_EQ(request.path, ALERT_PATH);
     EXPECT_EQ(request.body, "{}");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
-    localservice::HeaderPairs ours;
-    for (const auto& pair : request.headers) {
+    HttpHeaderList ours;
+    for (const auto& [name, value] : request.headers) {
         if (!QList<QByteArray>{"host", "connection", "accept", "accept-language", "accept-encoding", "user-agent",
                                "content-type", "content-length"}
-                 .contains(pair.first.toLower()))
-            ours.append(pair);
+                 .contains(name.toLower()))
+            ours.append(name, value);
     }
-    const localservice::HeaderPairs expected = {
-        {"App-Version", "2.8.0"},          {"App-Client", "UB"},
-        {"Email", "me@example.org"},       {"X-Orvane-Usage-Level", "Moderate"},
-        {"X-Orvane-Input-Tokens", "60000"}, {"X-Orvane-Output-Tokens", "0"},
-        {"X-Orvane-Image-Count", "1"},     {"X-Orvane-Cost-MicroUSD", "310000"},
+    const HttpHeaderList expected = {
+        {"App-Version", Version::Text.toUtf8()},
+        {"App-Client", "UB"},
+        {"Email", "me@example.org"},
+        {"X-Orvane-Usage-Level", "Moderate"},
+        {"X-Orvane-Input-Tokens", "60000"},
+        {"X-Orvane-Output-Tokens", "0"},
+        {"X-Orvane-Image-Count", "1"},
+        {"X-Orvane-Cost-MicroUSD", "310000"},
     };
     EXPECT_EQ(ours, expected);
     EXPECT_EQ(alertsFile(), u"2026-07\nModerate\n"_s);
     EXPECT_EQ(boxesShown(), QStringList{u"Warning: \r\rYou have reached Moderate API usage. Open the usage window "
                                         u"for more information."_s});
-    EXPECT_EQ(Globals::RequestType, QString());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 10, u"1"_s); // still Moderate: nothing more
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 700'000, u"1"_s); // High

@@ -15,18 +15,6 @@ namespace {
 const QString THINK_OPEN = u"\\u003cthink\\u003e"_s;
 const QString THINK_CLOSE = u"\\u003c/think\\u003e"_s;
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // The code unit of a "\uXXXX" escape starting at `at` (the backslash), or -1.
 int unicodeEscape(QStringView text, qsizetype at)
 {
@@ -34,7 +22,7 @@ int unicodeEscape(QStringView text, qsizetype at)
         return -1;
     int value = 0;
     for (qsizetype i = at + 2; i < at + 6; ++i) {
-        const int digit = hexValue(text[i]);
+        const int digit = Text::hexDigit(text[i].unicode());
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

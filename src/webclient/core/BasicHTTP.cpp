@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/TcpConnection.h"
+#include "platform/Text.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
 #include "webclient/core/HTTPModule.h"
@@ -18,8 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-bool kindIs(const QString& kind, QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; }
 
 // A recognised header's value: the part before ";", trimmed, unquoted, trimmed.
 QByteArray normalised(const QByteArray& value)
@@ -90,7 +89,7 @@ void BasicHTTP::Init()
 {
     if (Command.isEmpty())
         Command = u"GET"_s;
-    else if (FormData.isEmpty() && kindIs(Command, u"POST"))
+    else if (FormData.isEmpty() && Text::equals(Command, u"POST"))
         Command = u"GET"_s;
     EndLine.clear();
     Buffer.clear();
@@ -111,15 +110,15 @@ void BasicHTTP::Init()
     HeaderReceived = false;
     Connected = false;
     IsChunked = false;
-    ViaGrab = kindIs(RequestKind, u"DATE") || kindIs(RequestKind, u"TOKENPW") || kindIs(RequestKind, u"USAGEALERT");
+    ViaGrab = Kind == RequestKind::Date || Kind == RequestKind::TokenPw || Kind == RequestKind::UsageAlert;
     m_written = 0;
 }
 
 bool BasicHTTP::begin(const QString& url)
 {
     abandon();
-    RequestKind = Globals::RequestType;
-    TestTag = testrequests::takeTag(RequestKind);
+    Kind = Globals::RequestType;
+    TestTag = testrequests::takeTag(Kind);
     m_redirects = 0;
     m_credentialsAllowed = true;
     if (!ParseURL(url))
@@ -133,7 +132,7 @@ void BasicHTTP::Get(const QString& url)
 {
     if (!begin(url))
         return;
-    if (kindIs(RequestKind, u"IMAGE"))
+    if (Kind == RequestKind::Image)
         prepareImageFile();
     startConnection(u"Connecting To Server..."_s);
 }
@@ -251,9 +250,9 @@ void BasicHTTP::onConnected()
     touch();
     Connected = true;
     const quint64 generation = m_generation;
-    if (kindIs(Globals::Language, u"English"))
+    if (Text::equals(Globals::Language, u"English"))
         emit ProgressChange(u"Waiting For Reply..."_s);
-    else if (kindIs(Globals::Language, u"Slovenian"))
+    else if (Text::equals(Globals::Language, u"Slovenian"))
         emit ProgressChange(u"\u00BBakam na odgovor..."_s);
     if (generation != m_generation)
         return;
@@ -266,14 +265,14 @@ void BasicHTTP::onConnected()
 void BasicHTTP::SendRequest()
 {
     RequestFraming::Request request;
-    request.kind = RequestKind;
+    request.kind = Kind;
     request.path = Path;
     request.host = m_url.HostHeader();
     request.client = Client;
     request.extras = Extras;
     request.formData = FormData;
     request.sendFormAfter = SendFormAfter;
-    request.headRequest = kindIs(Command, u"HEAD");
+    request.headRequest = Text::equals(Command, u"HEAD");
     request.credentialsAllowed = m_credentialsAllowed;
     // The user's key never crosses the network in clear: only to this machine, and never through a proxy
     // elsewhere.
@@ -290,8 +289,8 @@ void BasicHTTP::SendRequest()
         fail([this] { emit OperationError(u"Nothing To Send!"_s, true); });
         return;
     }
-    const bool head = request.headRequest &&
-                      (kindIs(RequestKind, u"GET") || kindIs(RequestKind, u"DATE") || kindIs(RequestKind, u"TOKENPW"));
+    const bool head =
+        request.headRequest && (Kind == RequestKind::Get || Kind == RequestKind::Date || Kind == RequestKind::TokenPw);
     m_reader.maxBodyBytes = MaxBodySize;
     m_reader.start(head);
     m_socket->write(text);
@@ -410,7 +409,7 @@ bool BasicHTTP::answerChallenge()
 
 bool BasicHTTP::reportHeaders(int status, const HTTPHeaders& headers)
 {
-    const bool headOnly = kindIs(Command, u"HEAD") || kindIs(Command, u"OPTIONS");
+    const bool headOnly = Text::equals(Command, u"HEAD") || Text::equals(Command, u"OPTIONS");
     if (headOnly) {
         Command.clear();
         Cancel();
@@ -458,7 +457,7 @@ bool BasicHTTP::prepareBody(int status, const HTTPHeaders& headers)
     }
     if (Mode == 2) {
         const QString major = Type.section(u'/', 0, 0).trimmed();
-        if (Type.isEmpty() || kindIs(major, u"text")) {
+        if (Type.isEmpty() || Text::equals(major, u"text")) {
             Mode = 0;
             File.clear();
         } else {

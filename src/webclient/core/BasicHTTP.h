@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/core/TestRequests.h"
+#include "state/RequestKind.h"
 #include "webclient/core/HTTPCookie.h"
 #include "webclient/core/HTTPHeaders.h"
 #include "webclient/core/HttpUrl.h"
@@ -64,7 +65,7 @@ public:
     bool RememberSettings = false;
     qint64 ResumeSize = 0;
     // The kind of the request in flight, copied from Globals.RequestType when it started.
-    QString RequestKind;
+    RequestKind Kind{RequestKind::None};
     // The endpoint test's stage that sent the request in flight; none for the user's own requests.
     testrequests::Tag TestTag;
     // The request went without the user's API key, which may not cross the network in clear.

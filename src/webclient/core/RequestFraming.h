@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/RequestKind.h"
 #include "webclient/core/HTTPHeaders.h"
 
 #include <QByteArray>
@@ -10,7 +11,7 @@
 namespace RequestFraming {
 
 struct Request {
-    QString kind;        // the kind taken when the request started: "GET", "DATE", "IMAGE", "POST", …
+    RequestKind kind{RequestKind::None}; // the kind taken when the request started
     QByteArray path;     // the request target
     QByteArray host;     // the Host header's value (with a port that is not 80)
     QByteArray client;   // User-Agent

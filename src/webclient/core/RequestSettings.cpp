@@ -25,14 +25,14 @@ void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& i
     request.email = Globals::CurrentHiddenUserEmail;
     request.usageLevel = Globals::UsageLevelPublic;
 
-    const QString& kind = request.kind;
-    const auto is = [&kind](QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; };
-    if (is(u"IMAGE")) {
+    const RequestKind kind = request.kind;
+    if (kind == RequestKind::Image) {
         request.imageSize = ask(inputs.imageSize);
         const QString prompt = Globals::TestingInProgress ? u"A cute cat"_s : ask(inputs.imagePrompt);
         request.imagePrompt = prompt;
         request.imagePromptEscaped = Globals::FormatPrompt(prompt);
-    } else if (!is(u"GET") && !is(u"DATE") && !is(u"TOKENPW") && !is(u"USAGEALERT")) {
+    } else if (kind != RequestKind::Get && kind != RequestKind::Date && kind != RequestKind::TokenPw &&
+               kind != RequestKind::UsageAlert) {
         Globals::CurrentAiModel = inputs.chatModel ? inputs.chatModel() : chat::requestModel();
         request.model = Globals::CurrentAiModel;
         request.chatBody = chat::requestBody(chat::Peer::Proxy, Globals::CurrentAiModel);

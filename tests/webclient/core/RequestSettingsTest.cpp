@@ -29,22 +29,22 @@ TEST_F(RequestSettingsTest, WindowInputsOnlyWhereTheKindNeedsThem)
                                           .chatModel = answer(u"model"_s, u"gpt-5"_s)};
     struct Row {
         const char* name;
-        QString kind;
+        RequestKind kind;
         bool withWindows;
         bool testing; // the endpoint test is running
         QString prompt, size, model;
         QStringList asked;
     };
     const Row rows[] = {
-        {"image", u"IMAGE"_s, true, false, u"a \"fox\""_s, u"64x64"_s, {}, {u"size"_s, u"prompt"_s}},
-        {"image without windows", u"image"_s, false, false, {}, {}, {}, {}},
-        {"image of the endpoint test", u"IMAGE"_s, true, true, u"A cute cat"_s, u"64x64"_s, {}, {u"size"_s}},
-        {"chat", u"POST"_s, true, false, {}, {}, u"gpt-5"_s, {u"model"_s}},
-        {"chat without windows", u"POST"_s, false, false, {}, {}, u"gpt-5.1"_s, {}},
-        {"notice file", u"GET"_s, true, false, {}, {}, {}, {}},
-        {"date", u"DATE"_s, true, false, {}, {}, {}, {}},
-        {"token", u"TOKENPW"_s, true, false, {}, {}, {}, {}},
-        {"usage alert", u"USAGEALERT"_s, true, false, {}, {}, {}, {}},
+        {"image", RequestKind::Image, true, false, u"a \"fox\""_s, u"64x64"_s, {}, {u"size"_s, u"prompt"_s}},
+        {"image without windows", RequestKind::Image, false, false, {}, {}, {}, {}},
+        {"image of the endpoint test", RequestKind::Image, true, true, u"A cute cat"_s, u"64x64"_s, {}, {u"size"_s}},
+        {"chat", RequestKind::Post, true, false, {}, {}, u"gpt-5"_s, {u"model"_s}},
+        {"chat without windows", RequestKind::Post, false, false, {}, {}, u"gpt-5.1"_s, {}},
+        {"notice file", RequestKind::Get, true, false, {}, {}, {}, {}},
+        {"date", RequestKind::Date, true, false, {}, {}, {}, {}},
+        {"token", RequestKind::TokenPw, true, false, {}, {}, {}, {}},
+        {"usage alert", RequestKind::UsageAlert, true, false, {}, {}, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
