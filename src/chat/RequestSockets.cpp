@@ -82,8 +82,7 @@ RequestLimits requestLimits(RequestKind kind)
 ScopedBackgroundTimeouts::ScopedBackgroundTimeouts(std::chrono::milliseconds inactivity,
                                                    std::chrono::milliseconds deadline)
     : m_previous(std::exchange(backgroundTimeouts(), {inactivity, deadline}))
-{
-}
+{}
 
 ScopedBackgroundTimeouts::~ScopedBackgroundTimeouts() { backgroundTimeouts() = m_previous; }
 

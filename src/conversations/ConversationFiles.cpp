@@ -41,8 +41,8 @@ QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
 
 bool isUsableName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s &&
-           !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(QChar(u'/')) &&
+           !name.contains(QChar(u'\0'));
 }
 
 QString appendToFile(const QString& path, const QByteArray& bytes)
@@ -108,7 +108,8 @@ void UpdateConversation(const QString& text)
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
-    if (QString reason = conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+    if (QString reason =
+            conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
         !reason.isEmpty()) {
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;

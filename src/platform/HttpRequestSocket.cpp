@@ -105,10 +105,7 @@ bool isOffline(const QUrl& url)
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
-int failureCode(const QNetworkReply& reply)
-{
-    return Http::errorCode(reply.error(), isOffline(reply.url()));
-}
+int failureCode(const QNetworkReply& reply) { return Http::errorCode(reply.error(), isOffline(reply.url())); }
 
 int statusOf(const QNetworkReply& reply)
 {

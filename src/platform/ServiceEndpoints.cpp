@@ -35,10 +35,7 @@ QString withoutTrailingSlash(QString host)
     return host;
 }
 
-bool isHttpAddress(const QString& value)
-{
-    return Http::requestUrl(value, false).has_value();
-}
+bool isHttpAddress(const QString& value) { return Http::requestUrl(value, false).has_value(); }
 
 struct Field {
     const char* key;
@@ -46,14 +43,10 @@ struct Field {
 };
 
 const Field FIELDS[] = {
-    {"chatProxy", &Addresses::chatProxy},
-    {"imageProxy", &Addresses::imageProxy},
-    {"imageTest", &Addresses::imageTest},
-    {"usageAlert", &Addresses::usageAlert},
-    {"serverDate", &Addresses::serverDate},
-    {"httpsProbe", &Addresses::httpsProbe},
-    {"noticeFile", &Addresses::noticeFile},
-    {"remoteTokenFile", &Addresses::remoteTokenFile},
+    {"chatProxy", &Addresses::chatProxy},     {"imageProxy", &Addresses::imageProxy},
+    {"imageTest", &Addresses::imageTest},     {"usageAlert", &Addresses::usageAlert},
+    {"serverDate", &Addresses::serverDate},   {"httpsProbe", &Addresses::httpsProbe},
+    {"noticeFile", &Addresses::noticeFile},   {"remoteTokenFile", &Addresses::remoteTokenFile},
     {"fundingPage", &Addresses::fundingPage},
 };
 
@@ -153,7 +146,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
     for (const ConfigLines::Line& e : entries) {
         QString* host = Text::equals(e.key, u"proxyHost"_s) ? &proxyHost
                         : Text::equals(e.key, u"webHost"_s) ? &webHost
-                                                                         : nullptr;
+                                                            : nullptr;
         if (!host)
             continue;
         if (isHttpAddress(e.value))

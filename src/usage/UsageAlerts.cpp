@@ -47,7 +47,10 @@ bool alertDue(const QString& level)
 
 namespace Globals {
 
-QString UsageLevelFromTotals(double costMicroUSD, double tokens) { return usage::levelFromTotals(costMicroUSD, tokens); }
+QString UsageLevelFromTotals(double costMicroUSD, double tokens)
+{
+    return usage::levelFromTotals(costMicroUSD, tokens);
+}
 
 void UpdateUsageIndicator()
 {
@@ -135,9 +138,8 @@ void NotifySharedUsageLevel(const QString& level)
     if (Files::writeAtomically(path, usage::alertsFileText(month, moderate, high)).isEmpty())
         Files::setInvisible(path, true);
     // Shown once the reply handler that brought the usage has returned, never from inside it.
-    QTimer::singleShot(0, QCoreApplication::instance(), [warning = usage::alertWarning(level)] {
-        Ui::MsgBox(warning);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [warning = usage::alertWarning(level)] { Ui::MsgBox(warning); });
 }
 
 void FlushPendingUsageAlert()

@@ -132,7 +132,9 @@ TEST_F(ReplyHandlingTest, StatusTable)
         case Target::MakerChatTls:
             path = ServicePaths::ChatProxy;
             break;
-        case Target::OwnChat: path = "/own/chat"; break;
+        case Target::OwnChat:
+            path = "/own/chat";
+            break;
         case Target::Notice:
             path = ServicePaths::NoticeFile, address = ServiceEndpoints::noticeFile();
             break;
@@ -278,7 +280,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::UpdateInfo, QString::fromLatin1(QUIET_NOTICE).replace(u'\n', u'\r'));
         EXPECT_EQ(Globals::RequestType, RequestKind::Get);
-        EXPECT_TRUE(main.SendButton->isEnabled()); // the notice parser released Send
+        EXPECT_TRUE(main.SendButton->isEnabled());              // the notice parser released Send
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
     for (const bool startupDone : {false, true}) {

@@ -121,8 +121,8 @@ QString saveImageCopy(const QString& source, const QString& target)
     const QByteArray bytes = in.readAll();
     if (bytes.size() < MIN_IMAGE_BYTES)
         return u"the image file is incomplete"_s;
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (QString reason = Files::writeAtomically(target, bytes, readable); !reason.isEmpty())
         return reason;
     Files::setTypeAndCreator(target, "PNG ", "ogle");

@@ -6,8 +6,8 @@ namespace testrequests {
 namespace {
 
 struct State {
-    QString stage;       // the stage waiting for its answer; empty when none
-    quint64 stageRun{0}; // grows with every start of a stage and every end of the test
+    QString stage;                             // the stage waiting for its answer; empty when none
+    quint64 stageRun{0};                       // grows with every start of a stage and every end of the test
     RequestKind markedKind{RequestKind::None}; // the kind of the next request that belongs to the stage
 };
 

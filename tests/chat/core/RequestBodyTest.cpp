@@ -20,8 +20,7 @@ QList<QList<QByteArray>> parseWithPython(const QList<QByteArray>& bodies, const 
     QByteArray input;
     for (const auto& b : bodies)
         input += b.toHex() + '\n';
-    const QByteArray out =
-        runPython(uR"(
+    const QByteArray out = runPython(uR"(
 import json, sys
 codec, latin1 = '%1', %2
 for line in sys.stdin.read().split():
@@ -37,9 +36,8 @@ for line in sys.stdin.read().split():
             content = content.encode('latin-1').decode('utf-8' if i == 0 else codec)
         fields += [m['role'], content]
     print(' '.join(f.encode('utf-8').hex() for f in fields))
-)"_s
-                      .arg(QLatin1String(codec), latin1View ? u"True"_s : u"False"_s),
-                  {}, input);
+)"_s.arg(QLatin1String(codec), latin1View ? u"True"_s : u"False"_s),
+                                     {}, input);
     QList<QList<QByteArray>> parsed;
     for (const QByteArray& line : out.split('\n')) {
         if (line.isEmpty())
@@ -70,10 +68,8 @@ TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
         {"escaped quote", u"\\\""_s, u"\\\\\\\""_s},
         {"tab", u"a\tb"_s, u"a\\tb"_s},
         {"line ends", u"a\rb\nc\r\nd"_s, u"a\\nb\\nc\\n\\nd"_s},
-        {"controls", u"\u0000\u0001\u000b\u000c\u001b\u001f"_s,
-         u"\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F"_s},
-        {"kept", u"\u007f\u00e9\u65e5\U0001F600 </script>"_s,
-         u"\u007f\u00e9\u65e5\U0001F600 </script>"_s},
+        {"controls", u"\u0000\u0001\u000b\u000c\u001b\u001f"_s, u"\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F"_s},
+        {"kept", u"\u007f\u00e9\u65e5\U0001F600 </script>"_s, u"\u007f\u00e9\u65e5\U0001F600 </script>"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,8 +154,7 @@ TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
 TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
 {
     Globals::UserCharset = u"Japanese"_s;
-    Globals::ConversationArray = {userEntry(u"\u30bd\u3067\u3059\u304b\uff1f"_s),
-                                  answerEntry(u"\u306f\u3044\u3002"_s)};
+    Globals::ConversationArray = {userEntry(u"\u30bd\u3067\u3059\u304b\uff1f"_s), answerEntry(u"\u306f\u3044\u3002"_s)};
     expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, chat::requestModel()), u"body-proxy-japanese.bin"_s);
 }
 

@@ -33,8 +33,8 @@ protected:
         return lines;
     }
 
-    ServiceEndpoints::ScopedOverride endpoints{ServiceEndpoints::forHosts(u"http://proxy.example"_s,
-                                                                          u"http://www.example"_s)};
+    ServiceEndpoints::ScopedOverride endpoints{
+        ServiceEndpoints::forHosts(u"http://proxy.example"_s, u"http://www.example"_s)};
 };
 
 } // namespace
