@@ -284,10 +284,8 @@ TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
     settings.upstreamModel = u"local-model"_s;
     settings.upstreamTokenField = u"max_completion_tokens"_s;
     StandIn standIn(settings);
-    upstream.enqueue(
-        "/v1/chat/completions",
-        {.body =
-             R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})"});
+    upstream.enqueue("/v1/chat/completions", {.body = R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],)"
+                                                      R"("usage":{"prompt_tokens":3,"completion_tokens":1}})"});
     const Reply reply =
         standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
                      {{u"AI-Model"_s, "gpt-5.6-luna"}, {u"API-Key"_s, "sk-users-own"}, {u"Tokens"_s, "50"}});
@@ -297,9 +295,9 @@ TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
     EXPECT_EQ(reply.headers.value("X-Orvane-Shared-Key"), "0");
     ASSERT_TRUE(upstream.waitForRequests(1));
     EXPECT_EQ(upstream.requests()[0].header("Authorization"), "Bearer sk-users-own");
-    EXPECT_EQ(
-        upstream.requests()[0].body,
-        R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],"max_completion_tokens":50})");
+    EXPECT_EQ(upstream.requests()[0].body,
+              R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],)"
+              R"("max_completion_tokens":50})");
     for (const QString& line : standIn.log)
         EXPECT_FALSE(line.contains(u"sk-"_s)) << line.toStdString();
 }
