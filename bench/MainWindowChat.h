@@ -10,6 +10,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/Paths.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/ServicePaths.h"
 #include "platform/widgets/Fields.h"
 #include "platform/widgets/Window.h"
 #include "settings/Preferences.h"
@@ -26,7 +27,7 @@
 
 namespace bench {
 
-inline const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+inline const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
 // The keyring holds no key; it answers on the next loop turn as the real one does.
 class EmptyKeychain : public Keychain::Backend {
@@ -101,7 +102,7 @@ public:
         QTest::keyClick(main.ChatPromptInput, Qt::Key_Return);
         const qsizetype sent = Globals::ConversationHistory.size();
         QDeadlineTimer deadline(timeoutMs);
-        while (!(Globals::ConversationHistory.size() > sent && Globals::RequestType.isEmpty())) {
+        while (!(Globals::ConversationHistory.size() > sent && Globals::RequestType == RequestKind::None)) {
             if (deadline.hasExpired())
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);

@@ -6,6 +6,7 @@
 #include "chat/ChatGlobals.h"
 #include "conversations/ConversationFiles.h"
 #include "platform/widgets/Fields.h"
+#include "platform/ServicePaths.h"
 #include "platform/widgets/TranscriptView.h"
 #include "usage/UsageGlobals.h"
 
@@ -17,7 +18,7 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
 QString cr(const char* text) { return QString::fromUtf8(text).replace(u'|', u'\r'); }
 
