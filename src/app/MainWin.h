@@ -71,6 +71,11 @@ public:
     ModeTimer* UpdateCheckTimer{};
     CoopThread* UpdateCheckThread{};
     CoopThread* RequestThread{};
+    struct PendingChat {
+        QString content;
+        bool test{false};
+    };
+    QList<PendingChat> PendingChats; // waiting for the request thread
     ModeTimer* StartupTimer{};
     ModeTimer* HTTPSTimer{};
     ModeTimer* DateCheckTimer{};
@@ -149,6 +154,10 @@ public:
     void UpdateCheckTimer_Action();
     void UpdateCheckThread_Run(CoopThread::Done done);
     void RequestThread_Run(CoopThread::Done done);
+    // Starts the request thread for a chat. The thread runs once for every start made before it runs, so
+    // each chat queued here goes out as its own request: a user's Send and the endpoint test's chat in the
+    // same loop turn stay two requests, and only the test's carries the test's mark.
+    void QueueChat(const QString& content, bool test);
     void StartupTimer_Action();
     void HTTPSTimer_Action();
     void DateCheckTimer_Action();

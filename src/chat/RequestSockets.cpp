@@ -85,8 +85,7 @@ RequestLimits requestLimits(const QString& kind)
 ScopedBackgroundTimeouts::ScopedBackgroundTimeouts(std::chrono::milliseconds inactivity,
                                                    std::chrono::milliseconds deadline)
     : m_previous(std::exchange(backgroundTimeouts(), {inactivity, deadline}))
-{
-}
+{}
 
 ScopedBackgroundTimeouts::~ScopedBackgroundTimeouts() { backgroundTimeouts() = m_previous; }
 
@@ -209,8 +208,11 @@ void RequestSocket::Post()
 void RequestSocket::GenerateImage()
 {
     ImageGenerateWin& window = ImageGenerateWin::instance();
+    // The test's picture and address go only with the test's own request, never with a user's Generate
+    // made while a test runs.
+    const bool test = testrequests::pendingTag(u"IMAGE"_s).isTest();
     const imagegen::ImageRequest request =
-        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls);
+        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls, test);
     clearRequestHeaders();
     for (const auto& [name, value] : request.headers)
         setRequestHeader(name, value);

@@ -317,8 +317,7 @@ void DebugTools::RequestTimer_Action()
     case Stage::Https:
         Globals::RequestType = u"POST"_s;
         Globals::PostContent = u"Testing"_s;
-        testrequests::markNextRequest(u"POST"_s);
-        MainWin::instance().RequestThread->Run();
+        MainWin::instance().QueueChat(Globals::PostContent, true);
         break;
     case Stage::Dalle:
         testrequests::markNextRequest(u"IMAGE"_s);

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace webclient {
 
-void FillRequestSettings(RequestFraming::Request& request)
+void FillRequestSettings(RequestFraming::Request& request, bool testRequest)
 {
     request.apiKey = Globals::APIKey;
     request.overridePOST = Globals::OverridePOST;
@@ -27,8 +27,7 @@ void FillRequestSettings(RequestFraming::Request& request)
     const auto is = [&kind](QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; };
     if (is(u"IMAGE")) {
         request.imageSize = Globals::SetImageSize();
-        const QString prompt =
-            Globals::TestingInProgress ? u"A cute cat"_s : ImageGenerateWin::instance().ImagePrompt->text();
+        const QString prompt = testRequest ? u"A cute cat"_s : ImageGenerateWin::instance().ImagePrompt->text();
         request.imagePrompt = prompt;
         request.imagePromptEscaped = Globals::FormatPrompt(prompt);
     } else if (!is(u"GET") && !is(u"DATE") && !is(u"TOKENPW") && !is(u"USAGEALERT")) {
