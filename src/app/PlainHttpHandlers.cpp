@@ -4,6 +4,7 @@
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
+#include "imagegen/core/ImageFiles.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
@@ -15,7 +16,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,28 +125,26 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
         Ready();
         return;
     }
-    if (!BasicHTTP::LooksLikePng(file)) {
+    const bool png = BasicHTTP::LooksLikePng(file);
+    const QImage picture = png ? imagegen::openPicture(file) : QImage();
+    if (picture.isNull()) {
+        // A signature over bytes that make no picture is no image either; it is removed, so the next
+        // download can't move it into "Previous" over the last good image.
+        if (png)
+            QFile::remove(file);
         Ui::MsgBox(u"The image file could not be generated."_s);
         win.ImageGenerationStatus->setText(QString());
         Globals::CheckTempImageExists();
         Ready();
         return;
     }
-    Globals::GeneratedImage = QImage();
     Files::setTypeAndCreator(file, "PNG ", "ogle");
-    QImageReader reader(file);
-    const QImage picture = reader.read();
-    if (!picture.isNull()) {
-        Globals::GeneratedImage = picture;
-        Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
-    }
+    Globals::GeneratedImage = picture;
+    Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
     win.SaveImageButton->setEnabled(true);
     win.RestorePreviousButton->setEnabled(true);
     Globals::LatestImageDisplayed = true;
     win.ImageGenerationStatus->setText(QString());
-    if (picture.isNull())
-        Ui::MsgBox(twoPart(u"The image was received but could not be displayed."_s,
-                           u"It may need more memory to preview. You can still use Save Image."_s));
     Globals::RecordImageGenerationUsage();
     // The allowance counts every image made without the user's own key, including one whose key stayed
     // at home because it could not travel encrypted.
