@@ -136,6 +136,8 @@ public:
     // Plain-HTTP client events. They read the kind the client took when its request started.
     void HTTPSock_Cancelled();
     bool HTTPSock_HandleRedirection(const QString& url);
+    // A redirect to anything but http:// is never followed; an image download ends there as a failed image.
+    void HTTPSock_BadRedirection(const QString& url);
     void HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone);
     void HTTPSock_FileReceived(const QString& contentType, const QString& file, bool viaGrab);
     void HTTPSock_ProtocolError(int status, const HTTPHeaders& headers, const QString& content, const QString& url);

@@ -59,6 +59,16 @@ void storeTestAnswer(const MainWin& win, const QString& value, bool endsTesting)
         Globals::TestingInProgress = false;
 }
 
+// After a failed image: Generate and the prompt are back while images are left or the user pays.
+void offerGenerateAgain(ImageGenerateWin& win)
+{
+    if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
+        win.GenerateImageButton->setEnabled(true);
+        win.ImagePrompt->setEnabled(true);
+        win.ImagePrompt->setFocus();
+    }
+}
+
 } // namespace
 
 void MainWin::HTTPSock_Cancelled() { Ready(); }
@@ -67,6 +77,18 @@ bool MainWin::HTTPSock_HandleRedirection(const QString& url)
 {
     Status->setText(u"Redirecting..."_s);
     return !url.startsWith(u"http://"_s, Qt::CaseInsensitive);
+}
+
+void MainWin::HTTPSock_BadRedirection(const QString&)
+{
+    if (!isKind(requestKind(*this), u"IMAGE") || isTestRequest(*this))
+        return;
+    clearKind(*this);
+    ImageGenerateWin& win = ImageGenerateWin::instance();
+    win.ImageGenerationStatus->setText(u"Image request failed: redirect refused"_s);
+    Ui::MsgBox(u"The image file could not be generated."_s);
+    Globals::CheckTempImageExists();
+    offerGenerateAgain(win);
 }
 
 void MainWin::HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone)
@@ -164,11 +186,7 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
         clearKind(*this);
         ImageGenerateWin& win = ImageGenerateWin::instance();
         win.ImageGenerationStatus->setText(u"Image request failed: "_s + QString::number(status));
-        if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
-            win.GenerateImageButton->setEnabled(true);
-            win.ImagePrompt->setEnabled(true);
-            win.ImagePrompt->setFocus();
-        }
+        offerGenerateAgain(win);
         return;
     }
     Ui::Beep();
