@@ -26,6 +26,7 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     setObjectName(u"ConversationWindow"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Conversation"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setContentMinimumSize({64, 64});
 

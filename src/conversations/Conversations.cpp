@@ -48,6 +48,7 @@ Conversations::Conversations() : Window<Conversations>({300, 188})
     setObjectName(u"Conversations"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Conversations"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
     setContentMinimumSize({300, 188});

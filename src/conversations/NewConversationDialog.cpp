@@ -22,6 +22,7 @@ NewConversationDialog::NewConversationDialog() : Window<NewConversationDialog>({
 {
     setObjectName(u"NewConversationDialog"_s);
     setWindowTitle(u"Start a New Conversation?"_s);
+    setPlacement(Placement::CentredOverParent);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setContentMinimumSize({300, 105});
     setContentMaximumSize({300, 105});

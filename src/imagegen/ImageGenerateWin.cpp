@@ -37,6 +37,7 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
     setObjectName(u"ImageGenerateWin"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Image Generation"_s);
+    setPlacement(Placement::CentredOnScreen);
     setCarriesMenuBar(true);
     setContentMinimumSize({64, 64});
     setContentMaximumSize({32000, 32000});

@@ -6,12 +6,10 @@
 #include "platform/widgets/Keyboard.h"
 #include "settings/SettingsGlobals.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +22,7 @@ SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
     setObjectName(u"SecretSettings"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Secret Settings!"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
     setContentMinimumSize(DESIGN_SIZE);
@@ -36,8 +35,8 @@ SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
                         Fonts::font(u"Chicago"_s, 12));
     SaveSecrets->setDefault(true);
 
-    Cancel = place(new QPushButton(u"Cancel"_s, content()), u"Cancel"_s, {114, 97, 69, 20},
-                   Fonts::font(u"Chicago"_s, 12));
+    Cancel =
+        place(new QPushButton(u"Cancel"_s, content()), u"Cancel"_s, {114, 97, 69, 20}, Fonts::font(u"Chicago"_s, 12));
 
     // Its frame is in window coordinates; the group box is its parent.
     StaticText1 = new QLabel(u"No more secrets for the moment.."_s, GroupBox1);
@@ -84,16 +83,4 @@ bool SecretSettings::Event_KeyDown(QKeyEvent* event)
         return false;
     }
     return Keyboard::PushDialogButton(event, SaveSecrets, Cancel);
-}
-
-void SecretSettings::showEvent(QShowEvent* event)
-{
-    // Over the window it was opened from.
-    QWidget* over = QApplication::activeWindow();
-    const QRect area = over && over != this ? over->frameGeometry()
-                                            : (screen() ? screen()->availableGeometry() : QRect(QPoint(), DESIGN_SIZE));
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    move(frame.topLeft());
-    Window<SecretSettings>::showEvent(event);
 }

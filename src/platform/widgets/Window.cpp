@@ -6,6 +6,10 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 OrvaneWindow::MenuBarInstaller& menuBarInstaller()
@@ -72,8 +76,7 @@ void OrvaneWindow::setContentMinimumSize(QSize size)
 void OrvaneWindow::setContentMaximumSize(QSize size)
 {
     m_contentMaximum = size;
-    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX),
-                   std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
+    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX), std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
 }
 
 void OrvaneWindow::setCloseButtonOnly()
@@ -135,6 +138,36 @@ void OrvaneWindow::forget()
         f();
 }
 
+void OrvaneWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return; // shown again by the system (restored), not opened
+    QWidget* parentWindow = m_placement == Placement::CentredOverParent ? QApplication::activeWindow() : nullptr;
+    if (parentWindow == this)
+        parentWindow = nullptr;
+    const QScreen* where = parentWindow ? parentWindow->screen() : screen();
+    if (!where)
+        where = QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    const QRect frame = frameGeometry();
+    switch (m_placement) {
+    case Placement::AsIs:
+        // Only a window the program moved itself; the system keeps its own on the screen.
+        if (testAttribute(Qt::WA_Moved))
+            move(WindowPlacement::keptOnScreen(frame, area));
+        break;
+    case Placement::CentredOnScreen:
+        move(WindowPlacement::centred(frame, area, area));
+        break;
+    case Placement::CentredOverParent:
+        move(WindowPlacement::centred(frame, parentWindow ? parentWindow->frameGeometry() : area, area));
+        break;
+    }
+}
+
 void OrvaneWindow::closeEvent(QCloseEvent* event)
 {
     Event_Close();
@@ -156,6 +189,24 @@ bool OrvaneWindow::eventFilter(QObject* watched, QEvent* event)
         m_form.apply(m_content->size());
     return QMainWindow::eventFilter(watched, event);
 }
+
+namespace WindowPlacement {
+
+QPoint keptOnScreen(QRect frame, QRect screen)
+{
+    QPoint at = frame.topLeft();
+    at.setX(std::max(std::min(at.x(), screen.right() + 1 - frame.width()), screen.left()));
+    at.setY(std::max(std::min(at.y(), screen.bottom() + 1 - frame.height()), screen.top()));
+    return at;
+}
+
+QPoint centred(QRect frame, QRect over, QRect screen)
+{
+    frame.moveCenter(over.center());
+    return keptOnScreen(frame, screen);
+}
+
+} // namespace WindowPlacement
 
 namespace WindowRegistry {
 
