@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
+#include "conversations/core/SavedChat.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
@@ -41,8 +42,8 @@ QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
 
 bool isUsableName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s &&
-           !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(QChar(u'/')) &&
+           !name.contains(QChar(u'\0'));
 }
 
 QString appendToFile(const QString& path, const QByteArray& bytes)
@@ -108,12 +109,21 @@ void UpdateConversation(const QString& text)
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
-    if (QString reason = conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+    if (QString reason =
+            conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
         !reason.isEmpty()) {
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
     Files::setTypeAndCreator(path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
+    // Once per conversation: the file format keeps the charset, so what it can't hold is said, not hidden.
+    if (LostCharactersToldFor != name) {
+        const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
+        if (const QString notice = conversations::lostCharactersNotice(written, UserCharset); !notice.isEmpty()) {
+            LostCharactersToldFor = name;
+            Ui::MsgBox(notice);
+        }
+    }
     GetConversationPreview(name);
 }
 

@@ -69,6 +69,7 @@ struct State {
     QString PostContent;
     QString CurrentPrompt;
     QString CurrentConversation;
+    QString LostCharactersToldFor; // the conversation file whose lost characters the user was told of
     QString LoadedConversationFilename;
     QString LoadedConversationText;
     QString ConversationListBeforeKey;
@@ -157,6 +158,7 @@ inline QString& ChatPrompt = g.ChatPrompt;
 inline QString& PostContent = g.PostContent;
 inline QString& CurrentPrompt = g.CurrentPrompt;
 inline QString& CurrentConversation = g.CurrentConversation;
+inline QString& LostCharactersToldFor = g.LostCharactersToldFor;
 inline QString& LoadedConversationFilename = g.LoadedConversationFilename;
 inline QString& LoadedConversationText = g.LoadedConversationText;
 inline QString& ConversationListBeforeKey = g.ConversationListBeforeKey;

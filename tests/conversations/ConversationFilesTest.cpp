@@ -28,7 +28,7 @@ const QList<Exchange> WESTERN_CHAT = {
 
 const QList<Exchange> JAPANESE_CHAT = {
     {"You:", u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                            "\u4e16\u754c"_s},
+             "\u4e16\u754c"_s},
     {"Assistant:", u"\u306f\u3044\u3002<br>\u5143\u6c17\u3067\u3059"_s},
     {"You:", u"\u3042\u308a\u304c\u3068\u3046 \u00e9"_s},
     {"Assistant:", u"\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066"_s},
@@ -55,23 +55,25 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         QList<Exchange> chat;
         const char* golden;
         QString preview;
-        QString readBack;  // the transcript, with what the encoding can't hold as "?"
+        QString readBack; // the transcript, with what the encoding can't hold as "?"
+        QString lost;     // told once for the conversation
     };
     const Case cases[] = {
-        {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden",
-         u"Caf\u00e9? Ceci est un"_s,
+        {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden", u"Caf\u00e9? Ceci est un"_s,
          u"You:    \rCaf\u00e9? Ceci est un essai\u2026 ? ok ?\r\r"
-                        "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
-                        "You:    \rDeux lignes\rpour finir\r\r"
-                        "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s},
+         "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
+         "You:    \rDeux lignes\rpour finir\r\r"
+         "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s,
+         u"\u2192 \U0001F600"_s},
         {"japanese", "Japanese", JAPANESE_CHAT, "two-exchanges-japanese.golden",
          u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                        "\u4e16\u754c"_s,
+         "\u4e16\u754c"_s,
          u"You:    \r\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                        "\u4e16\u754c\r\r"
-                        "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
-                        "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
-                        "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s},
+         "\u4e16\u754c\r\r"
+         "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
+         "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
+         "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s,
+         u"\u00e9"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +89,11 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{startName()});
         EXPECT_EQ(Globals::GetConversationPreview(startName()), c.preview);
         EXPECT_EQ(Globals::ReadConversationFile(conversationPath(startName())), c.readBack);
-        EXPECT_TRUE(messages.isEmpty());
+        const QStringList told = takeMessages();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(u"Some characters can't be kept with the "_s + QLatin1String(c.charset) +
+                                       u" character set and were written as \"?\": "_s + c.lost + u"\r\r"_s))
+            << told[0].toStdString();
     }
 }
 
@@ -98,12 +104,22 @@ TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
         const char* charset;
         const char* codec;
         QString text;
+        QString notice; // what the user is told of the characters lost
     };
+    const QString lead = u"Some characters can't be kept with the "_s;
     const Case cases[] = {
-        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s},
-        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s},
-        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s},
-        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s},
+        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s,
+         lead + u"Western character set and were written as \"?\": \u4e00\r\r"
+                u"Choosing the Japanese character set in Settings keeps them."_s},
+        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s,
+         lead + u"Japanese character set and were written as \"?\": \u00e9\r\r"
+                u"Choosing the Western character set in Settings keeps them."_s},
+        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s,
+         lead + u"cyrillic character set and were written as \"?\": \u00e9\r\r"
+                u"Choosing the Western character set in Settings keeps them."_s},
+        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s,
+         lead + u"Central European character set and were written as \"?\": \u65e5\r\r"
+                u"Choosing the Japanese character set in Settings keeps them."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charset);
@@ -115,6 +131,10 @@ TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
         Globals::UpdateConversation(entry);
 
         EXPECT_EQ(readFile(conversationPath(startName())), expected);
+        EXPECT_EQ(takeMessages(), QStringList{c.notice});
+        // Once per conversation.
+        Globals::UpdateConversation(entry);
+        EXPECT_TRUE(takeMessages().isEmpty());
     }
 }
 
@@ -201,8 +221,8 @@ TEST_F(ConversationFilesTest, ConversationsArePrivate)
     addEntry(u"You:"_s, u"hello there"_s);
     const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto owner = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    for (const QString& path : {conversations::appDataFolder(), conversations::conversationsFolder(),
-                                conversations::previewsFolder()}) {
+    for (const QString& path :
+         {conversations::appDataFolder(), conversations::conversationsFolder(), conversations::previewsFolder()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(QFileInfo(path).permissions() & ~owner, folder);
     }
@@ -265,7 +285,8 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         {"read-only folder", "Permission denied",
          [] {
              QDir().mkpath(conversations::conversationsFolder());
-             QFile::setPermissions(conversations::conversationsFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             QFile::setPermissions(conversations::conversationsFolder(),
+                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
          },
          [] {
              QFile::setPermissions(conversations::conversationsFolder(),
