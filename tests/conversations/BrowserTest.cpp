@@ -144,6 +144,46 @@ TEST_F(BrowserTest, PagesAndOpensConversations)
     EXPECT_TRUE(Globals::ConversationListBeforeKey.isEmpty());
 }
 
+// The keyboard does what a double-click does: Return or Enter on a conversation opens it, on a paging row it
+// turns the page. The rows are in the list's own size 9.
+TEST_F(BrowserTest, ReturnOrEnterOpensARow)
+{
+    for (int i = 0; i < 201; ++i)
+        conversation(nameAt(i), "You:    \rmessage " + QByteArray::number(i) + "\r\r", true);
+    Conversations& w = browser();
+    EXPECT_EQ(w.FileList->font().pixelSize(), 9);
+    w.activateWindow();
+    w.FileList->setFocus();
+
+    w.FileList->setCurrentItem(w.FileList->topLevelItem(200));
+    ASSERT_EQ(w.FileList->currentItem()->text(1), u"__OLDER__"_s);
+    QTest::keyClick(w.FileList, Qt::Key_Enter);
+    EXPECT_EQ(hiddenCells().first(), nameAt(0));
+
+    w.FileList->setCurrentItem(w.FileList->topLevelItem(0));
+    QTest::keyClick(w.FileList, Qt::Key_Return);
+    ConversationWindow* window = ConversationWindow::existing();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Globals::LoadedConversationFilename, nameAt(0));
+}
+
+// After Delete the list is filled again and the row that took the deleted one's place is selected.
+TEST_F(BrowserTest, DeleteSelectsTheNextRow)
+{
+    for (int i = 0; i < 4; ++i)
+        conversation(nameAt(i), "You:    \rmessage " + QByteArray::number(i) + "\r\r", true);
+    Conversations& w = browser();
+    doubleClick(1); // nameAt(2): newest first
+    ASSERT_EQ(Globals::LoadedConversationFilename, nameAt(2));
+    QTest::mouseClick(ConversationWindow::instance().PushButton3, Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(hiddenCells(), (QStringList{nameAt(3), nameAt(1), nameAt(0)}));
+    ASSERT_NE(w.FileList->currentItem(), nullptr);
+    EXPECT_EQ(w.FileList->currentItem()->text(1), nameAt(1));
+    EXPECT_TRUE(w.FileList->currentItem()->isSelected());
+}
+
 // A fill builds at most three missing previews; later fills build the rest.
 TEST_F(BrowserTest, AFillBuildsAtMostThreePreviews)
 {
