@@ -46,6 +46,8 @@ bool isUsableName(const QString& name)
            !name.contains(QChar(u'\0'));
 }
 
+bool tooLargeToOpen(const QString& path) { return QFileInfo(path).size() > READ_LIMIT; }
+
 QString appendToFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

@@ -157,7 +157,9 @@ void Conversations::FileList_DoubleClick()
     }
     const QString text = Globals::ReadConversationFile(file.filePath());
     if (text.isEmpty()) {
-        Ui::MsgBox(u"Unable to open conversation file '"_s + name + u"'."_s);
+        // A file too large to open has had its own box, which says why.
+        if (!conversations::tooLargeToOpen(file.filePath()))
+            Ui::MsgBox(u"Unable to open conversation file '"_s + name + u"'."_s);
         return;
     }
     Globals::LoadedConversationFilename = name;

@@ -210,6 +210,7 @@ TEST_F(BrowserTest, OpeningARow)
     conversation(u"longer"_s, QByteArray(100'000, 'b') + "c");
     conversation(u"15-12-2026_15+30+00"_s, "You:    \rhi\r\r");
     conversation(u"empty"_s, "");
+    conversation(u"huge"_s, QByteArray(8 * 1024 * 1024 + 1, 'h'));
     write(tempFolder() + u"/outside"_s, "secret");
     ASSERT_TRUE(QFile::link(tempFolder() + u"/outside"_s, conversationPath(u"link"_s)));
     browser();
@@ -230,6 +231,8 @@ TEST_F(BrowserTest, OpeningARow)
     } failures[] = {
         {"gone", "Conversation file 'gone' could not be found."},
         {"empty", "Unable to open conversation file 'empty'."},
+        // Only the box that says why.
+        {"huge", "This conversation is too large to open safely."},
         {"link", "Conversation file 'link' could not be found."},
         {"../outside", "Conversation file '../outside' could not be found."},
     };

@@ -1,9 +1,11 @@
 #include "OrvaneTest.h"
 
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Window.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +134,33 @@ TEST_F(WindowTest, WindowsArePlacedByTheirRuleAndKeptOnTheScreen)
     moved.move(screen.right() - 50, screen.bottom() - 20);
     moved.show();
     EXPECT_TRUE(screen.contains(moved.frameGeometry()));
+}
+
+// Boxes that come one after another are shown one after another: the second waits until the first is
+// closed, so neither hides the other.
+TEST_F(WindowTest, MessageBoxesComeOneAfterAnother)
+{
+    struct RealBoxes {
+        Ui::MessageSink sink = Ui::setMessageSink({});
+        ~RealBoxes() { Ui::setMessageSink(sink); }
+    } realBoxes;
+    const auto shownBoxes = [] {
+        QList<QMessageBox*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                boxes.append(box);
+        return boxes;
+    };
+    Ui::MsgBox(u"first"_s);
+    Ui::MsgBox(u"second\rline"_s);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes()[0]->text(), u"first"_s);
+    shownBoxes()[0]->accept();
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes()[0]->text(), u"second\nline"_s);
+    shownBoxes()[0]->accept();
+    EXPECT_TRUE(shownBoxes().isEmpty());
+    drainEvents();
 }
 
 TEST(WindowPlacementTest, CentredThenKeptOnTheScreen)

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +35,40 @@ QString shownText(QString text)
 }
 } // namespace
 
+namespace {
+
+// Boxes that come one after another are shown one after another: each waits until the one before is closed,
+// so none hides another.
+struct BoxQueue {
+    QPointer<QMessageBox> shown;
+    QStringList waiting;
+};
+BoxQueue& boxQueue()
+{
+    static BoxQueue queue;
+    return queue;
+}
+
+void showBox(const QString& text)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText); // server text must never render as rich text
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    boxQueue().shown = box;
+    QObject::connect(box, &QMessageBox::finished, box, [box] {
+        BoxQueue& queue = boxQueue();
+        if (queue.shown == box)
+            queue.shown = nullptr;
+        if (!queue.waiting.isEmpty())
+            showBox(queue.waiting.takeFirst());
+    });
+    box->open();
+}
+
+} // namespace
+
 void MsgBox(const QString& fullText)
 {
     // Boxes often carry a server's text: cut before any layout.
@@ -41,12 +77,12 @@ void MsgBox(const QString& fullText)
         messageSink()(text);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text),
-                                QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText); // server text must never render as rich text
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    BoxQueue& queue = boxQueue();
+    if (queue.shown && queue.shown->isVisible()) {
+        queue.waiting.append(text);
+        return;
+    }
+    showBox(text);
 }
 
 void Beep()
