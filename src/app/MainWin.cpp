@@ -43,6 +43,8 @@ namespace {
 
 constexpr QSize DESIGN_SIZE{276, 295};
 
+const QString UNSAVED_NOTE = u"The conversation could not be saved."_s;
+
 void setTextColour(QWidget* control, const QColor& colour)
 {
     QPalette palette = control->palette();
@@ -273,12 +275,19 @@ bool MainWin::eventFilter(QObject* watched, QEvent* event)
 void MainWin::ReportConversationWriteFailure(const QString& path, const QString& reason)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
+    // The status line says so for as long as writes fail; the box comes once per file.
+    Globals::UnsavedConversationFile = path;
+    ClearStatus();
     if (m_reportedWriteFailures.contains(key))
         return;
     m_reportedWriteFailures.insert(key);
-    Ui::SetText(Status, u"The conversation could not be saved."_s);
     Ui::MsgBox(u"The conversation could not be saved."_s + Globals::CR + Globals::CR + QDir::toNativeSeparators(path) +
                u": "_s + reason);
+}
+
+void MainWin::ClearStatus()
+{
+    Ui::SetText(Status, Globals::UnsavedConversationFile.isEmpty() ? QString() : UNSAVED_NOTE);
 }
 
 void MainWin::SetSendEnabled(bool enabled) { SendButton->setEnabled(enabled && !RemoteLocked); }

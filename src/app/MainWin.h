@@ -97,6 +97,8 @@ public:
     // Tells the user that a conversation file can't be written: once per file for the run, on the status line
     // and in one message box, so a chat that goes on doesn't raise a box per entry.
     void ReportConversationWriteFailure(const QString& path, const QString& reason);
+    // Empties the status line; while conversations can't be saved it keeps saying so instead.
+    void ClearStatus();
 
     void Event_Open() override;
     void Event_Close() override;

@@ -118,6 +118,7 @@ void UpdateConversation(const QString& text)
         return;
     }
     Files::setTypeAndCreator(path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
+    UnsavedConversationFile.clear();
     // Once per conversation: the file format keeps the charset, so what it can't hold is said, not hidden.
     if (LostCharactersToldFor != name) {
         const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;

@@ -1,7 +1,9 @@
 #include "ConversationTestSupport.h"
 #include "Golden.h"
 
+#include "app/MainGlobals.h"
 #include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 
@@ -337,4 +339,35 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rthird\r\r"));
         EXPECT_EQ(takeMessages().size(), 1);
     }
+}
+
+// While conversations can't be written the status line keeps saying so, also after an answer empties it, and
+// quitting says it once more; once a write works again, both are gone.
+TEST_F(ConversationFilesTest, AConversationThatCantBeSavedIsNotedUntilQuit)
+{
+    startRow();
+    Globals::CurrentConversation = u"../outside"_s; // a name that can't be written
+    addEntry(u"You:"_s, u"first"_s);
+    ASSERT_EQ(takeMessages().size(), 1);
+    QLabel* status = MainWin::instance().Status;
+    const QString note = u"The conversation could not be saved."_s;
+    EXPECT_EQ(Ui::Text(status), note);
+
+    Globals::ParseResponse("An answer");
+    EXPECT_TRUE(Globals::ConversationHistory.contains(u"An answer"_s));
+    EXPECT_EQ(Ui::Text(status), note);
+    EXPECT_TRUE(takeMessages().isEmpty()); // the box came once
+
+    Globals::QuitProgram();
+    const QStringList atQuit = takeMessages();
+    ASSERT_EQ(atQuit.size(), 1);
+    EXPECT_TRUE(atQuit[0].startsWith(u"The last conversation could not be saved and is lost when Orvane quits.\r\r"_s))
+        << atQuit[0].toStdString();
+
+    Globals::CurrentConversation = startName();
+    addEntry(u"You:"_s, u"second"_s);
+    Globals::ParseResponse("Another answer");
+    EXPECT_EQ(Ui::Text(status), QString());
+    Globals::QuitProgram();
+    EXPECT_TRUE(takeMessages().isEmpty());
 }
