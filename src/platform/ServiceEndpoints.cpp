@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace ServiceEndpoints {
@@ -33,10 +36,7 @@ QString withoutTrailingSlash(QString host)
     return host;
 }
 
-bool isHttpAddress(const QString& value)
-{
-    return Http::requestUrl(value, false).has_value();
-}
+bool isHttpAddress(const QString& value) { return Http::requestUrl(value, false).has_value(); }
 
 struct Field {
     const char* key;
@@ -44,14 +44,10 @@ struct Field {
 };
 
 const Field FIELDS[] = {
-    {"chatProxy", &Addresses::chatProxy},
-    {"imageProxy", &Addresses::imageProxy},
-    {"imageTest", &Addresses::imageTest},
-    {"usageAlert", &Addresses::usageAlert},
-    {"serverDate", &Addresses::serverDate},
-    {"httpsProbe", &Addresses::httpsProbe},
-    {"noticeFile", &Addresses::noticeFile},
-    {"remoteTokenFile", &Addresses::remoteTokenFile},
+    {"chatProxy", &Addresses::chatProxy},     {"imageProxy", &Addresses::imageProxy},
+    {"imageTest", &Addresses::imageTest},     {"usageAlert", &Addresses::usageAlert},
+    {"serverDate", &Addresses::serverDate},   {"httpsProbe", &Addresses::httpsProbe},
+    {"noticeFile", &Addresses::noticeFile},   {"remoteTokenFile", &Addresses::remoteTokenFile},
     {"fundingPage", &Addresses::fundingPage},
 };
 
@@ -67,8 +63,7 @@ Addresses load(const QString& path)
     else
         problems.append(file.errorString());
     if (!problems.isEmpty()) {
-        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s +
-                   problems.join(u'\r'));
+        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
     }
     return addresses;
 }
@@ -131,12 +126,17 @@ namespace detail {
 
 Addresses parseSettings(const QString& text, const Addresses& base, QStringList* problems)
 {
+    // Problems are found in three passes; they are told in the order of the lines.
+    QList<std::pair<int, QString>> found;
+    const auto problem = [&found](int line, const QString& what) {
+        found.append({line, u"line %1: "_s.arg(line) + what});
+    };
     QList<ConfigLines::Line> entries;
     for (const ConfigLines::Line& line : ConfigLines::parse(text)) {
         if (line.hasEquals)
             entries.append(line);
         else
-            problems->append(u"line %1: no \"=\""_s.arg(line.number));
+            problem(line.number, u"no \"=\""_s);
     }
 
     // The two hosts first, wherever they stand, so that a single address can override what they give.
@@ -145,13 +145,13 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
     for (const ConfigLines::Line& e : entries) {
         QString* host = Text::equals(e.key, u"proxyHost"_s) ? &proxyHost
                         : Text::equals(e.key, u"webHost"_s) ? &webHost
-                                                                         : nullptr;
+                                                            : nullptr;
         if (!host)
             continue;
         if (isHttpAddress(e.value))
             *host = e.value;
         else
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
+            problem(e.number, u"\"%1\" is not an http or https address"_s.arg(e.value));
     }
     Addresses result = base;
     if (!proxyHost.isEmpty()) {
@@ -178,12 +178,15 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
             if (Text::equals(e.key, QString::fromLatin1(f.key)))
                 field = &f;
         if (!field)
-            problems->append(u"line %1: unknown key \"%2\""_s.arg(e.number).arg(e.key));
+            problem(e.number, u"unknown key \"%1\""_s.arg(e.key));
         else if (!isHttpAddress(e.value))
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
+            problem(e.number, u"\"%1\" is not an http or https address"_s.arg(e.value));
         else
             result.*field->member = e.value;
     }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : std::as_const(found))
+        problems->append(what);
     return result;
 }
 

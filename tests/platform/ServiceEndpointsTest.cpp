@@ -10,25 +10,24 @@ class ServiceEndpointsTest : public OrvaneTest {};
 
 QStringList listed(const ServiceEndpoints::Addresses& a)
 {
-    return {a.chatProxy, a.imageProxy, a.imageTest, a.usageAlert, a.serverDate,
-            a.httpsProbe, a.noticeFile, a.remoteTokenFile};
+    return {a.chatProxy,  a.imageProxy, a.imageTest,  a.usageAlert,
+            a.serverDate, a.httpsProbe, a.noticeFile, a.remoteTokenFile};
 }
 } // namespace
 
 // Without a settings file every address points at the local service, with the paths the program expects.
 TEST_F(ServiceEndpointsTest, DefaultsPointAtTheLocalService)
 {
-    EXPECT_EQ(listed(ServiceEndpoints::current()),
-              (QStringList{
-                  u"http://127.0.0.1:47880/orvane/openai-proxy/"_s,
-                  u"http://127.0.0.1:47880/orvane/image-proxy/"_s,
-                  u"http://127.0.0.1:47880/orvane/image-test/"_s,
-                  u"http://127.0.0.1:47880/orvane/usage-alert/"_s,
-                  u"http://127.0.0.1:47880/date/"_s,
-                  u"https://127.0.0.1:47880/https/"_s,
-                  u"http://127.0.0.1:47880/updates/orvane-remote.txt"_s,
-                  u"http://127.0.0.1:47880/remote/0001.txt"_s,
-              }));
+    EXPECT_EQ(listed(ServiceEndpoints::current()), (QStringList{
+                                                       u"http://127.0.0.1:47880/orvane/openai-proxy/"_s,
+                                                       u"http://127.0.0.1:47880/orvane/image-proxy/"_s,
+                                                       u"http://127.0.0.1:47880/orvane/image-test/"_s,
+                                                       u"http://127.0.0.1:47880/orvane/usage-alert/"_s,
+                                                       u"http://127.0.0.1:47880/date/"_s,
+                                                       u"https://127.0.0.1:47880/https/"_s,
+                                                       u"http://127.0.0.1:47880/updates/orvane-remote.txt"_s,
+                                                       u"http://127.0.0.1:47880/remote/0001.txt"_s,
+                                                   }));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -62,14 +61,33 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
     messages.clear();
 }
 
+// Problems are listed in the order of their lines, whichever pass found them.
+TEST_F(ServiceEndpointsTest, ProblemsAreListedByLine)
+{
+    QStringList problems;
+    ServiceEndpoints::detail::parseSettings(u"no equals\n"
+                                            "chatProxy=ftp://x\n"
+                                            "proxyHost=file:///p\n"
+                                            "colour=blue\n"
+                                            "webHost=javascript:x\n"
+                                            "also no equals\n"_s,
+                                            ServiceEndpoints::defaults(), &problems);
+    QStringList lines;
+    for (const QString& p : std::as_const(problems))
+        lines.append(p.section(u':', 0, 0));
+    EXPECT_EQ(lines, (QStringList{u"line 1"_s, u"line 2"_s, u"line 3"_s, u"line 4"_s, u"line 5"_s, u"line 6"_s}));
+}
+
 // A test's override holds while it lives and the file-based addresses come back after it.
 TEST_F(ServiceEndpointsTest, ScopedOverrideRestoresWhatItReplaced)
 {
     const QString before = ServiceEndpoints::chatProxy();
     {
-        ServiceEndpoints::ScopedOverride outer(ServiceEndpoints::forHosts(u"http://127.0.0.1:1"_s, u"http://127.0.0.1:2"_s));
+        ServiceEndpoints::ScopedOverride outer(
+            ServiceEndpoints::forHosts(u"http://127.0.0.1:1"_s, u"http://127.0.0.1:2"_s));
         {
-            ServiceEndpoints::ScopedOverride inner(ServiceEndpoints::forHosts(u"http://127.0.0.1:3"_s, u"http://127.0.0.1:4"_s));
+            ServiceEndpoints::ScopedOverride inner(
+                ServiceEndpoints::forHosts(u"http://127.0.0.1:3"_s, u"http://127.0.0.1:4"_s));
             EXPECT_EQ(ServiceEndpoints::noticeFile(), u"http://127.0.0.1:4/updates/orvane-remote.txt"_s);
         }
         EXPECT_EQ(ServiceEndpoints::chatProxy(), u"http://127.0.0.1:1/orvane/openai-proxy/"_s);
