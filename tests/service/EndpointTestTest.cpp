@@ -156,7 +156,7 @@ TEST_F(EndpointTestTest, ADateServiceThatFailsIsGivenUp)
 }
 
 // The user's own chat during the test is answered as usual; the test's chat, answered after its stage is
-// over, is never taken for the user's.
+// over (the window closed), is never taken for the user's and shows no progress.
 TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
 {
     fake.enqueue("/date/", {.body = "2026-12-16"});
@@ -184,6 +184,8 @@ TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
     }));
     EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Late test answer"_s), -1);
     EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField).indexOf(u"Late test answer"_s), -1);
+    // The test is over: its late request leaves nothing on the status line.
+    EXPECT_EQ(MainWin::instance().Status->text(), QString());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
