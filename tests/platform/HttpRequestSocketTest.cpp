@@ -6,6 +6,8 @@
 #include "platform/HttpErrors.h"
 #include "platform/HttpRequestSocket.h"
 
+#include <QCoreApplication>
+#include <QNetworkReply>
 #include <QUrl>
 
 #include <memory>
@@ -49,7 +51,10 @@ struct EventLog {
             return; // any number of pieces reads as one
         events.append(event);
     }
-    bool waitDone() { return waitUntil([this] { return done; }); }
+    bool waitDone()
+    {
+        return waitUntil([this] { return done; });
+    }
 
     QStringList events;
     HttpHeaderList headers;
@@ -298,7 +303,12 @@ TEST_F(HttpRequestSocketTest, HeaderValuesAreCleaned)
         {"tab kept", "a\tb", "a\tb"},
         {"line break", "a\r\nInjected: 1", "aInjected: 1"},
         {"lone LF and CR", "a\nb\rc", "abc"},
-        {"NUL, bell, escape, DEL", QByteArray("a\0b\x07" "c\x1b" "d\x7f", 8), "abcd"},
+        {"NUL, bell, escape, DEL",
+         QByteArray("a\0b\x07"
+                    "c\x1b"
+                    "d\x7f",
+                    8),
+         "abcd"},
         {"Mac Roman and UTF-8 bytes kept", "caf\x8e \xc3\xa9", "caf\x8e \xc3\xa9"},
         {"Shift JIS kept", "\x83\x5c\x95\x5c", "\x83\x5c\x95\x5c"},
     };
@@ -395,7 +405,8 @@ TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
     EXPECT_EQ(Http::requestUrl(u"http://h:81/x"_s, true)->port(443), 81);
 }
 
-// A socket deleted while its request is in flight raises nothing later.
+// A socket deleted while its request is in flight raises nothing later, and frees its reply at once: the
+// event loop may never run again.
 TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
 {
     FakeServer fake;
@@ -404,7 +415,10 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
     EventLog log(*socket);
     socket->get(fake.url(u"/held"_s));
     ASSERT_TRUE(fake.waitForRequests(1));
+    const auto replies = [] { return QCoreApplication::instance()->findChildren<QNetworkReply*>().size(); };
+    ASSERT_EQ(replies(), 1);
     socket.reset();
+    EXPECT_EQ(replies(), 0);
     fake.releaseHeld();
     drainEvents();
     EXPECT_FALSE(log.events.contains(u"page 200"_s));
@@ -451,7 +465,6 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         EXPECT_EQ(result->isComplete(), c.errorCode == 0);
         EXPECT_TRUE(log.events.isEmpty());
     }
-
 }
 
 // Against a hostile server, both kinds of request end in their own error within the limits: a body over
