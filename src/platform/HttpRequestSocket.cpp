@@ -77,6 +77,10 @@ QNetworkAccessManager& sharedAccess()
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         manager->setAutoDeleteReplies(false);
+        // Gone while the application still exists: its network thread closes its TLS connections as it
+        // ends, and that needs the application (left to the application's own end, Qt warns at every quit).
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, manager,
+                         [] { delete managerSlot().data(); });
     }
     return *manager;
 }

@@ -7,6 +7,7 @@
 #include "platform/HttpRequestSocket.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -423,6 +424,28 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
     drainEvents();
     EXPECT_FALSE(log.events.contains(u"page 200"_s));
     EXPECT_FALSE(log.done);
+}
+
+// At quit the shared network manager goes while the application still exists (its network thread needs it
+// to close TLS connections); a request made afterwards gets a new one.
+TEST_F(HttpRequestSocketTest, TheNetworkGoesAtQuit)
+{
+    FakeServer fake;
+    fake.enqueue("/one", {.body = "one"});
+    fake.enqueue("/two", {.body = "two"});
+    const auto managers = [] { return QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().size(); };
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    socket.get(fake.url(u"/one"_s));
+    ASSERT_TRUE(waitUntil([&] { return log.done; }));
+    ASSERT_EQ(managers(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+    EXPECT_EQ(managers(), 0);
+
+    log.done = false;
+    socket.get(fake.url(u"/two"_s));
+    ASSERT_TRUE(waitUntil([&] { return log.done; }));
+    EXPECT_EQ(log.body, QByteArray("two"));
 }
 
 // The GET with a time-out raises no events and hands its continuation the page, its status, or, when the
