@@ -56,8 +56,8 @@ TEST_F(PromptAndSendTest, PromptKeys)
         QString before;
         int selectionStart, selectionEnd;
         QString after;
-        int caret;              // -1: not checked
-        int selectedLength;     // -1: not checked
+        int caret;          // -1: not checked
+        int selectedLength; // -1: not checked
         bool sends;
     };
     const Case cases[] = {
@@ -126,7 +126,8 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         // Each entry followed by one space.
         {"trimmed list", "True", u"You:    \\nhi\\n\\n AI:    \\nhello\\n\\n You:    \\n\\\"two\\\"\\tlines\\n\\n "_s},
         // The whole transcript, the new entry included.
-        {"whole transcript", "False", u"You:    \\nhi\\n\\nAI:    \\nhello\\n\\nYou:    \\n\\\"two\\\"\\tlines\\n\\n"_s},
+        {"whole transcript", "False",
+         u"You:    \\nhi\\n\\nAI:    \\nhello\\n\\nYou:    \\n\\\"two\\\"\\tlines\\n\\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,12 +166,13 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
     struct Case {
         const char* charset;
         QString prompt;
+        bool lossTold; // the conversation file can't hold it: the user is told, once
     };
     const Case cases[] = {
-        {"Japanese", u"\u3053\u3093\u306b\u3061\u306f"_s},
-        {"Japanese", u"\U0001F600"_s},
-        {"Western", u"caf\u00e9"_s},
-        {"", u"   "_s},
+        {"Japanese", u"\u3053\u3093\u306b\u3061\u306f"_s, false},
+        {"Japanese", u"\U0001F600"_s, true},
+        {"Western", u"caf\u00e9"_s, false},
+        {"", u"   "_s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
@@ -181,6 +183,7 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
         w->SendButton_Action();
         EXPECT_EQ(Globals::CurrentPrompt, c.prompt);
         EXPECT_EQ(Globals::PostContent, u"You:    \\n"_s + c.prompt + u"\\n\\n"_s);
+        EXPECT_EQ(takeMessages().size(), c.lossTold ? 1 : 0);
     }
 
     Globals::ConversationHistory.clear();

@@ -133,7 +133,9 @@ TEST_F(WindowTest, WindowsArePlacedByTheirRuleAndKeptOnTheScreen)
     Placed& moved = Placed::instance();
     moved.move(screen.right() - 50, screen.bottom() - 20);
     moved.show();
-    EXPECT_TRUE(screen.contains(moved.frameGeometry()));
+    EXPECT_TRUE(screen.contains(moved.frameGeometry()))
+        << moved.frameGeometry().x() << "," << moved.frameGeometry().y() << " " << moved.frameGeometry().width() << "x"
+        << moved.frameGeometry().height() << " pos " << moved.pos().x() << "," << moved.pos().y();
 }
 
 // Boxes that come one after another are shown one after another: the second waits until the first is

@@ -153,19 +153,23 @@ void OrvaneWindow::showEvent(QShowEvent* event)
         return;
     const QRect area = where->availableGeometry();
     const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
     switch (m_placement) {
     case Placement::AsIs:
         // Only a window the program moved itself; the system keeps its own on the screen.
         if (testAttribute(Qt::WA_Moved))
-            move(WindowPlacement::keptOnScreen(frame, area));
+            to = WindowPlacement::keptOnScreen(frame, area);
         break;
     case Placement::CentredOnScreen:
-        move(WindowPlacement::centred(frame, area, area));
+        to = WindowPlacement::centred(frame, area, area);
         break;
     case Placement::CentredOverParent:
-        move(WindowPlacement::centred(frame, parentWindow ? parentWindow->frameGeometry() : area, area));
+        to = WindowPlacement::centred(frame, parentWindow ? parentWindow->frameGeometry() : area, area);
         break;
     }
+    // A window already in its place is left alone (a move would round-trip through the frame's margins).
+    if (to != frame.topLeft())
+        move(to);
 }
 
 void OrvaneWindow::closeEvent(QCloseEvent* event)
