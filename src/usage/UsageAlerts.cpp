@@ -23,10 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isAlertLevel(const QString& level)
-{
-    return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s);
-}
+bool isAlertLevel(const QString& level) { return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s); }
 
 bool isModerate(const QString& level) { return Text::equals(level, u"Moderate"_s); }
 
@@ -47,7 +44,10 @@ bool alertDue(const QString& level)
 
 namespace Globals {
 
-QString UsageLevelFromTotals(double costMicroUSD, double tokens) { return usage::levelFromTotals(costMicroUSD, tokens); }
+QString UsageLevelFromTotals(double costMicroUSD, double tokens)
+{
+    return usage::levelFromTotals(costMicroUSD, tokens);
+}
 
 void UpdateUsageIndicator()
 {
@@ -136,9 +136,8 @@ void NotifySharedUsageLevel(const QString& level)
     if (Files::writeAtomically(path, usage::alertsFileText(month, moderate, high)).isEmpty())
         Files::setInvisible(path, true);
     // Shown once the reply handler that brought the usage has returned, never from inside it.
-    QTimer::singleShot(0, QCoreApplication::instance(), [warning = usage::alertWarning(level)] {
-        Ui::MsgBox(warning);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [warning = usage::alertWarning(level)] { Ui::MsgBox(warning); });
 }
 
 void FlushPendingUsageAlert()
