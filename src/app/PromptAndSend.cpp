@@ -97,12 +97,12 @@ void MainWin::RequestThread_Run(CoopThread::Done done)
     std::stable_partition(chats.begin(), chats.end(), [](const PendingChat& chat) { return chat.test; });
     for (const PendingChat& chat : std::as_const(chats)) {
         if (chat.test) {
-            testrequests::markNextRequest(u"POST"_s);
+            testrequests::markNextRequest(RequestKind::Post);
             // The stage ended before the thread ran: unmarked, its answer would be taken for the user's.
-            if (!testrequests::pendingTag(u"POST"_s).isTest())
+            if (!testrequests::pendingTag(RequestKind::Post).isTest())
                 continue;
         }
-        Globals::RequestType = u"POST"_s;
+        Globals::RequestType = RequestKind::Post;
         Globals::PostContent = chat.content;
         Globals::ChatPrompt = chat.content;
         Globals::POSTStandard();

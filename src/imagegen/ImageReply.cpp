@@ -29,7 +29,7 @@ void ParseImage(const QByteArray& body)
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.ImageGenerationStatus->setText(u"Rendering image..."_s);
     const auto turnAway = [&window] {
-        RequestType.clear();
+        RequestType = RequestKind::None;
         if (ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
             window.GenerateImageButton->setEnabled(true);
             window.ImagePrompt->setEnabled(true);
