@@ -28,7 +28,7 @@ App::App()
     Q_ASSERT(!s_instance);
     s_instance = this;
     // The services file is read when an address is first needed; what can't be used in it is shown in a box.
-    ServiceEndpoints::setProblemReporter(&Ui::MsgBox);
+    ServiceEndpoints::setProblemReporter([](const QString& text) { Ui::MsgBox(text); });
     m_menu = std::make_unique<Menu>();
     OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
         if (window.answersSharedCommands())

@@ -47,6 +47,7 @@ void ChatPromptField::keyPressEvent(QKeyEvent* event)
 namespace {
 
 constexpr QSize DESIGN_SIZE{276, 295};
+const QString UNSAVED_NOTE = u"The conversation could not be saved."_s;
 const QColor GREY(0x8C, 0x8C, 0x8C);
 
 QFont chicago12() { return Fonts::font(u"Chicago"_s, 12); }
@@ -281,6 +282,7 @@ void MainWin::bindControlEvents()
 void MainWin::bindHTTPSockEvents()
 {
     connect(HTTPSock, &BasicHTTP::Cancelled, this, &MainWin::HTTPSock_Cancelled);
+    connect(HTTPSock, &BasicHTTP::BadRedirection, this, &MainWin::HTTPSock_BadRedirection);
     HTTPSock->HandleRedirection = [this](const QString& url) { return HTTPSock_HandleRedirection(url); };
     // Naming the image window makes it when it isn't there yet.
     HTTPSock->FromWindows = {.imagePrompt = [] { return ImageGenerateWin::instance().ImagePrompt->text(); },
@@ -316,12 +318,19 @@ bool MainWin::eventFilter(QObject* watched, QEvent* event)
 void MainWin::ReportConversationWriteFailure(const QString& path, const QString& reason)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
+    // The status line says so for as long as writes fail; the box comes once per file.
+    Globals::UnsavedConversationFile = path;
+    ClearStatus();
     if (m_reportedWriteFailures.contains(key))
         return;
     m_reportedWriteFailures.insert(key);
-    Ui::SetText(Status, u"The conversation could not be saved."_s);
     Ui::MsgBox(u"The conversation could not be saved."_s + Globals::CR + Globals::CR + QDir::toNativeSeparators(path) +
                u": "_s + reason);
+}
+
+void MainWin::ClearStatus()
+{
+    Ui::SetText(Status, Globals::UnsavedConversationFile.isEmpty() ? QString() : UNSAVED_NOTE);
 }
 
 void MainWin::SetSendEnabled(bool enabled) { SendButton->setEnabled(enabled && !RemoteLocked); }

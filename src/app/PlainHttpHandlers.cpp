@@ -4,6 +4,7 @@
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
+#include "imagegen/core/ImageFiles.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
@@ -16,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +58,16 @@ void storeTestAnswer(const MainWin& win, const QString& value, bool endsTesting)
         Globals::TestingInProgress = false;
 }
 
+// After a failed image: Generate and the prompt are back while images are left or the user pays.
+void offerGenerateAgain(ImageGenerateWin& win)
+{
+    if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
+        win.GenerateImageButton->setEnabled(true);
+        win.ImagePrompt->setEnabled(true);
+        win.ImagePrompt->setFocus();
+    }
+}
+
 } // namespace
 
 void MainWin::HTTPSock_Cancelled() { Ready(); }
@@ -66,6 +76,18 @@ bool MainWin::HTTPSock_HandleRedirection(const QString& url)
 {
     Status->setText(u"Redirecting..."_s);
     return !url.startsWith(u"http://"_s, Qt::CaseInsensitive);
+}
+
+void MainWin::HTTPSock_BadRedirection(const QString&)
+{
+    if (requestKind(*this) != RequestKind::Image || isTestRequest(*this))
+        return;
+    clearKind(*this);
+    ImageGenerateWin& win = ImageGenerateWin::instance();
+    win.ImageGenerationStatus->setText(u"Image request failed: redirect refused"_s);
+    Ui::MsgBox(u"The image file could not be generated."_s);
+    Globals::CheckTempImageExists();
+    offerGenerateAgain(win);
 }
 
 void MainWin::HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone)
@@ -124,28 +146,26 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
         Ready();
         return;
     }
-    if (!BasicHTTP::LooksLikePng(file)) {
+    const bool png = BasicHTTP::LooksLikePng(file);
+    const QImage picture = png ? imagegen::openPicture(file) : QImage();
+    if (picture.isNull()) {
+        // A signature over bytes that make no picture is no image either; it is removed, so the next
+        // download can't move it into "Previous" over the last good image.
+        if (png)
+            QFile::remove(file);
         Ui::MsgBox(u"The image file could not be generated."_s);
         win.ImageGenerationStatus->setText(QString());
         Globals::CheckTempImageExists();
         Ready();
         return;
     }
-    Globals::GeneratedImage = QImage();
     Files::setTypeAndCreator(file, "PNG ", "ogle");
-    QImageReader reader(file);
-    const QImage picture = reader.read();
-    if (!picture.isNull()) {
-        Globals::GeneratedImage = picture;
-        Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
-    }
+    Globals::GeneratedImage = picture;
+    Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
     win.SaveImageButton->setEnabled(true);
     win.RestorePreviousButton->setEnabled(true);
     Globals::LatestImageDisplayed = true;
     win.ImageGenerationStatus->setText(QString());
-    if (picture.isNull())
-        Ui::MsgBox(twoPart(u"The image was received but could not be displayed."_s,
-                           u"It may need more memory to preview. You can still use Save Image."_s));
     Globals::RecordImageGenerationUsage();
     // The allowance counts every image made without the user's own key, including one whose key stayed
     // at home because it could not travel encrypted.
@@ -165,11 +185,7 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
         clearKind(*this);
         ImageGenerateWin& win = ImageGenerateWin::instance();
         win.ImageGenerationStatus->setText(u"Image request failed: "_s + QString::number(status));
-        if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
-            win.GenerateImageButton->setEnabled(true);
-            win.ImagePrompt->setEnabled(true);
-            win.ImagePrompt->setFocus();
-        }
+        offerGenerateAgain(win);
         return;
     }
     Ui::Beep();

@@ -44,7 +44,7 @@ void ParseResponse(const QByteArray& content)
     UpdateResponseScrollPosition({}, before);
     main.SetSendEnabled(true);
     main.SendButton->setText(u"Send"_s);
-    main.Status->setText({});
+    main.ClearStatus();
     RequestType = RequestKind::None;
 }
 

@@ -48,7 +48,15 @@ bool testsChatOrImage(const testrequests::Tag& tag)
 
 } // namespace
 
-void RequestSocket::showProgress() { statusLineFor(m_kind)->setText(u"Waiting for response..."_s); }
+// A test request whose stage is over (the test ended or its window closed) no longer speaks on the status
+// lines: the test has cleared them.
+bool RequestSocket::outlivedItsTest() const { return m_testTag.isTest() && !testrequests::isCurrent(m_testTag); }
+
+void RequestSocket::showProgress()
+{
+    if (!outlivedItsTest())
+        statusLineFor(m_kind)->setText(u"Waiting for response..."_s);
+}
 
 void RequestSocket::Event_Connected()
 {
@@ -67,7 +75,8 @@ void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int sta
         Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
                                 usage.sharedFlag);
     }
-    statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
+    if (!outlivedItsTest())
+        statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
 }
 
 void RequestSocket::Event_Error(int code)

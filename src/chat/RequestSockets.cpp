@@ -204,8 +204,11 @@ void RequestSocket::Post()
 void RequestSocket::GenerateImage()
 {
     ImageGenerateWin& window = ImageGenerateWin::instance();
+    // The test's picture and address go only with the test's own request, never with a user's Generate
+    // made while a test runs.
+    const bool test = testrequests::pendingTag(RequestKind::Image).isTest();
     const imagegen::ImageRequest request =
-        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls);
+        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls, test);
     clearRequestHeaders();
     setRequestHeaders(request.headers);
     setPostContent(request.body, u"application/json"_s);

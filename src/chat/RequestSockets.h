@@ -54,6 +54,7 @@ protected:
 private:
     void dispatch(const QByteArray& body);
     void showProgress();
+    bool outlivedItsTest() const;
 
     bool m_tls{false};
     bool m_handlingReply{false};

@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +30,7 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     setObjectName(u"ConversationWindow"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Conversation"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setContentMinimumSize({64, 64});
 
@@ -137,6 +141,11 @@ void ConversationWindow::PushButton3_Action()
         return;
     }
     Globals::DeleteConversationPreview(name);
+    // The row that took the deleted one's place stays selected, so the list can be gone through with the keys.
+    QTreeWidget* list = Conversations::instance().FileList;
+    const int row = list->indexOfTopLevelItem(list->currentItem());
     Globals::PopulateConversationList();
+    if (row >= 0 && list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(std::min(row, list->topLevelItemCount() - 1)));
     close();
 }

@@ -28,14 +28,26 @@ void ParseImage(const QByteArray& body)
 {
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.ImageGenerationStatus->setText(u"Rendering image..."_s);
-    if (!imagegen::isPng(body)) {
-        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
+    const auto turnAway = [&window] {
         RequestType = RequestKind::None;
         if (ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
             window.GenerateImageButton->setEnabled(true);
             window.ImagePrompt->setEnabled(true);
             window.ImagePrompt->setFocus();
         }
+    };
+    if (!imagegen::isPng(body)) {
+        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
+        turnAway();
+        return;
+    }
+    // A signature over bytes that make no picture is no image: nothing is stored or spent, so it can't push
+    // the last good image out of "Previous".
+    const QImage picture = imagegen::readPicture(body);
+    if (picture.isNull()) {
+        Ui::MsgBox(u"The image file could not be generated."_s);
+        window.ImageGenerationStatus->clear();
+        turnAway();
         return;
     }
 
@@ -45,18 +57,13 @@ void ParseImage(const QByteArray& body)
         window.RestorePreviousButton->setEnabled(false);
         return;
     }
-    const QImage picture = imagegen::openPicture(files.latest());
-    if (!picture.isNull()) {
-        GeneratedImage = picture;
-        RecordEstimatedImageUsage(window.ImagePrompt->text());
-        RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
-        if (body.size() > 200) {
-            window.SaveImageButton->setEnabled(true);
-            window.RestorePreviousButton->setEnabled(true);
-            LatestImageDisplayed = true;
-        }
-    } else {
-        Ui::MsgBox(u"The image file could not be generated."_s);
+    GeneratedImage = picture;
+    RecordEstimatedImageUsage(window.ImagePrompt->text());
+    RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
+    if (body.size() > 200) {
+        window.SaveImageButton->setEnabled(true);
+        window.RestorePreviousButton->setEnabled(true);
+        LatestImageDisplayed = true;
     }
     window.ImageGenerationStatus->clear();
     if (!imagegen::allowanceLifted()) {

@@ -45,6 +45,22 @@ private:
     qint64 m_position{0};
 };
 
+// How many reply signals are being delivered to sockets right now. A reply may not be deleted inside its own
+// signal, so a socket destroyed from one of its handlers leaves its reply to the event loop; everywhere else
+// the reply goes at once, whether or not the loop ever runs again.
+int& replySignalDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+struct InReplySignal {
+    InReplySignal() { ++replySignalDepth(); }
+    ~InReplySignal() { --replySignalDepth(); }
+    InReplySignal(const InReplySignal&) = delete;
+    InReplySignal& operator=(const InReplySignal&) = delete;
+};
+
 QPointer<QNetworkAccessManager>& managerSlot()
 {
     static QPointer<QNetworkAccessManager> manager;
@@ -60,6 +76,10 @@ QNetworkAccessManager& sharedAccess()
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         manager->setAutoDeleteReplies(false);
+        // Gone while the application still exists: its network thread closes its TLS connections as it
+        // ends, and that needs the application (left to the application's own end, Qt warns at every quit).
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, manager,
+                         [] { delete managerSlot().data(); });
     }
     return *manager;
 }
@@ -184,7 +204,10 @@ void HttpRequestSocket::dropReply()
         m_reply = nullptr;
         reply->disconnect(this);
         reply->abort();
-        reply->deleteLater();
+        if (replySignalDepth() == 0)
+            delete reply;
+        else
+            reply->deleteLater();
     }
 }
 
@@ -238,11 +261,26 @@ void HttpRequestSocket::start(Method method, const QString& address)
         }
         m_deadlineTimer->start(m_deadline);
     }
-    connect(reply, &QNetworkReply::requestSent, this, [this] { emitConnected(); });
-    connect(reply, &QNetworkReply::uploadProgress, this, &HttpRequestSocket::sendProgress);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { emitHeaders(*reply); });
-    connect(reply, &QNetworkReply::readyRead, this, &HttpRequestSocket::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &HttpRequestSocket::onFinished);
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        const InReplySignal delivering;
+        emitConnected();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        const InReplySignal delivering;
+        emit sendProgress(sent, total);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const InReplySignal delivering;
+        emitHeaders(*reply);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        const InReplySignal delivering;
+        onReadyRead();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        const InReplySignal delivering;
+        onFinished();
+    });
 }
 
 // Each emit may end in a handler that deletes this socket or starts another request on it; the emitters

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,12 +133,17 @@ namespace detail {
 
 Addresses parseSettings(const QString& text, const Addresses& base, QStringList* problems)
 {
+    // Problems are found in three passes; they are told in the order of the lines.
+    QList<std::pair<int, QString>> found;
+    const auto problem = [&found](int line, const QString& what) {
+        found.append({line, u"line %1: "_s.arg(line) + what});
+    };
     QList<ConfigLines::Line> entries;
     for (const ConfigLines::Line& line : ConfigLines::parse(text)) {
         if (line.hasEquals)
             entries.append(line);
         else
-            problems->append(u"line %1: no \"=\""_s.arg(line.number));
+            problem(line.number, u"no \"=\""_s);
     }
 
     // The two hosts first, wherever they stand, so that a single address can override what they give.
@@ -152,7 +158,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
         if (isHttpAddress(e.value))
             *host = e.value;
         else
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
+            problem(e.number, u"\"%1\" is not an http or https address"_s.arg(e.value));
     }
     Addresses result = base;
     if (!proxyHost.isEmpty()) {
@@ -179,12 +185,15 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
             if (Text::equals(e.key, QString::fromLatin1(f.key)))
                 field = &f;
         if (!field)
-            problems->append(u"line %1: unknown key \"%2\""_s.arg(e.number).arg(e.key));
+            problem(e.number, u"unknown key \"%1\""_s.arg(e.key));
         else if (!isHttpAddress(e.value))
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
+            problem(e.number, u"\"%1\" is not an http or https address"_s.arg(e.value));
         else
             result.*field->member = e.value;
     }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : std::as_const(found))
+        problems->append(what);
     return result;
 }
 

@@ -19,6 +19,13 @@ QByteArray encode(const QString& text, Encoding encoding);
 // Bytes the encoding can't read become U+FFFD.
 QString decode(const QByteArray& bytes, Encoding encoding);
 
+// The characters of `text` that `encoding` can't hold, each once, in the order they first appear: written
+// out, they become "?".
+QString lostCharacters(const QString& text, Encoding encoding);
+// The first of the settings' character sets ("Western", "Japanese", "Cyrillic", "Central European") that
+// holds every one of `characters`; empty when none does.
+QString charsetHolding(const QString& characters);
+
 inline QByteArray encodeForCharset(const QString& text, const QString& charset)
 {
     return encode(text, forCharset(charset));

@@ -317,8 +317,7 @@ void DebugTools::RequestTimer_Action()
     case Stage::Https:
         Globals::RequestType = RequestKind::Post;
         Globals::PostContent = u"Testing"_s;
-        testrequests::markNextRequest(RequestKind::Post);
-        MainWin::instance().RequestThread->Run();
+        MainWin::instance().QueueChat(Globals::PostContent, true);
         break;
     case Stage::Dalle:
         testrequests::markNextRequest(RequestKind::Image);

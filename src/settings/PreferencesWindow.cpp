@@ -15,7 +15,6 @@
 #include "settings/core/PreferencesFile.h"
 #include "settings/SettingsGlobals.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -85,6 +83,7 @@ void openMakerPage(const QString& path)
 PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>(DESIGN_SIZE)
 {
     setWindowTitle(u"Settings"_s);
+    setPlacement(Placement::CentredOverParent);
     // A document window without close, zoom or minimise buttons; it never resizes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setContentMinimumSize(DESIGN_SIZE);
@@ -392,18 +391,6 @@ bool PreferencesWindow::eventFilter(QObject* watched, QEvent* event)
             return TempValue_KeyDown(key);
     }
     return Window<PreferencesWindow>::eventFilter(watched, event);
-}
-
-void PreferencesWindow::showEvent(QShowEvent* event)
-{
-    // Centred over the window it was opened from, else on the screen.
-    QWidget* over = QApplication::activeWindow();
-    QRect area = over && over != this ? over->frameGeometry()
-                                      : (screen() ? screen()->availableGeometry() : QRect(QPoint(), DESIGN_SIZE));
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    move(frame.topLeft());
-    Window<PreferencesWindow>::showEvent(event);
 }
 
 void PreferencesWindow::PrefTabs_Open()

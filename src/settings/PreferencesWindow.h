@@ -120,7 +120,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     enum Page { General, AiSettings, Proxy, Misc, PageCount };

@@ -71,6 +71,8 @@ struct State {
     QString PostContent;
     QString CurrentPrompt;
     QString CurrentConversation;
+    QString LostCharactersToldFor;   // the conversation file whose lost characters the user was told of
+    QString UnsavedConversationFile; // the conversation file that could not be written last; empty once one is
     QString LoadedConversationFilename;
     QString LoadedConversationText;
     QString ConversationListBeforeKey;
@@ -159,6 +161,8 @@ inline QString& ChatPrompt = g.ChatPrompt;
 inline QString& PostContent = g.PostContent;
 inline QString& CurrentPrompt = g.CurrentPrompt;
 inline QString& CurrentConversation = g.CurrentConversation;
+inline QString& LostCharactersToldFor = g.LostCharactersToldFor;
+inline QString& UnsavedConversationFile = g.UnsavedConversationFile;
 inline QString& LoadedConversationFilename = g.LoadedConversationFilename;
 inline QString& LoadedConversationText = g.LoadedConversationText;
 inline QString& ConversationListBeforeKey = g.ConversationListBeforeKey;

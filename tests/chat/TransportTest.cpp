@@ -312,7 +312,10 @@ print(json.dumps([doc['model'], doc['messages'][-1]['role'], doc['messages'][-1]
     EXPECT_EQ(checked, uR"(["local-model", "user", "\u65e5\u672c\u8a9e\u3067 \"\u7b54\u3048\u3066\"\n\tplease"])"_s);
     EXPECT_TRUE(Globals::ConversationHistory.endsWith(u"ChatGPT:    \r日本 \"yes\" \U0001F600\r\r"_s))
         << Globals::ConversationHistory.toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // Shift JIS has no emoji: the conversation file can't keep it, and the user is told so.
+    const QStringList told = takeMessages();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(u"\U0001F600"_s)) << told[0].toStdString();
 }
 
 // A second request started while a chat is out does not take the chat's answer, nor the chat its reply.

@@ -241,6 +241,31 @@ TEST_F(ChatCommandsTest, NewChatQuestion)
     EXPECT_TRUE(QDir(tempFolder()).isEmpty()); // the file dialogs were cancelled: no chat file
 }
 
+// New Chat, Save, and the file can't be written: the box says so, the chat stays as it was and the question
+// comes back; a save that works then clears it.
+TEST_F(ChatCommandsTest, NewChatSaveThatFailsKeepsTheChat)
+{
+    startChat();
+    Globals::NewChat();
+    NewConversationDialog& dialog = NewConversationDialog::instance();
+    dialogs.answers = {saved(u"missing/chat.txt"_s)};
+    QTest::mouseClick(dialog.NewConvoSave, Qt::LeftButton);
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"The chat could not be saved.\r\r"_s)) << shown[0].toStdString();
+    EXPECT_EQ(Globals::ConversationHistory, TRANSCRIPT);
+    EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField), TRANSCRIPT);
+    EXPECT_EQ(Globals::CurrentConversation, u"14-12-2026_10+00+00"_s);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialogs.answers = {saved(u"chat.txt"_s)};
+    QTest::mouseClick(dialog.NewConvoSave, Qt::LeftButton);
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_TRUE(readFile(saved(u"chat.txt"_s)).endsWith("Deux lignes.\r\r"));
+    EXPECT_EQ(Globals::ConversationHistory, QString());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 // Clearing keeps the current file: the next entry goes on in it.
 TEST_F(ChatCommandsTest, ClearChatKeepsTheCurrentFile)
 {

@@ -107,6 +107,35 @@ TEST_F(ImageWindowTest, GenerateRoads)
     EXPECT_EQ(Globals::RequestType, RequestKind::None);
 }
 
+// A redirect of the plain-HTTP download to anything but http:// is not followed and ends as a failed image:
+// the status says so, the box appears, the image before is on view again and nothing is spent.
+TEST_F(ImageWindowTest, ARefusedRedirectEndsTheImage)
+{
+    FakeServer fake;
+    Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
+    Globals::HttpsEnabled = false;
+    ImageGenerateWin& w = window();
+    for (const QByteArray target : {"https://images.example/x.png", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(target.constData());
+        setQuotaLine(u"#200503"_s);
+        Globals::ImageGenMaxTokens = 5;
+        write(files().latest(), red);
+        QFile::remove(files().previous());
+        fake.enqueue("/orvane/image-proxy/", {.status = 302, .headers = {{"Location", target}}});
+        w.GenerateImageButton->setEnabled(true);
+        QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !MainWin::instance().HTTPSock->isBusy(); }));
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be generated."_s});
+        EXPECT_EQ(w.ImageGenerationStatus->text(), u"Image request failed: redirect refused"_s);
+        EXPECT_EQ(Globals::GeneratedImage.size(), QSize(64, 32));
+        EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+        EXPECT_EQ(quotaLine(), u"#200503"_s);
+        EXPECT_TRUE(w.GenerateImageButton->isEnabled());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
+    }
+    EXPECT_EQ(fake.requests().size(), 3);
+}
+
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has
 // gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog.
 TEST_F(ImageWindowTest, SaveImage)

@@ -7,8 +7,10 @@
 #include "platform/ServiceEndpoints.h"
 #include "webclient/core/BasicHTTP.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,8 +60,46 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
 }
 
-// The edge cases of a stored reply: a bare signature (stored, not shown, still counted), a PNG of 200
-// bytes or fewer (shown, but Save stays off), and an own key (nothing counted, the label left alone).
+// A signature over bytes that make no picture is no image: the box says so, nothing is stored or spent, and
+// both kept images stay (one stored would later push the good one out of "Previous").
+TEST_F(ImageWindowTest, APngThatDoesNotDecodeIsNoImage)
+{
+    const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"bare signature", signature},
+        {"garbage after the signature", signature + QByteArray(300, 'g')},
+        {"a 65535x65535 claim", pngClaiming({65535, 65535})},
+        {"a 20000x20000 claim", pngClaiming({20000, 20000})},
+    };
+    {
+        QByteArray claim = pngClaiming({65535, 65535});
+        QBuffer buffer(&claim);
+        ASSERT_EQ(QImageReader(&buffer, "png").size(), QSize(65535, 65535)) << "the claim's checksum is mended";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setQuotaLine(u"#200503"_s);
+        write(files().latest(), red);
+        write(files().previous(), blue);
+        Globals::ImageGenMaxTokens = 5;
+        Globals::RequestType = RequestKind::Image;
+        window().GenerateImageButton->setEnabled(false);
+        Globals::ParseImage(c.body);
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be generated."_s});
+        EXPECT_EQ(readFile(files().latest()), red);
+        EXPECT_EQ(readFile(files().previous()), blue);
+        EXPECT_EQ(quotaLine(), u"#200503"_s);
+        EXPECT_TRUE(window().ImageGenerationStatus->text().isEmpty());
+        EXPECT_TRUE(window().GenerateImageButton->isEnabled());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
+    }
+}
+
+// The edge cases of a stored reply: a PNG of 200 bytes or fewer (shown, but Save stays off), and an own key
+// (nothing counted, the label left alone).
 TEST_F(ImageWindowTest, StoredReplyEdges)
 {
     const QByteArray tiny = pngOf({1, 1}, Qt::green, 0);
@@ -75,13 +115,6 @@ TEST_F(ImageWindowTest, StoredReplyEdges)
         QString lineAfter;
     };
     const Case cases[] = {
-        {"bare signature",
-         QByteArray("\x89PNG\r\n\x1a\n", 8),
-         {},
-         {u"The image file could not be generated."_s},
-         false,
-         false,
-         u"#200403"_s},
         {"small picture", tiny, {}, {}, true, false, u"#200403"_s},
         {"own key", red, u"sk-123456"_s, {}, true, true, u"#200503"_s},
     };
@@ -139,9 +172,10 @@ TEST_F(ImageWindowTest, Allowance)
     EXPECT_EQ(readFile(DataFolders::configFile()), QByteArray("one\ntwo\n_p:\n#200711\n"));
 }
 
-// What the plain-HTTP client's download turns into: a file that is no image is reported and the previous
-// image shown again; an image is shown and counted, and one of the allowance is spent unless the user's own
-// key paid for it (a key that stayed home because the road was not encrypted did not).
+// What the plain-HTTP client's download turns into: a file that is no image (a signature over bytes that
+// make no picture included) is reported and the previous image shown again; an image is shown and counted, and one of
+// the allowance is spent unless the user's own key paid for it (a key that stayed home because the road was not
+// encrypted did not).
 TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
 {
     struct Row {
@@ -157,8 +191,6 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         bool counted;
         QString lineAfter;
     };
-    const QString notShown = u"The image was received but could not be displayed.\r\r"_s
-                             u"It may need more memory to preview. You can still use Save Image."_s;
     const QSize previousImage(32, 32), newImage(64, 32);
     const Row rows[] = {
         {"short file",
@@ -187,13 +219,24 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
          QByteArray("\x89PNG????garbage", 15),
          {},
          false,
-         {notShown},
+         {u"The image file could not be generated."_s},
          {},
-         true,
-         QSize(0, 0),
-         true,
-         true,
-         u"#200403"_s},
+         false,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
+        {"a size claim far too large",
+         pngClaiming({20000, 20000}),
+         {},
+         false,
+         {u"The image file could not be generated."_s},
+         {},
+         false,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
         {"image without a key", red, {}, false, {}, {}, true, newImage, true, true, u"#200403"_s},
         {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, newImage, true, true, u"#200503"_s},
         {"image whose key stayed home", red, u"sk-key"_s, true, {}, {}, true, newImage, true, true, u"#200403"_s},

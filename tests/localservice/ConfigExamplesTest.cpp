@@ -60,9 +60,10 @@ TEST_F(ConfigExamplesTest, TheReadmeExamplesWorkVerbatim)
     EXPECT_EQ(s.upstreamKey, "...");
     EXPECT_EQ(s.upstreamModel, u"..."_s);
     EXPECT_EQ(s.upstreamTokenField, u"max_tokens"_s);
-    EXPECT_EQ(s.tlsCertificate, u"/path/cert.pem"_s);
-    EXPECT_EQ(s.tlsKey, u"/path/key.pem"_s);
-    EXPECT_EQ(s.noticeFile, u"/path/notice.txt"_s);
+    // Placeholder paths stay commented out: copied as they are, they would stop the service from starting.
+    EXPECT_EQ(s.tlsCertificate, QString());
+    EXPECT_EQ(s.tlsKey, QString());
+    EXPECT_EQ(s.noticeFile, QString());
 
     const ServiceEndpoints::Addresses& a = loadAddresses(readmeExample("proxyHost="));
     EXPECT_EQ(takeMessages(), QStringList());

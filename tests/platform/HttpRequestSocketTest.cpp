@@ -7,6 +7,9 @@
 #include "platform/HttpRequestSocket.h"
 #include "platform/ServicePaths.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
 
 #include <memory>
@@ -404,7 +407,8 @@ TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
     EXPECT_EQ(Http::requestUrl(u"http://h:81/x"_s, true)->port(443), 81);
 }
 
-// A socket deleted while its request is in flight raises nothing later.
+// A socket deleted while its request is in flight raises nothing later, and frees its reply at once: the
+// event loop may never run again.
 TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
 {
     FakeServer fake;
@@ -413,11 +417,36 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
     EventLog log(*socket);
     socket->get(fake.url(u"/held"_s));
     ASSERT_TRUE(fake.waitForRequests(1));
+    const auto replies = [] { return QCoreApplication::instance()->findChildren<QNetworkReply*>().size(); };
+    ASSERT_EQ(replies(), 1);
     socket.reset();
+    EXPECT_EQ(replies(), 0);
     fake.releaseHeld();
     drainEvents();
     EXPECT_FALSE(log.events.contains(u"page 200"_s));
     EXPECT_FALSE(log.done);
+}
+
+// At quit the shared network manager goes while the application still exists (its network thread needs it
+// to close TLS connections); a request made afterwards gets a new one.
+TEST_F(HttpRequestSocketTest, TheNetworkGoesAtQuit)
+{
+    FakeServer fake;
+    fake.enqueue("/one", {.body = "one"});
+    fake.enqueue("/two", {.body = "two"});
+    const auto managers = [] { return QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().size(); };
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    socket.get(fake.url(u"/one"_s));
+    ASSERT_TRUE(waitUntil([&] { return log.done; }));
+    ASSERT_EQ(managers(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+    EXPECT_EQ(managers(), 0);
+
+    log.done = false;
+    socket.get(fake.url(u"/two"_s));
+    ASSERT_TRUE(waitUntil([&] { return log.done; }));
+    EXPECT_EQ(log.body, QByteArray("two"));
 }
 
 // The GET with a time-out raises no events and hands its continuation the page, its status, or, when the

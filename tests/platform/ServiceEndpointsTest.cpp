@@ -62,6 +62,23 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
     messages.clear();
 }
 
+// Problems are listed in the order of their lines, whichever pass found them.
+TEST_F(ServiceEndpointsTest, ProblemsAreListedByLine)
+{
+    QStringList problems;
+    ServiceEndpoints::detail::parseSettings(u"no equals\n"
+                                            "chatProxy=ftp://x\n"
+                                            "proxyHost=file:///p\n"
+                                            "colour=blue\n"
+                                            "webHost=javascript:x\n"
+                                            "also no equals\n"_s,
+                                            ServiceEndpoints::defaults(), &problems);
+    QStringList lines;
+    for (const QString& p : std::as_const(problems))
+        lines.append(p.section(u':', 0, 0));
+    EXPECT_EQ(lines, (QStringList{u"line 1"_s, u"line 2"_s, u"line 3"_s, u"line 4"_s, u"line 5"_s, u"line 6"_s}));
+}
+
 // A test's override holds while it lives and the file-based addresses come back after it.
 TEST_F(ServiceEndpointsTest, ScopedOverrideRestoresWhatItReplaced)
 {

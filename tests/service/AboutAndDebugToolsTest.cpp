@@ -6,12 +6,14 @@
 #include "app/MainWin.h"
 #include "app/Menu.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
 #include "platform/widgets/Controls.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/Shape.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
+#include "settings/SettingsGlobals.h"
 #include "state/Globals.h"
 #include "state/Version.h"
 
@@ -206,6 +208,27 @@ TEST_F(AboutAndDebugToolsTest, ResetChecksThePassword)
         EXPECT_EQ(takeMessages(), QStringList{c.message});
         EXPECT_EQ(DebugTools::instance().TokenPassword->text(), c.typed);
     }
+}
+
+// A reset frees an image window that had run out: the count shows the new allowance and the prompt is open
+// and empty; Generate follows the window's own rule and comes on with the first typed character.
+TEST_F(AboutAndDebugToolsTest, TheResetFreesTheImageWindow)
+{
+    ASSERT_TRUE(Globals::CreateAppDataDirectories());
+    ASSERT_TRUE(Globals::SetImageGenTokenCount(0));
+    ImageGenerateWin& image = ImageGenerateWin::instance();
+    Globals::InitialiseImageGenWin();
+    ASSERT_FALSE(image.ImagePrompt->isEnabled());
+    ASSERT_EQ(image.ImagePrompt->text(), u"No tokens remaining"_s);
+
+    pressReset(u"rusty kettle"_s);
+    EXPECT_EQ(takeMessages(), QStringList{u"Image generation tokens have been reset to 24"_s});
+    EXPECT_EQ(image.ImageGenTokens->text(), u"24"_s);
+    EXPECT_TRUE(image.ImagePrompt->isEnabled());
+    EXPECT_EQ(image.ImagePrompt->text(), QString());
+    EXPECT_FALSE(image.GenerateImageButton->isEnabled());
+    QTest::keyClicks(image.ImagePrompt, u"fox"_s);
+    EXPECT_TRUE(image.GenerateImageButton->isEnabled());
 }
 
 // Closing, or Command-W, ends a running test and the counters' updates; the next window starts from its

@@ -157,7 +157,7 @@ TEST_F(EndpointTestTest, ADateServiceThatFailsIsGivenUp)
 }
 
 // The user's own chat during the test is answered as usual; the test's chat, answered after its stage is
-// over, is never taken for the user's.
+// over (the window closed), is never taken for the user's and shows no progress.
 TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
 {
     fake.enqueue(ServicePaths::ServerDate, {.body = "2026-12-16"});
@@ -185,5 +185,41 @@ TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
     }));
     EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Late test answer"_s), -1);
     EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField).indexOf(u"Late test answer"_s), -1);
+    // The test is over: its late request leaves nothing on the status line.
+    EXPECT_EQ(MainWin::instance().Status->text(), QString());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The user's Send and the test's chat in the same loop turn go out as two requests: the user's answer is
+// shown, and the test still gets its own.
+TEST_F(EndpointTestTest, ASendInTheSameTurnAsTheTestsChatGoesOutOnItsOwn)
+{
+    fake.enqueue("/date/", {.body = "2026-12-16"});
+    fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
+    fake.enqueue(CHAT, {.body = "Hello from the proxy"});
+    fake.enqueue(CHAT, {.body = "Hello from the proxy"});
+    const int hour = 3600 * 1000;
+    DebugTools::setTimingForTests({hour, hour, hour, hour});
+    DebugTools& tools = DebugTools::instance();
+    tools.Testbutton_Action();
+    tools.StatusUpdateTimer_Action();
+    for (const QString& stage : {u"date"_s, u"updates"_s}) {
+        ASSERT_EQ(tools.CurrentTest, stage);
+        tools.RequestTimer_Action();
+        ASSERT_TRUE(waitUntil([&] {
+            tools.StatusUpdateTimer_Action();
+            return tools.CurrentTest != stage;
+        }));
+    }
+    ASSERT_EQ(tools.CurrentTest, u"http"_s);
+
+    tools.RequestTimer_Action();
+    sendPrompt(u"Hello there"_s);
+    ASSERT_TRUE(fake.waitForRequests(4));
+    ASSERT_TRUE(waitUntil([] { return Globals::ConversationHistory.contains(u"Hello from the proxy"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !tools.ResponseHTTP.isEmpty(); }));
+    EXPECT_EQ(Globals::ConversationHistory.count(u"Hello from the proxy"_s), 1);
+    EXPECT_EQ(fake.requests()[2].path, CHAT);
+    EXPECT_EQ(fake.requests()[3].path, CHAT);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -3,9 +3,11 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -35,6 +37,24 @@ bool startsWithPng(const QString& path)
     return file.open(QIODevice::ReadOnly) && isPng(file.read(MIN_IMAGE_BYTES));
 }
 
+// A header may claim any size; one beyond what an image service makes is refused before anything is
+// allocated for it.
+constexpr int MAX_PICTURE_SIDE = 8192;
+constexpr qint64 MAX_PICTURE_PIXELS = qint64(MAX_PICTURE_SIDE) * 4096;
+
+QImage readBoundedPng(QIODevice* device)
+{
+    QImageReader reader(device, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > MAX_PICTURE_SIDE || size.height() > MAX_PICTURE_SIDE ||
+        qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
+        return {};
+    QImage picture;
+    if (!reader.read(&picture))
+        return {};
+    return picture;
+}
+
 } // namespace
 
 bool isPng(QByteArrayView bytes) { return bytes.startsWith(QByteArrayView(PNG_SIGNATURE, MIN_IMAGE_BYTES)); }
@@ -47,9 +67,18 @@ bool isUsableImageFile(const QString& path)
 
 QImage openPicture(const QString& path)
 {
-    QImage picture;
-    picture.load(path, "PNG");
-    return picture;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readBoundedPng(&file);
+}
+
+QImage readPicture(const QByteArray& png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return readBoundedPng(&buffer);
 }
 
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }

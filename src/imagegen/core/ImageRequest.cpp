@@ -38,20 +38,20 @@ QString secureAddress(const QString& address)
     return u"https://"_s + address.mid(7);
 }
 
-ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls)
+ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls, bool testRequest)
 {
     using namespace Globals;
     ImageRequest request;
     if (!UserDalleEndpoint.isEmpty())
         request.address = UserDalleEndpoint;
-    else if (TestingInProgress)
+    else if (testRequest)
         request.address = ServiceEndpoints::imageTest();
     else
         request.address = ProxyImageGeneration;
     if (tls)
         request.address = secureAddress(request.address);
 
-    const QString bodyPrompt = TestingInProgress ? TEST_PROMPT : prompt;
+    const QString bodyPrompt = testRequest ? TEST_PROMPT : prompt;
     request.body = (u"{\"prompt\": \""_s + FormatPrompt(bodyPrompt) + u"\", \"n\": 1, \"size\": \""_s +
                     FormatPrompt(size) + u"\"}"_s)
                        .toUtf8();

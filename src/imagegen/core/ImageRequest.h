@@ -27,10 +27,10 @@ struct ImageRequest {
 };
 
 // The request for `prompt` (as typed) and `size`, sent over TLS or not. Reads the settings in Globals.
-// The address is the user's images endpoint, else during the endpoint test the maker's image-test
-// address, else the maker's image proxy; over TLS its leading "http://" becomes "https://". The user's key
-// goes only where it can't be read on the way: over TLS, to an https address or to this machine; on any
-// other plain road the request goes as for a user without a key.
-ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls);
+// The address is the user's images endpoint, else for the endpoint test's own request (`testRequest`) the
+// maker's image-test address and prompt, else the maker's image proxy; over TLS its leading "http://" becomes
+// "https://". The user's key goes only where it can't be read on the way: over TLS, to an https address or to this
+// machine; on any other plain road the request goes as for a user without a key.
+ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls, bool testRequest);
 
 } // namespace imagegen

@@ -280,7 +280,7 @@ void BasicHTTP::SendRequest()
         return Http::isLoopbackAddress(u"http://"_s + QString::fromUtf8(host));
     };
     request.keyAllowed = loopback(ServerAddress) && (ProxyAddress.isEmpty() || loopback(ProxyAddress));
-    webclient::FillRequestSettings(request, FromWindows);
+    webclient::FillRequestSettings(request, FromWindows, TestTag.isTest());
     KeyWithheld = (!request.keyAllowed || !request.credentialsAllowed) && !request.apiKey.isEmpty();
     const QByteArray text = RequestFraming::Build(request);
     Path = request.path;

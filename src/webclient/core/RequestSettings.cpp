@@ -15,7 +15,7 @@ QString ask(const std::function<QString()>& input) { return input ? input() : QS
 
 } // namespace
 
-void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& inputs)
+void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& inputs, bool testRequest)
 {
     request.apiKey = Globals::APIKey;
     request.overridePOST = Globals::OverridePOST;
@@ -28,7 +28,7 @@ void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& i
     const RequestKind kind = request.kind;
     if (kind == RequestKind::Image) {
         request.imageSize = ask(inputs.imageSize);
-        const QString prompt = Globals::TestingInProgress ? u"A cute cat"_s : ask(inputs.imagePrompt);
+        const QString prompt = testRequest ? u"A cute cat"_s : ask(inputs.imagePrompt);
         request.imagePrompt = prompt;
         request.imagePromptEscaped = Globals::FormatPrompt(prompt);
     } else if (kind != RequestKind::Get && kind != RequestKind::Date && kind != RequestKind::TokenPw &&

@@ -19,7 +19,8 @@ struct WindowInputs {
 };
 
 // Fills a request's settings, prompt and chat body from the program's state at the moment the
-// connection is up, for the request's kind.
-void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& inputs);
+// connection is up, for the request's kind. An image request of the endpoint test (`testRequest`) asks for
+// the test's picture; any other asks for the image window's prompt.
+void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& inputs, bool testRequest);
 
 } // namespace webclient

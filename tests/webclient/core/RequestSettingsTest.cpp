@@ -31,7 +31,7 @@ TEST_F(RequestSettingsTest, WindowInputsOnlyWhereTheKindNeedsThem)
         const char* name;
         RequestKind kind;
         bool withWindows;
-        bool testing; // the endpoint test is running
+        bool testRequest; // the endpoint test's own request
         QString prompt, size, model;
         QStringList asked;
     };
@@ -50,10 +50,11 @@ TEST_F(RequestSettingsTest, WindowInputsOnlyWhereTheKindNeedsThem)
         SCOPED_TRACE(row.name);
         asked.clear();
         Globals::CurrentAiModel = u"gpt-5.1"_s;
-        Globals::TestingInProgress = row.testing;
+        // A test runs throughout: only the request's own mark chooses the test's picture.
+        Globals::TestingInProgress = true;
         RequestFraming::Request request;
         request.kind = row.kind;
-        webclient::FillRequestSettings(request, row.withWindows ? windows : webclient::WindowInputs{});
+        webclient::FillRequestSettings(request, row.withWindows ? windows : webclient::WindowInputs{}, row.testRequest);
         EXPECT_EQ(request.imagePrompt, row.prompt);
         EXPECT_EQ(request.imageSize, row.size);
         EXPECT_EQ(request.model, row.model);
