@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
+#include "conversations/core/SavedChat.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
@@ -41,8 +42,8 @@ QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
 
 bool isUsableName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s &&
-           !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(QChar(u'/')) &&
+           !name.contains(QChar(u'\0'));
 }
 
 QString appendToFile(const QString& path, const QByteArray& bytes)
@@ -108,7 +109,8 @@ void UpdateConversation(const QString& text)
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
-    if (QString reason = conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+    if (QString reason =
+            conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
         !reason.isEmpty()) {
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
@@ -139,8 +141,7 @@ QString ReadConversationFile(const QString& path)
         bytes.append(piece);
     }
     file.close();
-    bytes.replace('\n', QByteArray());
-    return TextEncoding::decodeForCharset(bytes, UserCharset);
+    return conversations::storedConversationText(std::move(bytes), UserCharset);
 }
 
 } // namespace Globals

@@ -21,9 +21,13 @@ QString savedChatTranscript(const QByteArray& bytes, const QString& charset)
         if (at < 0)
             return {};
     }
-    QByteArray text = bytes.mid(at + 1);
-    text.replace('\n', QByteArray());
-    return TextEncoding::decodeForCharset(text, charset);
+    return storedConversationText(bytes.mid(at + 1), charset);
+}
+
+QString storedConversationText(QByteArray bytes, const QString& charset)
+{
+    bytes.replace('\n', QByteArray());
+    return TextEncoding::decodeForCharset(bytes, charset);
 }
 
 QString savedChatDefaultName(const QString& shortDate)
