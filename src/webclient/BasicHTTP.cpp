@@ -37,10 +37,13 @@ bool isRedirect(int status)
 } // namespace
 
 BasicHTTP::BasicHTTP(QObject* parent)
-    : QObject(parent), m_socket(std::make_unique<TcpConnection>()), m_timer(std::make_unique<QTimer>())
+    : QObject(parent), m_socket(std::make_unique<TcpConnection>()), m_timer(std::make_unique<QTimer>()),
+      m_deadline(std::make_unique<QTimer>())
 {
     m_timer->setSingleShot(true);
     connect(m_timer.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
     connect(m_socket.get(), &TcpConnection::connected, this, &BasicHTTP::onConnected);
     connect(m_socket.get(), &TcpConnection::dataReceived, this, &BasicHTTP::onData);
     connect(m_socket.get(), &TcpConnection::bytesWritten, this, &BasicHTTP::touch);
@@ -141,6 +144,9 @@ void BasicHTTP::Get(const QString& url)
 
 void BasicHTTP::startConnection(const QString& progress)
 {
+    // A redirect goes on within the deadline of the request that led to it.
+    if (!m_active)
+        m_deadline->start(DeadlineMs);
     m_active = true;
     const quint64 generation = ++m_generation;
     emit ProgressChange(progress);
@@ -178,6 +184,7 @@ void BasicHTTP::endConnection()
     m_active = false;
     Connected = false;
     m_timer->stop();
+    m_deadline->stop();
     m_socket->abort();
     m_reader.stop();
 }

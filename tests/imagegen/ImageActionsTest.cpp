@@ -1,5 +1,6 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
+#include "HostileServer.h"
 #include "ImageTestSupport.h"
 #include "TestCertificates.h"
 
@@ -107,6 +108,32 @@ TEST_F(ImageWindowTest, GenerateRoads)
     EXPECT_TRUE(Globals::RequestType.isEmpty());
 }
 
+// An image server that drips a byte at a time ends at the client's deadline in its TCP error; meanwhile a
+// second Generate says it waits, and once the first has ended Generate starts again.
+TEST_F(ImageWindowTest, DrippingImageEndsAtTheDeadline)
+{
+    HostileServer server({.act = HostileServer::Act::Drip, .intervalMs = 20});
+    Globals::ProxyImageGeneration = server.url(u"/orvane/image-proxy/"_s);
+    BasicHTTP& client = *MainWin::instance().HTTPSock;
+    client.DeadlineMs = 500;
+    ImageGenerateWin& w = window();
+    w.GenerateImageButton->setEnabled(true);
+
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    ASSERT_TRUE(client.isBusy());
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"Still waiting for the previous image..."_s);
+    ASSERT_TRUE(waitUntil([&] { return !client.isBusy(); }));
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"TCP Error: -3162"_s);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(files().latest()));
+
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    EXPECT_TRUE(client.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    client.Stop();
+}
+
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has
 // gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog.
 TEST_F(ImageWindowTest, SaveImage)
@@ -140,8 +167,7 @@ TEST_F(ImageWindowTest, SaveImage)
 
     dialogs.answers = {QString()};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
-              (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
     EXPECT_TRUE(messages.isEmpty());
 
     ASSERT_TRUE(QFile::remove(files().latest()));
