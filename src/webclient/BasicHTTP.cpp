@@ -1,7 +1,6 @@
 #include "webclient/BasicHTTP.h"
 
 #include "imagegen/core/ImageFiles.h"
-#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/TcpConnection.h"
 #include "settings/core/DataFolders.h"
@@ -15,6 +14,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -160,7 +161,7 @@ void BasicHTTP::startConnection(const QString& progress)
 void BasicHTTP::prepareImageFile()
 {
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
-    if (!Files::makePrivateFolder(files.previousFolder()).isEmpty())
+    if (!imagegen::ownFolders(files).isEmpty())
         return; // without the folders the image is kept in memory
     // Only a real image becomes the previous one; a page or a partial download never replaces it. An image
     // that can't be kept stays where it is, and this download is kept in memory instead.
@@ -506,9 +507,18 @@ void BasicHTTP::FinishFile()
 bool BasicHTTP::openStream(bool append)
 {
     closeStream();
+    // Never written through a link put in the file's place.
+    const int fd = ::open(QFile::encodeName(File).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0)
+        return false;
     m_stream = std::make_unique<QFile>(File);
-    if (m_stream->open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate)))
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    if (append)
+        mode |= QIODevice::Append;
+    if (m_stream->open(fd, mode, QFileDevice::AutoCloseHandle))
         return true;
+    ::close(fd);
     m_stream.reset();
     return false;
 }

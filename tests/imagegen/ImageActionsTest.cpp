@@ -134,6 +134,35 @@ TEST_F(ImageWindowTest, DrippingImageEndsAtTheDeadline)
     client.Stop();
 }
 
+// An image folder that is a link ("Temp Data/Previous", or "Temp Data" itself) is never written through,
+// on either road: the image is refused with its message, and nothing lands where the link points.
+TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
+{
+    FakeServer fake;
+    Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
+    const QString outside = tempFolder() + u"/outside"_s;
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (const QString& linked : {files().previousFolder(), files().tempFolder}) {
+        SCOPED_TRACE(linked.toStdString());
+        ASSERT_TRUE(QDir(files().tempFolder).removeRecursively());
+        write(files().latest(), red);
+        ASSERT_TRUE(QDir(linked).removeRecursively());
+        ASSERT_TRUE(QFile::link(outside, linked));
+
+        Globals::ParseImage(blue);
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+
+        fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = blue});
+        window().GenerateImageButton->setEnabled(true);
+        QTest::mouseClick(window().GenerateImageButton, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([] { return !MainWin::instance().HTTPSock->isBusy(); }));
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        ASSERT_TRUE(QFile::remove(linked));
+    }
+}
+
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has
 // gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog.
 TEST_F(ImageWindowTest, SaveImage)

@@ -37,6 +37,13 @@ bool startsWithPng(const QString& path)
 
 } // namespace
 
+QString ownFolders(const ImageFiles& files)
+{
+    if (QString reason = Files::makeOwnFolder(files.tempFolder); !reason.isEmpty())
+        return reason;
+    return Files::makeOwnFolder(files.previousFolder());
+}
+
 bool isPng(QByteArrayView bytes) { return bytes.startsWith(QByteArrayView(PNG_SIGNATURE, MIN_IMAGE_BYTES)); }
 
 bool isUsableImageFile(const QString& path)
@@ -62,7 +69,7 @@ QString keepLatestAsPrevious(const ImageFiles& files)
     if (!QFileInfo::exists(latest))
         return {};
     if (isUsableImageFile(latest) && startsWithPng(latest)) {
-        if (QString reason = Files::makePrivateFolder(files.previousFolder()); !reason.isEmpty())
+        if (QString reason = Files::makeOwnFolder(files.previousFolder()); !reason.isEmpty())
             return reason;
         QString reason;
         return renameOver(latest, files.previous(), &reason) ? QString() : reason;
@@ -73,7 +80,7 @@ QString keepLatestAsPrevious(const ImageFiles& files)
 
 QString storeNewImage(const ImageFiles& files, const QByteArray& png)
 {
-    if (QString reason = Files::makePrivateFolder(files.previousFolder()); !reason.isEmpty())
+    if (QString reason = ownFolders(files); !reason.isEmpty())
         return reason;
 
     // The new image is written whole under a name of its own first; only then do the old ones move.
@@ -121,8 +128,8 @@ QString saveImageCopy(const QString& source, const QString& target)
     const QByteArray bytes = in.readAll();
     if (bytes.size() < MIN_IMAGE_BYTES)
         return u"the image file is incomplete"_s;
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (QString reason = Files::writeAtomically(target, bytes, readable); !reason.isEmpty())
         return reason;
     Files::setTypeAndCreator(target, "PNG ", "ogle");
