@@ -65,8 +65,8 @@ void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int sta
         [&headers](const QString& name) { return QString::fromUtf8(headers.value(name.toLatin1())).trimmed(); });
     if (usage.isRecordable()) {
         Globals::GotServerUsage = true;
-        Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images,
-                                usage.costMicroUSD, usage.sharedFlag);
+        Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
+                                usage.sharedFlag);
     }
     statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
 }
@@ -82,6 +82,8 @@ void RequestSocket::Event_Error(int code)
     if (m_testTag.isTest())
         return;
     show(chat::errorNotice(code, m_kind));
+    if (is(m_kind, u"GET"_s))
+        Globals::NoticeUnreadable();
 }
 
 void RequestSocket::Event_PageReceived(const QString& address, int status, const HttpHeaderList&,
@@ -107,6 +109,8 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
         show(chat::statusNotice(status, m_kind, address, chat::replyBodyText(body)));
         Globals::LastResponseHeaders.clear();
         Globals::RequestType.clear();
+        if (is(m_kind, u"GET"_s))
+            Globals::NoticeUnreadable();
         return;
     }
 

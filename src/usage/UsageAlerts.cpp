@@ -8,6 +8,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
+#include "service/ServiceGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
@@ -23,10 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isAlertLevel(const QString& level)
-{
-    return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s);
-}
+bool isAlertLevel(const QString& level) { return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s); }
 
 bool isModerate(const QString& level) { return Text::equals(level, u"Moderate"_s); }
 
@@ -47,7 +45,10 @@ bool alertDue(const QString& level)
 
 namespace Globals {
 
-QString UsageLevelFromTotals(double costMicroUSD, double tokens) { return usage::levelFromTotals(costMicroUSD, tokens); }
+QString UsageLevelFromTotals(double costMicroUSD, double tokens)
+{
+    return usage::levelFromTotals(costMicroUSD, tokens);
+}
 
 void UpdateUsageIndicator()
 {
@@ -88,7 +89,7 @@ void UpdateUsageIndicator()
 
 void TryStartupUsageCheck()
 {
-    if (StartupUsageCheckDone || !AppValidationDone || UpdateInfo.size() <= 5 || ServerDate.size() <= 5)
+    if (StartupUsageCheckDone || !AppValidationDone || !NoticeSettled() || ServerDate.size() <= 5)
         return;
     InitialNetworkRequestsDone = true;
     StartupUsageCheckDone = true;
@@ -136,9 +137,8 @@ void NotifySharedUsageLevel(const QString& level)
     if (Files::writeAtomically(path, usage::alertsFileText(month, moderate, high)).isEmpty())
         Files::setInvisible(path, true);
     // Shown once the reply handler that brought the usage has returned, never from inside it.
-    QTimer::singleShot(0, QCoreApplication::instance(), [warning = usage::alertWarning(level)] {
-        Ui::MsgBox(warning);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [warning = usage::alertWarning(level)] { Ui::MsgBox(warning); });
 }
 
 void FlushPendingUsageAlert()
