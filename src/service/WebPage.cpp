@@ -13,6 +13,22 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace service {
+namespace {
+
+bool isHidden(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QString redirectPage(const QString& address)
 {
@@ -20,16 +36,31 @@ QString redirectPage(const QString& address)
     escaped.reserve(address.size());
     for (const QChar c : address) {
         switch (c.unicode()) {
-        case u'&': escaped += u"&amp;"_s; break;
-        case u'<': escaped += u"&lt;"_s; break;
-        case u'>': escaped += u"&gt;"_s; break;
-        case u'"': escaped += u"&quot;"_s; break;
-        case u'\'': escaped += u"&#39;"_s; break;
-        default: escaped += c;
+        case u'&':
+            escaped += u"&amp;"_s;
+            break;
+        case u'<':
+            escaped += u"&lt;"_s;
+            break;
+        case u'>':
+            escaped += u"&gt;"_s;
+            break;
+        case u'"':
+            escaped += u"&quot;"_s;
+            break;
+        case u'\'':
+            escaped += u"&#39;"_s;
+            break;
+        default:
+            // Control and format characters (an ESC, a line break, a direction override) have no business in
+            // an address: percent-encoded, they can't steer whatever shows or follows the page.
+            if (isHidden(c))
+                escaped += QString::fromLatin1(QString(c).toUtf8().toPercentEncoding());
+            else
+                escaped += c;
         }
     }
-    return u"<html><head><meta http-equiv='refresh' content='0;URL="_s + escaped +
-           u"'></head><body></body></html>"_s;
+    return u"<html><head><meta http-equiv='refresh' content='0;URL="_s + escaped + u"'></head><body></body></html>"_s;
 }
 
 } // namespace service
