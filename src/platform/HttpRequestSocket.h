@@ -15,8 +15,8 @@ class QTimer;
 
 // What a GET with a time-out brought back.
 struct TimedGetResult {
-    int status{0};   // 0 when no status line arrived
-    QByteArray body; // whatever arrived, also when the transfer failed or timed out
+    int status{0};    // 0 when no status line arrived
+    QByteArray body;  // whatever arrived, also when the transfer failed or timed out
     int errorCode{0}; // 0 when the whole page arrived; else a code of Http::errorCode (102 for a time-out)
 
     bool isComplete() const { return errorCode == 0 && status > 0; }
@@ -69,6 +69,8 @@ public:
     // Http::ErrorReplyTooLarge or Http::ErrorHeadersTooLarge, for both kinds of request. A body announced
     // larger than allowed is refused before any of it is read.
     static constexpr qint64 DefaultMaxBodyBytes = 64 * 1024;
+    // What Qt keeps of a reply before the program reads it; a step of the program is never handed more.
+    static constexpr qint64 ReadBufferBytes = 1024 * 1024;
     static constexpr qint64 DefaultMaxHeaderBytes = 64 * 1024;
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     void setMaxHeaderBytes(qint64 bytes) { m_maxHeaderBytes = bytes; }
@@ -79,8 +81,7 @@ public:
     // `timeout`. It is called on the event loop, and not at all when `context` is gone by then. The request
     // headers, the secure flag and the size limits apply.
     using TimedGetDone = std::function<void(const TimedGetResult&)>;
-    void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
-                        TimedGetDone done);
+    void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context, TimedGetDone done);
 
     // Test-only: every request still in flight anywhere in the program ends without an event, so none
     // answers into the next test or outlives the process.
