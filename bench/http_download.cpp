@@ -42,8 +42,8 @@ struct Nginx {
             port = probe.serverPort();
         }
         // Run as root, nginx serves as an unprivileged user: the folder must be theirs to read.
-        const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
         QFile::setPermissions(root.path(), readable);
         QDir(root.path()).mkpath(u"www"_s);
         QDir(root.path()).mkpath(u"logs"_s);

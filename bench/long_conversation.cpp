@@ -186,7 +186,13 @@ void BM_ExchangeAfter(benchmark::State& state)
     chat.load(state.range(0));
     timeExchanges(state, chat);
 }
-BENCHMARK(BM_ExchangeAfter)->Arg(100)->Arg(1000)->Arg(2000)->Iterations(100)->Repetitions(7)->UseRealTime()
+BENCHMARK(BM_ExchangeAfter)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(100)
+    ->Repetitions(7)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_ExchangeFresh(benchmark::State& state)
@@ -208,7 +214,10 @@ void BM_ExchangeAfterThreeLongAnswers(benchmark::State& state)
     }
     timeExchanges(state, chat);
 }
-BENCHMARK(BM_ExchangeAfterThreeLongAnswers)->Iterations(100)->Repetitions(7)->UseRealTime()
+BENCHMARK(BM_ExchangeAfterThreeLongAnswers)
+    ->Iterations(100)
+    ->Repetitions(7)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // Prints what the console shows, keeps each median, and ends with the ratios.

@@ -84,9 +84,9 @@ namespace Globals {
 
 void WindowsRefresh()
 {
-    const QList<OrvaneWindow*> windows{&AboutWindow::instance(),  &PreferencesWindow::instance(),
-                                       &NewConversationDialog::instance(), &SecretSettings::instance(),
-                                       &DebugTools::instance(),   &ImageGenerateWin::instance()};
+    const QList<OrvaneWindow*> windows{
+        &AboutWindow::instance(),    &PreferencesWindow::instance(), &NewConversationDialog::instance(),
+        &SecretSettings::instance(), &DebugTools::instance(),        &ImageGenerateWin::instance()};
     // update() and repaint() do nothing for a hidden window, so this never shows one.
     for (OrvaneWindow* w : windows)
         w->update();

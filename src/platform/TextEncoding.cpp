@@ -13,11 +13,16 @@ namespace {
 const char* iconvName(Encoding e)
 {
     switch (e) {
-    case Encoding::MacRoman: return "MACINTOSH";
-    case Encoding::ShiftJis: return "SHIFT_JIS";
-    case Encoding::MacCyrillic: return "MAC-CYRILLIC";
-    case Encoding::MacCentralEurope: return "MAC-CENTRALEUROPE";
-    case Encoding::Utf8: break;
+    case Encoding::MacRoman:
+        return "MACINTOSH";
+    case Encoding::ShiftJis:
+        return "SHIFT_JIS";
+    case Encoding::MacCyrillic:
+        return "MAC-CYRILLIC";
+    case Encoding::MacCentralEurope:
+        return "MAC-CENTRALEUROPE";
+    case Encoding::Utf8:
+        break;
     }
     return "UTF-8";
 }
@@ -35,8 +40,7 @@ public:
     bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts `in`; on a sequence it can't take, writes `replacement` and skips `skip(in, pos)` bytes.
-    template <class Skip>
-    QByteArray run(const QByteArray& in, const QByteArray& replacement, Skip skip)
+    template <class Skip> QByteArray run(const QByteArray& in, const QByteArray& replacement, Skip skip)
     {
         QByteArray out;
         out.reserve(in.size() * 2 + 16);
@@ -87,8 +91,7 @@ constexpr CharFix MAC_CYRILLIC_DECODE[] = {{u'\u00a4', u'\u20ac'}};
 constexpr CharFix SHIFT_JIS_ENCODE[] = {{u'\uffe0', u'?'}, {u'\uffe1', u'?'}, {u'\uffe2', u'?'}};
 constexpr CharFix SHIFT_JIS_DECODE[] = {{u'\u00a5', u'\\'}, {u'\u203e', u'~'}};
 
-template <size_t N>
-QString applyFixes(QString text, const CharFix (&fixes)[N])
+template <size_t N> QString applyFixes(QString text, const CharFix (&fixes)[N])
 {
     for (QChar& c : text) {
         for (const CharFix& f : fixes) {
@@ -104,11 +107,15 @@ QString applyFixes(QString text, const CharFix (&fixes)[N])
 QString fixForEncoding(const QString& text, Encoding e)
 {
     switch (e) {
-    case Encoding::MacRoman: return applyFixes(text, MAC_ROMAN_ENCODE);
-    case Encoding::MacCyrillic: return applyFixes(text, MAC_CYRILLIC_ENCODE);
-    case Encoding::ShiftJis: return applyFixes(text, SHIFT_JIS_ENCODE);
+    case Encoding::MacRoman:
+        return applyFixes(text, MAC_ROMAN_ENCODE);
+    case Encoding::MacCyrillic:
+        return applyFixes(text, MAC_CYRILLIC_ENCODE);
+    case Encoding::ShiftJis:
+        return applyFixes(text, SHIFT_JIS_ENCODE);
     case Encoding::MacCentralEurope:
-    case Encoding::Utf8: break;
+    case Encoding::Utf8:
+        break;
     }
     return text;
 }
@@ -116,11 +123,15 @@ QString fixForEncoding(const QString& text, Encoding e)
 QString fixDecoded(const QString& text, Encoding e)
 {
     switch (e) {
-    case Encoding::MacRoman: return applyFixes(text, MAC_ROMAN_DECODE);
-    case Encoding::MacCyrillic: return applyFixes(text, MAC_CYRILLIC_DECODE);
-    case Encoding::ShiftJis: return applyFixes(text, SHIFT_JIS_DECODE);
+    case Encoding::MacRoman:
+        return applyFixes(text, MAC_ROMAN_DECODE);
+    case Encoding::MacCyrillic:
+        return applyFixes(text, MAC_CYRILLIC_DECODE);
+    case Encoding::ShiftJis:
+        return applyFixes(text, SHIFT_JIS_DECODE);
     case Encoding::MacCentralEurope:
-    case Encoding::Utf8: break;
+    case Encoding::Utf8:
+        break;
     }
     return text;
 }
@@ -166,7 +177,7 @@ QString decode(const QByteArray& bytes, Encoding encoding)
     if (!c.ok())
         return QString::fromLatin1(bytes);
     return fixDecoded(QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
-                                               [](const char*, size_t) { return size_t(1); })),
+                                              [](const char*, size_t) { return size_t(1); })),
                       encoding);
 }
 

@@ -60,12 +60,12 @@ void RecordAPIUsageFromHeaders(const QString& rawText)
     if (!reported.isRecordable())
         return;
     GotServerUsage = true;
-    RecordAPIUsage(reported.model, reported.inputTokens, reported.outputTokens, reported.images,
-                   reported.costMicroUSD, reported.sharedFlag);
+    RecordAPIUsage(reported.model, reported.inputTokens, reported.outputTokens, reported.images, reported.costMicroUSD,
+                   reported.sharedFlag);
 }
 
-void RecordAPIUsage(const QString& model, double inputTokens, double outputTokens, double images,
-                    double costMicroUSD, const QString& sharedFlag)
+void RecordAPIUsage(const QString& model, double inputTokens, double outputTokens, double images, double costMicroUSD,
+                    const QString& sharedFlag)
 {
     if (model.isEmpty())
         return;

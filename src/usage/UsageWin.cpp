@@ -58,8 +58,8 @@ UsageWin::UsageWin() : Window<UsageWin>({284, 266})
     usageDetails->setReadOnly(true);
     usageDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StaticText2 = place(staticText(c, u"Usage Details:"_s), u"StaticText2"_s, {15, 137, 100, 20}, system12);
-    StaticText3 = place(staticText(c, Ui::toFieldText(contributionAppeal())), u"StaticText3"_s, {15, 37, 253, 98},
-                        system9);
+    StaticText3 =
+        place(staticText(c, Ui::toFieldText(contributionAppeal())), u"StaticText3"_s, {15, 37, 253, 98}, system9);
     StaticText3->setWordWrap(true);
     PushButton1 = place(new QPushButton(u"Usage tips"_s, c), u"PushButton1"_s, {14, 232, 89, 20}, system12);
     PushButton2 = place(new QPushButton(u"API Contributions"_s, c), u"PushButton2"_s, {138, 232, 130, 20}, system12);

@@ -49,8 +49,8 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
     // The main window's open step names the settings window (the first load) and the two conversation
     // windows (the charset's fonts) before the application's open step names the rest.
     const QStringList expected{
-        u"MainWin"_s,        u"PreferencesWindow"_s,     u"Conversations"_s,       u"ConversationWindow"_s,
-        u"AboutWindow"_s,    u"NewConversationDialog"_s, u"UpdateWindow"_s,        u"ServerMessageWindow"_s,
+        u"MainWin"_s,        u"PreferencesWindow"_s,     u"Conversations"_s, u"ConversationWindow"_s,
+        u"AboutWindow"_s,    u"NewConversationDialog"_s, u"UpdateWindow"_s,  u"ServerMessageWindow"_s,
         u"SecretSettings"_s, u"ImageGenerateWin"_s,      u"DebugTools"_s,
     };
     EXPECT_EQ(windowNames(), expected);

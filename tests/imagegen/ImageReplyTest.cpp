@@ -23,7 +23,8 @@ TEST_F(ImageWindowTest, NotAPng)
     write(files().latest(), red);
     write(files().previous(), blue);
     Globals::ImageGenMaxTokens = 5;
-    for (const QByteArray& body : {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
+    for (const QByteArray& body :
+         {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
         SCOPED_TRACE(body.toHex().constData());
         Globals::RequestType = u"IMAGE"_s;
         Globals::ParseImage(body);
@@ -74,8 +75,13 @@ TEST_F(ImageWindowTest, StoredReplyEdges)
         QString lineAfter;
     };
     const Case cases[] = {
-        {"bare signature", QByteArray("\x89PNG\r\n\x1a\n", 8), {}, {u"The image file could not be generated."_s}, false,
-         false, u"#200403"_s},
+        {"bare signature",
+         QByteArray("\x89PNG\r\n\x1a\n", 8),
+         {},
+         {u"The image file could not be generated."_s},
+         false,
+         false,
+         u"#200403"_s},
         {"small picture", tiny, {}, {}, true, false, u"#200403"_s},
         {"own key", red, u"sk-123456"_s, {}, true, true, u"#200503"_s},
     };
@@ -155,11 +161,38 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
                              u"It may need more memory to preview. You can still use Save Image."_s;
     const QSize previousImage(32, 32), newImage(64, 32);
     const Row rows[] = {
-        {"short file", "\x89PNG", {}, false, {u"The image file could not be created."_s}, u"Rendering image..."_s,
-         false, previousImage, false, false, u"#200503"_s},
-        {"error page", "<html>Bad Gateway</html>", {}, false, {u"The image file could not be generated."_s}, {},
-         true, previousImage, false, false, u"#200503"_s},
-        {"signature only", QByteArray("\x89PNG????garbage", 15), {}, false, {notShown}, {}, true, QSize(0, 0), true, true,
+        {"short file",
+         "\x89PNG",
+         {},
+         false,
+         {u"The image file could not be created."_s},
+         u"Rendering image..."_s,
+         false,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
+        {"error page",
+         "<html>Bad Gateway</html>",
+         {},
+         false,
+         {u"The image file could not be generated."_s},
+         {},
+         true,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
+        {"signature only",
+         QByteArray("\x89PNG????garbage", 15),
+         {},
+         false,
+         {notShown},
+         {},
+         true,
+         QSize(0, 0),
+         true,
+         true,
          u"#200403"_s},
         {"image without a key", red, {}, false, {}, {}, true, newImage, true, true, u"#200403"_s},
         {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, newImage, true, true, u"#200503"_s},

@@ -34,5 +34,8 @@ TEST(TextEncodingTest, EncodesAndDecodesTheMacScripts)
 // A byte sequence the encoding can't read becomes U+FFFD and decoding goes on.
 TEST(TextEncodingTest, UnreadableBytesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(TextEncoding::decode(QByteArray("a\xff" "b"), Encoding::ShiftJis), u"a\ufffdb"_s);
+    EXPECT_EQ(TextEncoding::decode(QByteArray("a\xff"
+                                              "b"),
+                                   Encoding::ShiftJis),
+              u"a\ufffdb"_s);
 }

@@ -46,8 +46,8 @@ void setFixtureSteps(FixtureSteps steps) { fixtureSteps() = std::move(steps); }
 
 int runTestBinary(int argc, char** argv, const std::function<int()>& run)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Every test runs in the same locale, whatever the machine's.
     qputenv("LANG", "C.UTF-8");
     qunsetenv("LC_ALL");

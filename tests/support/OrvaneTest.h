@@ -68,8 +68,7 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = WaitDeadl
 void drainEvents();
 
 // The named control of a window, or a test failure that names it.
-template <class T>
-T* child(QWidget* window, const char* name)
+template <class T> T* child(QWidget* window, const char* name)
 {
     T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found)

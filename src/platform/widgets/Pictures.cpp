@@ -20,11 +20,11 @@ QPixmap load(int number)
 } // namespace
 
 // Each picture is held on the heap for the whole run: a static QPixmap would be destroyed after QApplication.
-#define ORVANE_PICTURE(accessor, number)                                                                          \
-    QPixmap accessor()                                                                                            \
-    {                                                                                                             \
-        static const QPixmap* picture = new QPixmap(load(number));                                                \
-        return *picture;                                                                                          \
+#define ORVANE_PICTURE(accessor, number)                                                                               \
+    QPixmap accessor()                                                                                                 \
+    {                                                                                                                  \
+        static const QPixmap* picture = new QPixmap(load(number));                                                     \
+        return *picture;                                                                                               \
     }
 
 ORVANE_PICTURE(OrvaneLogo, 168)

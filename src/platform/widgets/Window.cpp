@@ -72,8 +72,7 @@ void OrvaneWindow::setContentMinimumSize(QSize size)
 void OrvaneWindow::setContentMaximumSize(QSize size)
 {
     m_contentMaximum = size;
-    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX),
-                   std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
+    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX), std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
 }
 
 void OrvaneWindow::setCloseButtonOnly()

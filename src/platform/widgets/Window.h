@@ -129,8 +129,7 @@ void destroyAll();
 
 // "Naming a window creates it": W::instance() builds the form, registers the window, runs its open step
 // and shows it when its layout is visible. While the open step runs, instance() returns that same window.
-template <class W>
-class Window : public OrvaneWindow {
+template <class W> class Window : public OrvaneWindow {
 public:
     using OrvaneWindow::OrvaneWindow;
 
