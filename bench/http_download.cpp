@@ -1,7 +1,7 @@
 // A 100 MB download from one nginx, by this program's HTTP client and by curl, in the same run: the client
 // should reach at least 0.8 of curl's throughput. Both read the same file over kept connections on loopback.
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +101,7 @@ void BM_BasicHTTP(benchmark::State& state)
         bool ok = false;
         QObject::connect(&client, &BasicHTTP::FileReceived, &loop, [&] { ok = true, loop.quit(); });
         QObject::connect(&client, &BasicHTTP::Cancelled, &loop, [&] { loop.quit(); });
-        Globals::RequestType = u"GET"_s;
+        Globals::RequestType = RequestKind::Get;
         client.Download(server->url(), file);
         loop.exec();
         if (!ok || QFileInfo(file).size() != FileSize) {

@@ -35,7 +35,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 const QString QUESTION = u"Could you tell me a little more about that, please?"_s;
 
 // A chat-completions document whose content is `length` characters of plain prose with a line break now and
@@ -147,7 +147,7 @@ public:
         QTest::keyClick(main.ChatPromptInput, Qt::Key_Return);
         const qsizetype sent = Globals::ConversationHistory.size();
         QDeadlineTimer deadline(60'000);
-        while (!(Globals::ConversationHistory.size() > sent && Globals::RequestType.isEmpty())) {
+        while (!(Globals::ConversationHistory.size() > sent && Globals::RequestType == RequestKind::None)) {
             if (deadline.hasExpired())
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);

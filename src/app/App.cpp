@@ -8,6 +8,8 @@
 #include "app/MenuCommands.h"
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Window.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
@@ -25,6 +27,8 @@ App::App()
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+    // The services file is read when an address is first needed; what can't be used in it is shown in a box.
+    ServiceEndpoints::setProblemReporter(&Ui::MsgBox);
     m_menu = std::make_unique<Menu>();
     OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
         if (window.answersSharedCommands())
@@ -38,6 +42,7 @@ App::App()
 App::~App()
 {
     OrvaneWindow::setMenuBarInstaller({});
+    ServiceEndpoints::setProblemReporter({});
     s_instance = nullptr;
 }
 

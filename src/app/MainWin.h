@@ -163,5 +163,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeChatFields();
+    void placeTitles();
+    void placeLowerRow();
+    void placeToolButtonsAndLock();
+    void makeTimersAndSockets();
+    void bindControlEvents();
+    void bindHTTPSockEvents();
+
     QSet<QString> m_reportedWriteFailures;
 };

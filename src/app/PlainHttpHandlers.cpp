@@ -7,11 +7,12 @@
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/Text.h"
 #include "service/ServiceGlobals.h"
 #include "service/core/TestRequests.h"
 #include "state/Globals.h"
 #include "usage/UsageGlobals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,24 +25,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isKind(const QString& kind, QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; }
-
 QString twoPart(const QString& title, const QString& text) { return title + Globals::CR + Globals::CR + text; }
 
 // The kind the client took when its request started.
-const QString& requestKind(const MainWin& win) { return win.HTTPSock->RequestKind; }
+RequestKind requestKind(const MainWin& win) { return win.HTTPSock->Kind; }
 
 // The request's status line: the image window's for an image, else the main window's.
 QLabel* statusLine(const MainWin& win)
 {
-    return isKind(requestKind(win), u"IMAGE") ? ImageGenerateWin::instance().ImageGenerationStatus : win.Status;
+    return requestKind(win) == RequestKind::Image ? ImageGenerateWin::instance().ImageGenerationStatus : win.Status;
 }
 
 // Clears the shared kind only while it is still this request's: a request started elsewhere since keeps its own.
 void clearKind(const MainWin& win)
 {
-    if (isKind(Globals::RequestType, requestKind(win)))
-        Globals::RequestType.clear();
+    if (Globals::RequestType == requestKind(win))
+        Globals::RequestType = RequestKind::None;
 }
 
 // Whether the request is the endpoint test's: its answers are the test's alone, and the user's own requests
@@ -93,7 +92,7 @@ void MainWin::HTTPSock_TCPError(int code)
 {
     if (isTestRequest(*this))
         return;
-    if (isKind(requestKind(*this), u"IMAGE")) {
+    if (requestKind(*this) == RequestKind::Image) {
         ImageGenerateWin::instance().ImageGenerationStatus->setText(u"TCP Error: "_s + QString::number(code));
     } else if (code == -3162) {
         Ui::MsgBox(twoPart(u"The server was unreachable"_s, u"Please check your internet connection."_s));
@@ -106,7 +105,7 @@ void MainWin::HTTPSock_TCPError(int code)
 
 void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
 {
-    if (!isKind(requestKind(*this), u"IMAGE"))
+    if (requestKind(*this) != RequestKind::Image)
         return;
     clearKind(*this);
     if (isTestRequest(*this)) {
@@ -161,8 +160,8 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
 {
     if (isTestRequest(*this))
         return;
-    const QString kind = requestKind(*this);
-    if (isKind(kind, u"IMAGE")) {
+    const RequestKind kind = requestKind(*this);
+    if (kind == RequestKind::Image) {
         clearKind(*this);
         ImageGenerateWin& win = ImageGenerateWin::instance();
         win.ImageGenerationStatus->setText(u"Image request failed: "_s + QString::number(status));
@@ -203,7 +202,7 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
         line = u"Error: Check Internet Connection."_s;
         break;
     default:
-        if (isKind(kind, u"DATE")) {
+        if (kind == RequestKind::Date) {
             box = twoPart(u"Something went wrong.."_s, u"The date/time service is not available."_s);
             line = u"Date/Time service unavailable. "_s + code;
             clearsKind = true;
@@ -223,11 +222,11 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
 
 void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, bool)
 {
-    const QString kind = requestKind(*this);
-    if (!isKind(kind, u"IMAGE"))
+    const RequestKind kind = requestKind(*this);
+    if (kind != RequestKind::Image)
         Globals::RecordAPIUsageFromHeaders(Globals::LastResponseHeaders);
     Globals::LastResponseHeaders.clear();
-    if (isKind(kind, u"IMAGE")) {
+    if (kind == RequestKind::Image) {
         clearKind(*this);
         if (isTestRequest(*this)) {
             storeTestAnswer(*this, u"OK"_s, true);
@@ -238,7 +237,7 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
         return;
     }
     const QString text = QString::fromUtf8(content);
-    if (isKind(kind, u"DATE")) {
+    if (kind == RequestKind::Date) {
         Globals::ServerDate = QString(text).remove(u'-');
         Globals::UpdateRecordedDate();
         if (Globals::NoticeSettled())
@@ -246,14 +245,14 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
         Globals::TryStartupUsageCheck();
         if (isTestRequest(*this))
             storeTestAnswer(*this, Globals::ServerDate, true);
-    } else if (isKind(kind, u"TOKENPW")) {
+    } else if (kind == RequestKind::TokenPw) {
         Globals::RemoteTokenPW = text;
         Globals::RemoteImageTokenPWReady();
-    } else if (isKind(kind, u"USAGEALERT")) {
+    } else if (kind == RequestKind::UsageAlert) {
         clearKind(*this);
         Status->setText(QString());
     } else {
-        if (isTestRequest(*this) && isKind(HTTPSock->TestTag.stage, u"http")) {
+        if (isTestRequest(*this) && Text::equals(HTTPSock->TestTag.stage, u"http")) {
             storeTestAnswer(*this, u"OK"_s, false);
             return;
         }

@@ -21,17 +21,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool is(const QString& kind, const QString& name) { return Text::equals(kind, name); }
-
 QLabel* statusLine(chat::StatusLine line)
 {
     return line == chat::StatusLine::Image ? ImageGenerateWin::instance().ImageGenerationStatus
                                            : MainWin::instance().Status;
 }
 
-QLabel* statusLineFor(const QString& kind)
+QLabel* statusLineFor(RequestKind kind)
 {
-    return statusLine(is(kind, u"IMAGE"_s) ? chat::StatusLine::Image : chat::StatusLine::Main);
+    return statusLine(kind == RequestKind::Image ? chat::StatusLine::Image : chat::StatusLine::Main);
 }
 
 void show(const chat::ReplyNotice& notice)
@@ -44,7 +42,8 @@ void show(const chat::ReplyNotice& notice)
 // The endpoint test's requests of its chat and image stages: their replies are the test's alone.
 bool testsChatOrImage(const testrequests::Tag& tag)
 {
-    return is(tag.stage, u"http"_s) || is(tag.stage, u"https"_s) || is(tag.stage, u"dalle"_s);
+    return Text::equals(tag.stage, u"http"_s) || Text::equals(tag.stage, u"https"_s) ||
+           Text::equals(tag.stage, u"dalle"_s);
 }
 
 } // namespace
@@ -53,7 +52,7 @@ void RequestSocket::showProgress() { statusLineFor(m_kind)->setText(u"Waiting fo
 
 void RequestSocket::Event_Connected()
 {
-    if (!is(m_kind, u"DATE"_s))
+    if (m_kind != RequestKind::Date)
         showProgress();
 }
 
@@ -76,13 +75,13 @@ void RequestSocket::Event_Error(int code)
     deleteLater();
     const QScopedValueRollback handling(m_handlingReply, true);
     // A chat that failed leaves no "User:" markers behind in the transcript.
-    if (is(m_kind, u"POST"_s))
+    if (m_kind == RequestKind::Post)
         Globals::RestoreUserLabels();
     // The endpoint test sees no answer and sends again; the user hears of their own requests only.
     if (m_testTag.isTest())
         return;
     show(chat::errorNotice(code, m_kind));
-    if (is(m_kind, u"GET"_s))
+    if (m_kind == RequestKind::Get)
         Globals::NoticeUnreadable();
 }
 
@@ -91,14 +90,14 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
 {
     deleteLater();
     const QScopedValueRollback handling(m_handlingReply, true);
-    if (status != 200 && is(m_kind, u"POST"_s))
+    if (status != 200 && m_kind == RequestKind::Post)
         Globals::RestoreUserLabels();
 
     // A reply to the endpoint test counts only for the stage that sent it while that stage still waits. A
     // test chat or image is never taken for the user's, even when it comes late; a date or notice file
     // takes its ordinary course.
     if (m_testTag.isTest() && (status != 200 || testsChatOrImage(m_testTag))) {
-        if (is(m_kind, u"POST"_s))
+        if (m_kind == RequestKind::Post)
             Globals::RestoreUserLabels();
         if (testrequests::isCurrent(m_testTag))
             Globals::StoreTestResult(m_testTag.stage, status == 200 ? u"OK"_s : u"FAIL"_s);
@@ -108,8 +107,8 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
     if (status != 200) {
         show(chat::statusNotice(status, m_kind, address, chat::replyBodyText(body)));
         Globals::LastResponseHeaders.clear();
-        Globals::RequestType.clear();
-        if (is(m_kind, u"GET"_s))
+        Globals::RequestType = RequestKind::None;
+        if (m_kind == RequestKind::Get)
             Globals::NoticeUnreadable();
         return;
     }
@@ -122,9 +121,9 @@ void RequestSocket::dispatch(const QByteArray& body)
 {
     using namespace Globals;
     MainWin& main = MainWin::instance();
-    if (is(m_kind, u"POST"_s)) {
+    if (m_kind == RequestKind::Post) {
         ParseResponse(body);
-    } else if (is(m_kind, u"GET"_s)) {
+    } else if (m_kind == RequestKind::Get) {
         main.Status->setText(u"Reading update info..."_s);
         const QString text = QString::fromUtf8(body);
         UpdateInfo = QString(text).replace(QChar(u'\n'), QChar(u'\r'));
@@ -133,7 +132,7 @@ void RequestSocket::dispatch(const QByteArray& body)
             StoreTestResult(m_testTag.stage, text);
             TestingInProgress = false;
         }
-    } else if (is(m_kind, u"DATE"_s)) {
+    } else if (m_kind == RequestKind::Date) {
         const QString received = QString::fromUtf8(body);
         ServerDate = QString(received).remove(u'-');
         UpdateRecordedDate();
@@ -146,10 +145,10 @@ void RequestSocket::dispatch(const QByteArray& body)
             StoreTestResult(m_testTag.stage, m_tls ? received : ServerDate);
             TestingInProgress = false;
         }
-    } else if (is(m_kind, u"IMAGE"_s)) {
+    } else if (m_kind == RequestKind::Image) {
         ParseImage(body);
-    } else if (is(m_kind, u"USAGEALERT"_s)) {
-        RequestType.clear();
+    } else if (m_kind == RequestKind::UsageAlert) {
+        RequestType = RequestKind::None;
         main.Status->setText({});
     } else {
         Ui::MsgBox(u"Error: Unhandled request type."_s);

@@ -30,7 +30,7 @@ void ParseImage(const QByteArray& body)
     window.ImageGenerationStatus->setText(u"Rendering image..."_s);
     if (!imagegen::isPng(body)) {
         window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
-        RequestType.clear();
+        RequestType = RequestKind::None;
         if (ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
             window.GenerateImageButton->setEnabled(true);
             window.ImagePrompt->setEnabled(true);

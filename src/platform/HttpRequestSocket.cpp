@@ -1,7 +1,6 @@
 #include "platform/HttpRequestSocket.h"
 
 #include "platform/HttpErrors.h"
-#include "platform/Text.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -65,7 +64,7 @@ QNetworkAccessManager& sharedAccess()
     return *manager;
 }
 
-QNetworkRequest buildRequest(const QUrl& url, const QList<HttpHeaderList::Pair>& headers, const QString& contentType,
+QNetworkRequest buildRequest(const QUrl& url, const HttpHeaderList& headers, const QString& contentType,
                              std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(url);
@@ -159,19 +158,18 @@ void HttpRequestSocket::setRequestHeader(const QString& name, const QByteArray& 
     const QByteArray cleanName = Http::cleanHeaderValue(name.toLatin1()).replace(':', QByteArray());
     if (cleanName.isEmpty())
         return;
-    const QByteArray cleanValue = Http::cleanHeaderValue(value);
-    for (auto& [n, v] : m_headers) {
-        if (Text::equals(QString::fromLatin1(n), QString::fromLatin1(cleanName))) {
-            v = cleanValue;
-            return;
-        }
-    }
-    m_headers.append({cleanName, cleanValue});
+    m_headers.set(cleanName, Http::cleanHeaderValue(value));
 }
 
 void HttpRequestSocket::setRequestHeader(const QString& name, const QString& value)
 {
     setRequestHeader(name, value.toUtf8());
+}
+
+void HttpRequestSocket::setRequestHeaders(const HttpHeaderList& headers)
+{
+    for (const auto& [name, value] : headers)
+        setRequestHeader(QString::fromLatin1(name), value);
 }
 
 void HttpRequestSocket::setPostContent(const QByteArray& content, const QString& contentType)

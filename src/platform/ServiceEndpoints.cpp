@@ -2,12 +2,13 @@
 
 #include "platform/ConfigLines.h"
 #include "platform/Http.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QUrl>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +19,7 @@ struct State {
     std::optional<Addresses> override;
     QString loadedFrom; // the settings path `loaded` was read for
     Addresses loaded;
+    ProblemReporter reporter;
 };
 
 State& state()
@@ -48,6 +50,14 @@ const Field FIELDS[] = {
     {"fundingPage", &Addresses::fundingPage},
 };
 
+void report(const QString& text)
+{
+    if (const ProblemReporter& reporter = state().reporter)
+        reporter(text);
+    else
+        qWarning("%s", qPrintable(QString(text).replace(u'\r', u'\n')));
+}
+
 Addresses load(const QString& path)
 {
     QFile file(path);
@@ -59,9 +69,8 @@ Addresses load(const QString& path)
         addresses = detail::parseSettings(QString::fromUtf8(file.readAll()), defaults(), &problems);
     else
         problems.append(file.errorString());
-    if (!problems.isEmpty()) {
-        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
-    }
+    if (!problems.isEmpty())
+        report(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
     return addresses;
 }
 
@@ -75,15 +84,15 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost)
     if (Text::startsWith(secureProxy, u"http://"_s))
         secureProxy.replace(0, 7, u"https://"_s);
     Addresses a;
-    a.chatProxy = proxy + u"/orvane/openai-proxy/"_s;
-    a.imageProxy = proxy + u"/orvane/image-proxy/"_s;
-    a.imageTest = proxy + u"/orvane/image-test/"_s;
-    a.usageAlert = proxy + u"/orvane/usage-alert/"_s;
-    a.serverDate = proxy + u"/date/"_s;
-    a.httpsProbe = secureProxy + u"/https/"_s;
-    a.noticeFile = web + u"/updates/orvane-remote.txt"_s;
-    a.remoteTokenFile = web + u"/remote/0001.txt"_s;
-    a.fundingPage = web + u"/funding"_s;
+    a.chatProxy = proxy + QLatin1StringView(ServicePaths::ChatProxy);
+    a.imageProxy = proxy + QLatin1StringView(ServicePaths::ImageProxy);
+    a.imageTest = proxy + QLatin1StringView(ServicePaths::ImageTest);
+    a.usageAlert = proxy + QLatin1StringView(ServicePaths::UsageAlert);
+    a.serverDate = proxy + QLatin1StringView(ServicePaths::ServerDate);
+    a.httpsProbe = secureProxy + QLatin1StringView(ServicePaths::HttpsProbe);
+    a.noticeFile = web + QLatin1StringView(ServicePaths::NoticeFile);
+    a.remoteTokenFile = web + QLatin1StringView(ServicePaths::RemoteTokenFile);
+    a.fundingPage = web + QLatin1StringView(ServicePaths::FundingPage);
     return a;
 }
 
@@ -180,6 +189,11 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
 }
 
 } // namespace detail
+
+ProblemReporter setProblemReporter(ProblemReporter reporter)
+{
+    return std::exchange(state().reporter, std::move(reporter));
+}
 
 ScopedOverride::ScopedOverride(const Addresses& addresses) : m_previous(state().override)
 {

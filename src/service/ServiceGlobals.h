@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-// Procedures of service notices and diagnostics.
+// Procedures of service notices and diagnostics that reach a window; those that don't are in
+// service/core/ServiceCoreGlobals.h.
 namespace Globals {
 
 // Starts the fetch of the maker's notice file and returns; the answer reaches ParseUpdateInfo.
@@ -17,8 +17,6 @@ void ParseUpdateInfo(const QString& text);
 void NoticeUnreadable();
 // Whether the start-up may go on past the notice file: it came in, or it can't be had this run.
 bool NoticeSettled();
-// The index (from 0) of the first key equal to `key` ignoring case; -1 when there is none.
-int FindKey(const QStringList& keys, const QString& key);
 // True once a notice file has locked the chat; it holds for the rest of the run.
 bool RemoteLockActive();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/RequestKind.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -45,7 +47,7 @@ struct State {
     bool LoadingPreferences = false;
 
     // Network state and start-up flags.
-    QString RequestType;
+    RequestKind RequestType = RequestKind::None;
     bool HttpsEnabled = false;
     qint32 HTTPSCheckRetries = 0;
     bool InitialNetworkRequestsDone = false;
@@ -135,7 +137,7 @@ inline bool& TrimRefresh = g.TrimRefresh;
 inline bool& TrimSave = g.TrimSave;
 inline bool& LoadingPreferences = g.LoadingPreferences;
 
-inline QString& RequestType = g.RequestType;
+inline RequestKind& RequestType = g.RequestType;
 inline bool& HttpsEnabled = g.HttpsEnabled;
 inline qint32& HTTPSCheckRetries = g.HTTPSCheckRetries;
 inline bool& InitialNetworkRequestsDone = g.InitialNetworkRequestsDone;

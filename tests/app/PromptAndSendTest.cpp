@@ -1,6 +1,6 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
@@ -146,14 +146,14 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         EXPECT_TRUE(Ui::Text(w->ChatPromptInput).isEmpty());
         // The caret and the view at the newest entry.
         EXPECT_EQ(w->ConversationField->textCursor().position(), Globals::ConversationHistory.size());
-        EXPECT_EQ(Globals::RequestType, QString()); // the thread runs on the next loop turn
+        EXPECT_EQ(Globals::RequestType, RequestKind::None); // the thread runs on the next loop turn
 
         drainEvents();
         EXPECT_EQ(Globals::ChatPrompt, c.expected);
-        EXPECT_EQ(Globals::RequestType, u"POST"_s);
+        EXPECT_EQ(Globals::RequestType, RequestKind::Post);
         EXPECT_TRUE(fake.waitForRequests(int(++sent)));
-        EXPECT_EQ(fake.requests().last().path, "/orvane/openai-proxy/");
-        Globals::RequestType.clear();
+        EXPECT_EQ(fake.requests().last().path, ServicePaths::ChatProxy);
+        Globals::RequestType = RequestKind::None;
     }
     EXPECT_TRUE(w->SendButton->isEnabled());
     EXPECT_EQ(w->SendButton->text(), u"Send"_s);
@@ -199,7 +199,7 @@ TEST_F(PromptAndSendTest, LockedChatSendsNothing)
     w->SendButton_Action();
     EXPECT_TRUE(Globals::ConversationHistory.isEmpty());
     drainEvents();
-    EXPECT_EQ(Globals::RequestType, QString()); // no chat request was started
+    EXPECT_EQ(Globals::RequestType, RequestKind::None); // no chat request was started
 }
 
 // A paste applies the charset once; other text changes do nothing.

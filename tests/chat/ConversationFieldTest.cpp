@@ -5,6 +5,7 @@
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "platform/widgets/Fields.h"
+#include "platform/ServicePaths.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,7 +15,7 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
 QString cr(const char* text) { return QString::fromUtf8(text).replace(u'|', u'\r'); }
 

@@ -1,5 +1,6 @@
 #include "ConversationTestSupport.h"
 #include "DesktopFakes.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "app/Menu.h"
@@ -10,7 +11,6 @@
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
-#include "platform/ModeTimer.h"
 
 #include <QFile>
 #include <QLabel>
@@ -37,9 +37,7 @@ protected:
         dialogs.install();
         // The main window first, its start-up chain held: the windows here are made after it read the
         // settings, and nothing of the chain runs while the test pumps events.
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        quietMainWin();
         ASSERT_TRUE(Files::makePrivateFolder(conversations::conversationsFolder()).isEmpty());
         ASSERT_TRUE(Files::makePrivateFolder(conversations::previewsFolder()).isEmpty());
     }

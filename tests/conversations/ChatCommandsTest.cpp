@@ -1,11 +1,11 @@
 #include "ConversationTestSupport.h"
 #include "DesktopFakes.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/NewConversationDialog.h"
 #include "platform/widgets/Fields.h"
-#include "platform/ModeTimer.h"
 #include "platform/widgets/Printing.h"
 
 #include <QFile>
@@ -30,9 +30,7 @@ protected:
     {
         ConversationTest::SetUp();
         dialogs.install();
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        quietMainWin();
         Globals::AIResponder = u"Assistant:"_s;
     }
     // A chat in progress: its transcript, message list, field and current file.

@@ -5,7 +5,7 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "platform/ServiceEndpoints.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,10 +26,10 @@ TEST_F(ImageWindowTest, NotAPng)
     for (const QByteArray& body :
          {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
         SCOPED_TRACE(body.toHex().constData());
-        Globals::RequestType = u"IMAGE"_s;
+        Globals::RequestType = RequestKind::Image;
         Globals::ParseImage(body);
         EXPECT_EQ(window().ImageGenerationStatus->text(), u"The server did not return a valid PNG image."_s);
-        EXPECT_TRUE(Globals::RequestType.isEmpty());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_TRUE(window().GenerateImageButton->isEnabled());
         EXPECT_EQ(readFile(files().latest()), red);
         EXPECT_EQ(readFile(files().previous()), blue);
@@ -43,7 +43,7 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     setQuotaLine(u"#200503"_s);
     write(files().latest(), blue);
     ImageGenerateWin& w = window();
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
     EXPECT_EQ(readFile(files().latest()), red);
     EXPECT_EQ(readFile(files().previous()), blue);
@@ -53,7 +53,7 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     EXPECT_TRUE(w.SaveImageButton->isEnabled());
     EXPECT_TRUE(Globals::LatestImageDisplayed);
     EXPECT_TRUE(w.ImageGenerationStatus->text().isEmpty());
-    EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Image);
     EXPECT_EQ(quotaLine(), u"#200403"_s);
     EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
 }
@@ -211,8 +211,8 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         Globals::APIKey = row.key;
         Globals::GeneratedImage = {};
         main.HTTPSock->KeyWithheld = row.keyWithheld;
-        main.HTTPSock->RequestKind = u"IMAGE"_s;
-        Globals::RequestType = u"image"_s;
+        main.HTTPSock->Kind = RequestKind::Image;
+        Globals::RequestType = RequestKind::Image;
         main.SendButton->setText(u"Cancel"_s);
 
         main.HTTPSock_FileReceived(u"image/png"_s, files().latest(), false);
@@ -225,7 +225,7 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         EXPECT_EQ(Globals::LatestImageDisplayed, row.latestShown);
         EXPECT_EQ(readFile(usageFile).endsWith("|0|1\n"), row.counted);
         EXPECT_EQ(quotaLine(), row.lineAfter);
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     }
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/core/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/ModeTimer.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -45,9 +45,7 @@ protected:
         OrvaneTest::SetUp();
         ASSERT_TRUE(Globals::CreateAppDataDirectories());
         ASSERT_TRUE(Globals::CreateConfigFile());
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        quietMainWin();
         Globals::Language = u"English"_s;
     }
 

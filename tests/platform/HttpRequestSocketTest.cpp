@@ -5,6 +5,7 @@
 
 #include "platform/HttpErrors.h"
 #include "platform/HttpRequestSocket.h"
+#include "platform/ServicePaths.h"
 
 #include <QProcess>
 #include <QUrl>
@@ -101,7 +102,7 @@ TEST_F(HttpRequestSocketTest, GetRaisesTheEventsInOrder)
 TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
 {
     FakeServer fake;
-    fake.enqueue("/orvane/openai-proxy/", {.body = "answer"});
+    fake.enqueue(ServicePaths::ChatProxy, {.body = "answer"});
     HttpRequestSocket socket;
     EventLog log(socket);
     const QByteArray body = "{\"model\":\"gpt\",\"text\":\"caf\xc3\xa9\"}";
@@ -109,7 +110,7 @@ TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
     socket.setRequestHeader(u"Text-Encoding"_s, QByteArray("mac_roman"));
     socket.setRequestHeader(u"ai-model"_s, u"gpt-5.6-luna"_s); // replaces, any case
     socket.setPostContent(body, u"application/json"_s);
-    socket.post(fake.url(u"/orvane/openai-proxy/"_s));
+    socket.post(fake.url(QLatin1StringView(ServicePaths::ChatProxy)));
     ASSERT_TRUE(log.waitDone());
 
     EXPECT_EQ(log.events.last(), u"page 200"_s);
@@ -133,7 +134,7 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
 {
     struct Case {
         int status;
-        localservice::HeaderPairs headers;
+        HttpHeaderList headers;
     };
     const Case cases[] = {
         {102, {}},
@@ -273,7 +274,7 @@ TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
         HttpRequestSocket socket;
         socket.setSecure(true);
         EventLog log(socket);
-        socket.get(fake.url(u"/https/"_s));
+        socket.get(fake.url(QLatin1StringView(ServicePaths::HttpsProbe)));
         ASSERT_TRUE(log.waitDone());
         EXPECT_EQ(log.events, QStringList{u"error "_s + QString::number(sslFailure())});
         EXPECT_TRUE(fake.requests().isEmpty());
@@ -284,7 +285,7 @@ TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
     FakeServer fake(FakeServer::Mode::Tls);
     HttpRequestSocket socket;
     EventLog log(socket);
-    socket.get(fake.url(u"/https/"_s));
+    socket.get(fake.url(QLatin1StringView(ServicePaths::HttpsProbe)));
     ASSERT_TRUE(log.waitDone());
     EXPECT_EQ(log.events, QStringList{u"error "_s + QString::number(sslFailure())});
 }
@@ -385,8 +386,8 @@ TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
         const char* url; // empty: refused
     };
     const Case cases[] = {
-        {"http://example.test/orvane/openai-proxy/", false, "http://example.test/orvane/openai-proxy/"},
-        {"http://example.test/orvane/openai-proxy/", true, "https://example.test/orvane/openai-proxy/"},
+        {"http://example.test/chat/", false, "http://example.test/chat/"},
+        {"http://example.test/chat/", true, "https://example.test/chat/"},
         {"http://127.0.0.1:8080/v1/chat", true, "https://127.0.0.1:8080/v1/chat"},
         {"HTTPS://example.test:8443/x", false, "https://example.test:8443/x"},
         {"https://example.test/x", false, "https://example.test/x"},
@@ -425,7 +426,7 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
 TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
 {
     FakeServer fake;
-    fake.enqueue("/https/", {.body = "true"});
+    fake.enqueue(ServicePaths::HttpsProbe, {.body = "true"});
     fake.enqueue("/missing", {.status = 404, .body = "not here"});
     fake.enqueue("/cut", {.body = "true", .sendOnly = 2, .thenClose = true});
     fake.enqueue("/silent", {.hold = true});
@@ -440,7 +441,7 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         std::chrono::milliseconds timeout = std::chrono::milliseconds(WaitDeadlineMs);
     };
     const Case cases[] = {
-        {"/https/", 200, "true", 0},
+        {ServicePaths::HttpsProbe, 200, "true", 0},
         {"/missing", 404, "not here", 0},
         {"/cut", 200, "tr", Http::ErrorUnreachable},
         {"/silent", 0, "", Http::ErrorUnreachable, 300ms},

@@ -16,6 +16,7 @@ QStringList listed(const ServiceEndpoints::Addresses& a)
 } // namespace
 
 // Without a settings file every address points at the local service, with the paths the program expects.
+// The paths are spelled out here, not taken from ServicePaths: this is the check of what goes on the wire.
 TEST_F(ServiceEndpointsTest, DefaultsPointAtTheLocalService)
 {
     EXPECT_EQ(listed(ServiceEndpoints::current()), (QStringList{
@@ -46,11 +47,11 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
               QString());
     const auto& a = ServiceEndpoints::current();
     EXPECT_EQ(a.chatProxy, u"http://chat.example.test:8080/proxy/"_s);
-    EXPECT_EQ(a.imageTest, u"http://proxy.example.test/orvane/image-test/"_s);
-    EXPECT_EQ(a.serverDate, u"http://proxy.example.test/date/"_s);
-    EXPECT_EQ(a.httpsProbe, u"https://proxy.example.test/https/"_s);
-    EXPECT_EQ(a.noticeFile, u"http://www.example.test:81/updates/orvane-remote.txt"_s);
-    EXPECT_EQ(a.remoteTokenFile, u"http://www.example.test:81/remote/0001.txt"_s);
+    EXPECT_EQ(a.imageTest, u"http://proxy.example.test"_s + QLatin1StringView(ServicePaths::ImageTest));
+    EXPECT_EQ(a.serverDate, u"http://proxy.example.test"_s + QLatin1StringView(ServicePaths::ServerDate));
+    EXPECT_EQ(a.httpsProbe, u"https://proxy.example.test"_s + QLatin1StringView(ServicePaths::HttpsProbe));
+    EXPECT_EQ(a.noticeFile, u"http://www.example.test:81"_s + QLatin1StringView(ServicePaths::NoticeFile));
+    EXPECT_EQ(a.remoteTokenFile, u"http://www.example.test:81"_s + QLatin1StringView(ServicePaths::RemoteTokenFile));
 
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"line 5"_s));
@@ -71,10 +72,12 @@ TEST_F(ServiceEndpointsTest, ScopedOverrideRestoresWhatItReplaced)
         {
             ServiceEndpoints::ScopedOverride inner(
                 ServiceEndpoints::forHosts(u"http://127.0.0.1:3"_s, u"http://127.0.0.1:4"_s));
-            EXPECT_EQ(ServiceEndpoints::noticeFile(), u"http://127.0.0.1:4/updates/orvane-remote.txt"_s);
+            EXPECT_EQ(ServiceEndpoints::noticeFile(),
+                      u"http://127.0.0.1:4"_s + QLatin1StringView(ServicePaths::NoticeFile));
         }
-        EXPECT_EQ(ServiceEndpoints::chatProxy(), u"http://127.0.0.1:1/orvane/openai-proxy/"_s);
-        EXPECT_EQ(ServiceEndpoints::httpsProbe(), u"https://127.0.0.1:1/https/"_s);
+        EXPECT_EQ(ServiceEndpoints::chatProxy(), u"http://127.0.0.1:1"_s + QLatin1StringView(ServicePaths::ChatProxy));
+        EXPECT_EQ(ServiceEndpoints::httpsProbe(),
+                  u"https://127.0.0.1:1"_s + QLatin1StringView(ServicePaths::HttpsProbe));
     }
     EXPECT_EQ(ServiceEndpoints::chatProxy(), before);
 }

@@ -1,6 +1,7 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "app/Menu.h"
@@ -36,21 +37,13 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        quietMainWindow();
+        quietMainWin();
     }
     void TearDown() override
     {
         m_endpoints.reset();
         AboutWindow::setTokenFetchTimeoutForTests(20s);
         OrvaneTest::TearDown();
-    }
-
-    // The main window without its start-up chain: these tests make their requests themselves.
-    static void quietMainWindow()
-    {
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
     }
 
     // The maker's web host on the fake server.
@@ -88,7 +81,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
 {
     for (const QString& language : {u"English"_s, u"Slovenian"_s}) {
         WindowRegistry::destroyAll();
-        quietMainWindow();
+        quietMainWin();
         Globals::Language = language;
         AboutWindow& about = AboutWindow::instance();
         EXPECT_FALSE(about.isVisible());
@@ -96,7 +89,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
         EXPECT_EQ(about.contentSize(), QSize(365, 155));
         EXPECT_EQ(about.AppTitle->text(), u"Orvane"_s);
         EXPECT_EQ(about.AppTitle->geometry(), QRect(160, 14, 93, 24));
-        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v2.8.0"_s);
+        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v"_s + Version::Text);
         EXPECT_EQ(about.AboutVersionLabel->geometry(), QRect(246, 18, 57, 20));
         EXPECT_EQ(about.TermsOfUseLink->text(), u"Terms of use"_s);
         EXPECT_EQ(about.TermsOfUseLink->font().family(), u"Chicago"_s);
@@ -151,7 +144,7 @@ TEST_F(AboutAndDebugToolsTest, RemoteTokenAndItsIndicator)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token.toStdString());
-        fake.enqueue("/remote/0001.txt", c.reply);
+        fake.enqueue(ServicePaths::RemoteTokenFile, c.reply);
         fetchToken();
         EXPECT_EQ(Globals::RemoteTokenPW, c.token);
         EXPECT_EQ(indicator(), c.indicator);
@@ -167,7 +160,7 @@ TEST_F(AboutAndDebugToolsTest, SilentTokenHostTimesOut)
     useServer(fake);
     AboutWindow::setTokenFetchTimeoutForTests(300ms);
     Globals::RemoteTokenPW = u"earlier token"_s;
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg", .hold = true});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg", .hold = true});
     fetchToken();
     EXPECT_EQ(Globals::RemoteTokenPW, QString());
     EXPECT_EQ(indicator(), GREY);
@@ -179,7 +172,7 @@ TEST_F(AboutAndDebugToolsTest, DebugToolsCommandFetchesThroughAHiddenAboutWindow
 {
     FakeServer fake;
     useServer(fake);
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg"});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg"});
     AboutWindow::instance().close();
     drainEvents();
     ASSERT_EQ(AboutWindow::existing(), nullptr);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <utility>
 
 // The image request: one picture from a prompt, at a size, from the user's images endpoint or the maker's
 // image proxy.
@@ -23,8 +22,8 @@ QString secureAddress(const QString& address);
 
 struct ImageRequest {
     QString address;
-    QList<std::pair<QString, QByteArray>> headers; // in the order they are set
-    QByteArray body;                               // one line of JSON
+    HttpHeaderList headers; // in the order they are set
+    QByteArray body;        // one line of JSON
 };
 
 // The request for `prompt` (as typed) and `size`, sent over TLS or not. Reads the settings in Globals.

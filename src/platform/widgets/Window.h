@@ -1,10 +1,6 @@
 #pragma once
 
-// Logic that needs no widget lives in the core libraries, compiled with ORVANE_CORE: it must not reach for a
-// window, so it stays testable on its own.
-#ifdef ORVANE_CORE
-#error "a core library can't include a window header: return what to show and let the window code show it"
-#endif
+#include "platform/widgets/NotInCores.h"
 
 #include "platform/widgets/AnchoredForm.h"
 

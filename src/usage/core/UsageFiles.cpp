@@ -21,17 +21,24 @@ std::optional<QString> readSmallFile(const QString& path, bool* exists)
     return QString::fromUtf8(data);
 }
 
+std::optional<MonthUsage> readUsageFile(const QString& path, const QString& month, bool* exists)
+{
+    const std::optional<QString> text = readSmallFile(path, exists);
+    if (!text)
+        return std::nullopt;
+    return readMonth(*text, month);
+}
+
 RecordResult recordInFile(const QString& path, const QString& month, const QString& model, double inputTokens,
                           double outputTokens, double images, double costMicroUSD, const QString& sharedFlag)
 {
     bool exists = false;
-    const std::optional<QString> text = readSmallFile(path, &exists);
+    std::optional<MonthUsage> usage = readUsageFile(path, month, &exists);
     // The month's earlier totals are out of reach: this record is lost rather than written over them.
-    if (!text)
+    if (!usage)
         return RecordResult::Unreadable;
-    MonthUsage usage = readForRecord(*text, month);
-    addRecord(usage, model, inputTokens, outputTokens, images, costMicroUSD, sharedFlag);
-    if (!Files::writeAtomically(path, fileText(month, usage)).isEmpty())
+    addRecord(*usage, model, inputTokens, outputTokens, images, costMicroUSD, sharedFlag);
+    if (!Files::writeAtomically(path, fileText(month, *usage)).isEmpty())
         return RecordResult::WriteFailed;
     Files::setInvisible(path, true);
     return RecordResult::Written;

@@ -4,6 +4,7 @@
 #include "imagegen/core/ImageRequest.h"
 #include "platform/ServiceEndpoints.h"
 #include "state/Globals.h"
+#include "state/Version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,7 +16,7 @@ protected:
     {
         OrvaneTest::SetUp();
         using namespace Globals;
-        ProxyImageGeneration = u"http://proxy.example/orvane/image-proxy/"_s;
+        ProxyImageGeneration = u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy);
         CurrentTheme = u"Dark"_s;
         EnableSpeakResponse = u"False"_s;
         CurrentHiddenUserEmail = u"me@example.com"_s;
@@ -28,7 +29,7 @@ protected:
     {
         QStringList lines;
         for (const auto& [name, value] : request.headers)
-            lines.append(name + u": "_s + QString::fromUtf8(value));
+            lines.append(QString::fromLatin1(name) + u": "_s + QString::fromUtf8(value));
         return lines;
     }
 
@@ -67,15 +68,15 @@ TEST_F(ImageRequestTest, Headers)
     Globals::APIKey = u"sk-secret"_s;
     const auto plain = imagegen::imageRequest(u"a \"red\" fox"_s, u"64x64"_s, true);
     EXPECT_EQ(headerLines(plain),
-              (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s, u"Theme: Dark"_s,
-                           u"Speech-Enabled: False"_s, u"Email: me@example.com"_s, u"Usage-Level: Low"_s,
-                           u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
+              (QStringList{u"App-Version: "_s + Version::Text, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+                           u"Theme: Dark"_s, u"Speech-Enabled: False"_s, u"Email: me@example.com"_s,
+                           u"Usage-Level: Low"_s, u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 
     Globals::OverridePOST = u"true"_s;
     Globals::CurrentProxyServer = u"x"_s;
     const auto custom = imagegen::imageRequest(u"fox"_s, u"64x64"_s, true);
     EXPECT_EQ(headerLines(custom),
-              (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+              (QStringList{u"App-Version: "_s + Version::Text, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
                            u"Standard-POST: true"_s, u"Theme: Hidden"_s, u"Speech-Enabled: Hidden"_s,
                            u"Email: Hidden"_s, u"Prompt: fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 }
@@ -92,9 +93,24 @@ TEST_F(ImageRequestTest, AddressAndKey)
         bool sendsKey;
     };
     const Case cases[] = {
-        {"maker's proxy over TLS", {}, false, true, u"https://proxy.example/orvane/image-proxy/"_s, true},
-        {"maker's proxy in clear", {}, false, false, u"http://proxy.example/orvane/image-proxy/"_s, false},
-        {"endpoint test", {}, true, false, u"http://proxy.example/orvane/image-test/"_s, false},
+        {"maker's proxy over TLS",
+         {},
+         false,
+         true,
+         u"https://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         true},
+        {"maker's proxy in clear",
+         {},
+         false,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         false},
+        {"endpoint test",
+         {},
+         true,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageTest),
+         false},
         {"own endpoint over TLS", u"http://img.example:8443/v1/images"_s, true, true,
          u"https://img.example:8443/v1/images"_s, true},
         {"own https endpoint", u"https://img.example/v1/images"_s, false, false, u"https://img.example/v1/images"_s,
@@ -112,8 +128,8 @@ TEST_F(ImageRequestTest, AddressAndKey)
         const auto request = imagegen::imageRequest(u"fox"_s, u"32x32"_s, c.tls);
         EXPECT_EQ(request.address, c.address);
         ASSERT_GE(request.headers.size(), 3);
-        EXPECT_EQ(request.headers[2].first, u"API-Key"_s);
-        EXPECT_EQ(request.headers[2].second, c.sendsKey ? QByteArray("sk-secret") : QByteArray());
+        EXPECT_EQ(request.headers.pairs()[2].first, "API-Key");
+        EXPECT_EQ(request.headers.pairs()[2].second, c.sendsKey ? QByteArray("sk-secret") : QByteArray());
     }
 }
 
@@ -136,5 +152,5 @@ TEST_F(ImageRequestTest, Body)
     Globals::TestingInProgress = true;
     const auto test = imagegen::imageRequest(u"my words"_s, u"32x32"_s, false);
     EXPECT_EQ(test.body, QByteArray(R"({"prompt": "A cute cat", "n": 1, "size": "32x32"})"));
-    EXPECT_EQ(test.headers[test.headers.size() - 3].second, QByteArray("my words"));
+    EXPECT_EQ(test.headers.value("Prompt"), QByteArray("my words"));
 }

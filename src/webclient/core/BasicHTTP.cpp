@@ -1,11 +1,11 @@
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include "imagegen/core/ImageFiles.h"
 #include "platform/Http.h"
 #include "platform/TcpConnection.h"
+#include "platform/Text.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
-#include "webclient/RequestSettings.h"
 #include "webclient/core/HTTPModule.h"
 #include "webclient/core/RequestFraming.h"
 
@@ -20,8 +20,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-bool kindIs(const QString& kind, QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; }
 
 // A recognised header's value: the part before ";", trimmed, unquoted, trimmed.
 QByteArray normalised(const QByteArray& value)
@@ -95,7 +93,7 @@ void BasicHTTP::Init()
 {
     if (Command.isEmpty())
         Command = u"GET"_s;
-    else if (FormData.isEmpty() && kindIs(Command, u"POST"))
+    else if (FormData.isEmpty() && Text::equals(Command, u"POST"))
         Command = u"GET"_s;
     EndLine.clear();
     Buffer.clear();
@@ -116,15 +114,15 @@ void BasicHTTP::Init()
     HeaderReceived = false;
     Connected = false;
     IsChunked = false;
-    ViaGrab = kindIs(RequestKind, u"DATE") || kindIs(RequestKind, u"TOKENPW") || kindIs(RequestKind, u"USAGEALERT");
+    ViaGrab = Kind == RequestKind::Date || Kind == RequestKind::TokenPw || Kind == RequestKind::UsageAlert;
     m_written = 0;
 }
 
 bool BasicHTTP::begin(const QString& url)
 {
     abandon();
-    RequestKind = Globals::RequestType;
-    TestTag = testrequests::takeTag(RequestKind);
+    Kind = Globals::RequestType;
+    TestTag = testrequests::takeTag(Kind);
     m_redirects = 0;
     m_credentialsAllowed = true;
     if (!ParseURL(url))
@@ -138,7 +136,7 @@ void BasicHTTP::Get(const QString& url)
 {
     if (!begin(url))
         return;
-    if (kindIs(RequestKind, u"IMAGE"))
+    if (Kind == RequestKind::Image)
         prepareImageFile();
     startConnection(u"Connecting To Server..."_s);
 }
@@ -260,9 +258,9 @@ void BasicHTTP::onConnected()
     touch();
     Connected = true;
     const quint64 generation = m_generation;
-    if (kindIs(Globals::Language, u"English"))
+    if (Text::equals(Globals::Language, u"English"))
         emit ProgressChange(u"Waiting For Reply..."_s);
-    else if (kindIs(Globals::Language, u"Slovenian"))
+    else if (Text::equals(Globals::Language, u"Slovenian"))
         emit ProgressChange(u"\u00BBakam na odgovor..."_s);
     if (generation != m_generation)
         return;
@@ -275,14 +273,14 @@ void BasicHTTP::onConnected()
 void BasicHTTP::SendRequest()
 {
     RequestFraming::Request request;
-    request.kind = RequestKind;
+    request.kind = Kind;
     request.path = Path;
     request.host = m_url.HostHeader();
     request.client = Client;
     request.extras = Extras;
     request.formData = FormData;
     request.sendFormAfter = SendFormAfter;
-    request.headRequest = kindIs(Command, u"HEAD");
+    request.headRequest = Text::equals(Command, u"HEAD");
     request.credentialsAllowed = m_credentialsAllowed;
     // The user's key never crosses the network in clear: only to this machine, and never through a proxy
     // elsewhere.
@@ -290,7 +288,7 @@ void BasicHTTP::SendRequest()
         return Http::isLoopbackAddress(u"http://"_s + QString::fromUtf8(host));
     };
     request.keyAllowed = loopback(ServerAddress) && (ProxyAddress.isEmpty() || loopback(ProxyAddress));
-    webclient::FillRequestSettings(request);
+    webclient::FillRequestSettings(request, FromWindows);
     KeyWithheld = (!request.keyAllowed || !request.credentialsAllowed) && !request.apiKey.isEmpty();
     const QByteArray text = RequestFraming::Build(request);
     Path = request.path;
@@ -299,8 +297,8 @@ void BasicHTTP::SendRequest()
         fail([this] { emit OperationError(u"Nothing To Send!"_s, true); });
         return;
     }
-    const bool head = request.headRequest &&
-                      (kindIs(RequestKind, u"GET") || kindIs(RequestKind, u"DATE") || kindIs(RequestKind, u"TOKENPW"));
+    const bool head =
+        request.headRequest && (Kind == RequestKind::Get || Kind == RequestKind::Date || Kind == RequestKind::TokenPw);
     m_reader.maxBodyBytes = MaxBodySize;
     m_reader.start(head);
     m_socket->write(text);
@@ -347,17 +345,36 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
 {
     HeaderReceived = true;
     EndLine = m_reader.endLine();
-    const quint64 generation = m_generation;
-    if (!((status >= 100 && status <= 399) || status == 401) || status == 101) {
-        const QString content = QString::fromUtf8(headers.Get("Content"));
-        const QString url = QString::fromUtf8(headers.Get("url"));
-        fail([&] { emit ProtocolError(status, headers, content, url); });
+    if (!acceptStatus(status, headers))
         return false;
-    }
+    takeBodyLength();
+    QByteArray location;
+    if (!readFields(status, headers, location) || !reportHeaders(status, headers))
+        return false;
+    if (!location.isEmpty() && !followLocation(location))
+        return false;
+    return prepareBody(status, headers);
+}
 
+bool BasicHTTP::acceptStatus(int status, const HTTPHeaders& headers)
+{
+    if (((status >= 100 && status <= 399) || status == 401) && status != 101)
+        return true;
+    const QString content = QString::fromUtf8(headers.Get("Content"));
+    const QString url = QString::fromUtf8(headers.Get("url"));
+    fail([&] { emit ProtocolError(status, headers, content, url); });
+    return false;
+}
+
+void BasicHTTP::takeBodyLength()
+{
     Size = m_reader.framing() == ResponseReader::Framing::Length ? m_reader.contentLength() + ResumeSize : 0;
     IsChunked = m_reader.framing() == ResponseReader::Framing::Chunked;
-    QByteArray location;
+}
+
+bool BasicHTTP::readFields(int status, const HTTPHeaders& headers, QByteArray& location)
+{
+    const quint64 generation = m_generation;
     for (qsizetype i = 0; i < headers.Count(); ++i) {
         const QByteArray& name = headers.Field(i);
         const QByteArray& raw = headers.Value(i);
@@ -377,24 +394,37 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
                     return false;
             }
         } else if (HTTPModule::EqualsIgnoringCase(name, "WWW-Authenticate") && NeedAuthorization) {
-            QString user, pass;
-            const bool answered = NeedAuthorization(user, pass);
-            if (generation != m_generation)
+            if (!answerChallenge())
                 return false;
-            if (answered) {
-                Authorize(user, pass); // a new request; nothing more of this reply
-                return false;
-            }
         }
     }
+    return true;
+}
 
-    const bool headOnly = kindIs(Command, u"HEAD") || kindIs(Command, u"OPTIONS");
+bool BasicHTTP::answerChallenge()
+{
+    const quint64 generation = m_generation;
+    QString user, pass;
+    const bool answered = NeedAuthorization(user, pass);
+    if (generation != m_generation)
+        return false;
+    if (answered) {
+        Authorize(user, pass); // a new request; nothing more of this reply
+        return false;
+    }
+    return true;
+}
+
+bool BasicHTTP::reportHeaders(int status, const HTTPHeaders& headers)
+{
+    const bool headOnly = Text::equals(Command, u"HEAD") || Text::equals(Command, u"OPTIONS");
     if (headOnly) {
         Command.clear();
         Cancel();
         emit GotHeaders(status, headers, false, true);
         return false;
     }
+    const quint64 generation = m_generation;
     emit GotHeaders(status, headers, false, false);
     if (generation != m_generation)
         return false;
@@ -402,33 +432,40 @@ bool BasicHTTP::onHeader(int status, const HTTPHeaders& headers)
         FormData.clear();
         Command.clear();
     }
+    return true;
+}
 
-    if (!location.isEmpty()) {
-        const QString target = QString::fromUtf8(HttpUrl::ResolveReference(m_url, location));
-        if (!target.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
-            fail([&] { emit BadRedirection(target); });
-            return false;
-        }
-        if (++m_redirects > MaxRedirects) {
-            fail([this] { emit OperationError(u"Too Many Redirects!"_s, true); });
-            return false;
-        }
-        const bool handled = HandleRedirection && HandleRedirection(target);
-        if (generation != m_generation)
-            return false;
-        if (!handled) {
-            Redirect(target);
-            return false;
-        }
+bool BasicHTTP::followLocation(const QByteArray& location)
+{
+    const QString target = QString::fromUtf8(HttpUrl::ResolveReference(m_url, location));
+    if (!target.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
+        fail([&] { emit BadRedirection(target); });
+        return false;
     }
+    if (++m_redirects > MaxRedirects) {
+        fail([this] { emit OperationError(u"Too Many Redirects!"_s, true); });
+        return false;
+    }
+    const quint64 generation = m_generation;
+    const bool handled = HandleRedirection && HandleRedirection(target);
+    if (generation != m_generation)
+        return false;
+    if (!handled) {
+        Redirect(target);
+        return false;
+    }
+    return true;
+}
 
+bool BasicHTTP::prepareBody(int status, const HTTPHeaders& headers)
+{
     if (ResumeSize > 0 && status != 206 && !headers.Contains("Content-Range")) {
         fail([this] { emit OperationError(u"Server Doesn't Support Resuming"_s, true); });
         return false;
     }
     if (Mode == 2) {
         const QString major = Type.section(u'/', 0, 0).trimmed();
-        if (Type.isEmpty() || kindIs(major, u"text")) {
+        if (Type.isEmpty() || Text::equals(major, u"text")) {
             Mode = 0;
             File.clear();
         } else {

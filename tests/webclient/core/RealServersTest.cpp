@@ -4,7 +4,7 @@
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -124,7 +124,7 @@ protected:
     }
 
     // Runs one request of `kind` and waits for its end.
-    QString fetch(const QString& kind, const QString& url)
+    QString fetch(RequestKind kind, const QString& url)
     {
         result.clear();
         body.clear();
@@ -184,13 +184,13 @@ TEST_F(RealServersTest, Nginx)
     // The image request itself (a POST nginx answers with the file), by length and chunked, on kept connections.
     for (const QString& path : {u"/cat.png"_s, u"/chunked/cat.png"_s}) {
         SCOPED_TRACE(qPrintable(path));
-        EXPECT_EQ(fetch(u"IMAGE"_s, server.url(path)), u"file"_s);
+        EXPECT_EQ(fetch(RequestKind::Image, server.url(path)), u"file"_s);
         EXPECT_TRUE(body == image);
     }
-    EXPECT_EQ(fetch(u"GET"_s, server.url(u"/r1"_s)), u"page"_s);
+    EXPECT_EQ(fetch(RequestKind::Get, server.url(u"/r1"_s)), u"page"_s);
     EXPECT_TRUE(body == image);
-    EXPECT_EQ(fetch(u"GET"_s, server.url(u"/loop"_s)), u"Too Many Redirects!"_s);
-    EXPECT_EQ(fetch(u"IMAGE"_s, server.url(u"/missing.png"_s)), u"status 404"_s);
+    EXPECT_EQ(fetch(RequestKind::Get, server.url(u"/loop"_s)), u"Too Many Redirects!"_s);
+    EXPECT_EQ(fetch(RequestKind::Image, server.url(u"/missing.png"_s)), u"status 404"_s);
 }
 
 TEST_F(RealServersTest, PythonHttpServer)
@@ -207,15 +207,15 @@ TEST_F(RealServersTest, PythonHttpServer)
                          {u"-m"_s, u"http.server"_s, u"--cgi"_s, u"--bind"_s, u"127.0.0.1"_s, QString::number(port)},
                          root(u"www"_s), port);
     ASSERT_TRUE(server.ready());
-    EXPECT_EQ(fetch(u"IMAGE"_s, server.url(u"/cgi-bin/cat.py"_s)), u"file"_s);
+    EXPECT_EQ(fetch(RequestKind::Image, server.url(u"/cgi-bin/cat.py"_s)), u"file"_s);
     EXPECT_TRUE(body == image);
-    EXPECT_EQ(fetch(u"GET"_s, server.url(u"/cat.png"_s)), u"page"_s);
+    EXPECT_EQ(fetch(RequestKind::Get, server.url(u"/cat.png"_s)), u"page"_s);
     EXPECT_TRUE(body == image);
     // A folder without its slash: a relative redirect with an empty body, followed.
     writeFile(root(u"www/dir/index.html"_s), "in the folder");
-    EXPECT_EQ(fetch(u"GET"_s, server.url(u"/dir"_s)), u"page"_s);
+    EXPECT_EQ(fetch(RequestKind::Get, server.url(u"/dir"_s)), u"page"_s);
     EXPECT_EQ(body, "in the folder");
-    EXPECT_EQ(fetch(u"IMAGE"_s, server.url(u"/cat.png"_s)), u"status 501"_s);
+    EXPECT_EQ(fetch(RequestKind::Image, server.url(u"/cat.png"_s)), u"status 501"_s);
 }
 
 TEST_F(RealServersTest, BusyboxHttpd)
@@ -231,6 +231,6 @@ TEST_F(RealServersTest, BusyboxHttpd)
     ServerProcess server(busybox, {u"httpd"_s, u"-f"_s, u"-p"_s, u"127.0.0.1:%1"_s.arg(port), u"-h"_s, root(u"www"_s)},
                          root(u"www"_s), port);
     ASSERT_TRUE(server.ready());
-    EXPECT_EQ(fetch(u"IMAGE"_s, server.url(u"/cgi-bin/cat"_s)), u"file"_s);
+    EXPECT_EQ(fetch(RequestKind::Image, server.url(u"/cgi-bin/cat"_s)), u"file"_s);
     EXPECT_TRUE(body == image);
 }

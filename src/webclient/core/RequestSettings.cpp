@@ -1,19 +1,21 @@
-#include "webclient/RequestSettings.h"
+#include "webclient/core/RequestSettings.h"
 
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
+#include "chat/core/Models.h"
 #include "chat/core/RequestBody.h"
-#include "imagegen/ImageGenerateWin.h"
-#include "imagegen/ImageGlobals.h"
 #include "state/Globals.h"
 #include "webclient/core/RequestFraming.h"
-
-#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace webclient {
+namespace {
 
-void FillRequestSettings(RequestFraming::Request& request)
+QString ask(const std::function<QString()>& input) { return input ? input() : QString(); }
+
+} // namespace
+
+void FillRequestSettings(RequestFraming::Request& request, const WindowInputs& inputs)
 {
     request.apiKey = Globals::APIKey;
     request.overridePOST = Globals::OverridePOST;
@@ -23,16 +25,15 @@ void FillRequestSettings(RequestFraming::Request& request)
     request.email = Globals::CurrentHiddenUserEmail;
     request.usageLevel = Globals::UsageLevelPublic;
 
-    const QString& kind = request.kind;
-    const auto is = [&kind](QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; };
-    if (is(u"IMAGE")) {
-        request.imageSize = Globals::SetImageSize();
-        const QString prompt =
-            Globals::TestingInProgress ? u"A cute cat"_s : ImageGenerateWin::instance().ImagePrompt->text();
+    const RequestKind kind = request.kind;
+    if (kind == RequestKind::Image) {
+        request.imageSize = ask(inputs.imageSize);
+        const QString prompt = Globals::TestingInProgress ? u"A cute cat"_s : ask(inputs.imagePrompt);
         request.imagePrompt = prompt;
         request.imagePromptEscaped = Globals::FormatPrompt(prompt);
-    } else if (!is(u"GET") && !is(u"DATE") && !is(u"TOKENPW") && !is(u"USAGEALERT")) {
-        Globals::CurrentAiModel = Globals::EffectiveChatModel();
+    } else if (kind != RequestKind::Get && kind != RequestKind::Date && kind != RequestKind::TokenPw &&
+               kind != RequestKind::UsageAlert) {
+        Globals::CurrentAiModel = inputs.chatModel ? inputs.chatModel() : chat::requestModel();
         request.model = Globals::CurrentAiModel;
         request.chatBody = chat::requestBody(chat::Peer::Proxy, Globals::CurrentAiModel);
         request.maxTokens = Globals::MaxTokens;

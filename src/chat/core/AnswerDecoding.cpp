@@ -1,15 +1,10 @@
-// A chat answer, from the reply body to the transcript.
-#include "state/Globals.h"
-#include "app/MainGlobals.h"
-#include "app/MainWin.h"
-#include "chat/ChatGlobals.h"
-#include "platform/widgets/Fields.h"
-#include "platform/Text.h"
-#include "usage/UsageGlobals.h"
+// A chat answer read out of its reply body.
+#include "chat/core/AnswerDecoding.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include "state/Globals.h"
+#include "chat/core/ChatCoreGlobals.h"
+#include "platform/Text.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,18 +15,6 @@ namespace {
 const QString THINK_OPEN = u"\\u003cthink\\u003e"_s;
 const QString THINK_CLOSE = u"\\u003c/think\\u003e"_s;
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // The code unit of a "\uXXXX" escape starting at `at` (the backslash), or -1.
 int unicodeEscape(QStringView text, qsizetype at)
 {
@@ -39,7 +22,7 @@ int unicodeEscape(QStringView text, qsizetype at)
         return -1;
     int value = 0;
     for (qsizetype i = at + 2; i < at + 6; ++i) {
-        const int digit = hexValue(text[i]);
+        const int digit = Text::hexDigit(text[i].unicode());
         if (digit < 0)
             return -1;
         value = value * 16 + digit;
@@ -139,39 +122,9 @@ qsizetype contentStart(const QString& json)
     return m.hasMatch() ? m.capturedEnd() : -1;
 }
 
-QString removeFirst(QString text, const QString& what)
-{
-    if (what.isEmpty())
-        return text;
-    const qsizetype at = Text::indexOf(text, what);
-    if (at >= 0)
-        text.remove(at, what.size());
-    return text;
-}
-
 } // namespace
 
 namespace Globals {
-
-void ParseResponse(const QByteArray& content)
-{
-    MainWin& main = MainWin::instance();
-    main.Status->setText(u"Decoding response..."_s);
-    const QString answer = PrepareResponseText(content, UserCharset);
-    const qsizetype before = ConversationHistory.size();
-    if (Text::isTrue(EnableSpeakResponse)) {
-        const QString spoken = removeFirst(removeFirst(answer, AIResponder), AIResponder);
-        SpeakResponse(Text::replaceAll(spoken, u"<br>"_s, CR));
-    }
-    RecordEstimatedChatUsage(answer);
-    UpdateConversationHistory(AIResponder, answer);
-    ShowConversationHistory(main.ConversationField);
-    UpdateResponseScrollPosition({}, before);
-    main.SetSendEnabled(true);
-    main.SendButton->setText(u"Send"_s);
-    main.Status->setText({});
-    RequestType.clear();
-}
 
 // Text stays Unicode in memory: the Mac encodings apply where it leaves the program (the conversation
 // file), so an answer from a standard service keeps every character it came with.

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "RecordingSpeech.h"
+
 #include "platform/widgets/FileDialogs.h"
-#include "platform/Speech.h"
 
 #include <QStringList>
 
-#include <functional>
-
-// Stand-ins for what the desktop does outside the program: opening addresses and documents, and speech.
-// The test fixture installs loud ones (any use fails the test); a test that expects a use installs these.
+// Stand-ins for what the desktop does outside the program: opening addresses and documents, the file dialogs
+// and the page setup (speech is in RecordingSpeech.h). The widget steps install loud ones (any use fails the
+// test); a test that expects a use installs these.
 
 // Records every address and document handed to the desktop while it lives.
 class RecordingOpener {
@@ -19,25 +19,6 @@ public:
     RecordingOpener& operator=(const RecordingOpener&) = delete;
 
     QStringList opened; // as URLs: "https://…", "file:///…"
-};
-
-// A speech engine that records each text and finishes it only when the test says so.
-class RecordingSpeech : public Speech::Engine {
-public:
-    // Installs a new one as the speech engine and returns it (the queue owns it).
-    static RecordingSpeech& install();
-
-    bool usable() const override { return true; }
-    void say(const QString& text, std::function<void()> finished) override;
-
-    // Ends the text being spoken; the queue then hands over the next one.
-    void finishCurrent();
-
-    QStringList spoken;
-    bool speaking() const { return bool(m_finished); }
-
-private:
-    std::function<void()> m_finished;
 };
 
 // Answers the file dialogs while it lives: each dialog takes the next of `answers` ("" or none left: the
@@ -55,6 +36,6 @@ public:
     QList<FileDialogs::Request> asked;
 };
 
-// The fixture's defaults: any use fails the test (a file dialog or a page setup is cancelled after the
+// The widget steps' defaults: any use fails the test (a file dialog or a page setup is cancelled after the
 // failure).
 void installLoudDesktopFakes();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "service/core/TestRequests.h"
+#include "state/RequestKind.h"
 #include "webclient/core/HTTPCookie.h"
 #include "webclient/core/HTTPHeaders.h"
 #include "webclient/core/HttpUrl.h"
+#include "webclient/core/RequestSettings.h"
 #include "webclient/core/ResponseReader.h"
 
 #include <QByteArray>
@@ -63,7 +65,7 @@ public:
     bool RememberSettings = false;
     qint64 ResumeSize = 0;
     // The kind of the request in flight, copied from Globals.RequestType when it started.
-    QString RequestKind;
+    RequestKind Kind{RequestKind::None};
     // The endpoint test's stage that sent the request in flight; none for the user's own requests.
     testrequests::Tag TestTag;
     // The request went without the user's API key, which may not cross the network in clear.
@@ -80,6 +82,8 @@ public:
     // Events whose owner answers. Unset counts as false.
     std::function<bool(const QString& url)> HandleRedirection;
     std::function<bool(QString& user, QString& pass)> NeedAuthorization;
+    // What the owner's windows give a request when its connection is up.
+    webclient::WindowInputs FromWindows;
 
     // --- Starting and ending requests.
     void Get(const QString& url);
@@ -142,7 +146,23 @@ private:
     void onSocketFailed(int code);
     void onTimeout();
     void touch();
+    // The reply's header, in its steps. Each step is false once this reply is done with: the request failed,
+    // ended, or another took its place.
     bool onHeader(int status, const HTTPHeaders& headers);
+    // Only 1xx to 3xx (101 aside) and 401 go on; any other status ends the request as a protocol error.
+    bool acceptStatus(int status, const HTTPHeaders& headers);
+    void takeBodyLength();
+    // Type, length, cookies and an authorization challenge; the redirection target into `location`.
+    bool readFields(int status, const HTTPHeaders& headers, QByteArray& location);
+    // The owner may answer a challenge with a user and password; a new request then replaces this one.
+    bool answerChallenge();
+    // The headers go to the owner; a HEAD or OPTIONS request ends with them.
+    bool reportHeaders(int status, const HTTPHeaders& headers);
+    // A redirection the owner doesn't take over is followed here, over plain HTTP only, within MaxRedirects.
+    bool followLocation(const QByteArray& location);
+    // Where the body goes: a resumed download needs a partial reply, and Grab picks file or memory by the
+    // content type.
+    bool prepareBody(int status, const HTTPHeaders& headers);
     void onReaderFailed(ResponseReader::Failure failure);
     void AddToFile(QByteArrayView data);
     bool writeOut();

@@ -6,7 +6,7 @@
 #include "platform/TcpConnection.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +126,7 @@ TEST_F(BasicHTTPTest, EndsExactlyOnce)
         SCOPED_TRACE(row.name);
         Trace trace(client);
         server.enqueue(row.reply);
-        Globals::RequestType = u"GET"_s;
+        Globals::RequestType = RequestKind::Get;
         client.Get(server.url(u"/x"_s));
         finish(trace);
         EXPECT_EQ(trace.events(), row.events);
@@ -142,7 +142,7 @@ TEST_F(BasicHTTPTest, RefusedPortAndSilentServer)
     closed.close();
     {
         Trace trace(client);
-        Globals::RequestType = u"GET"_s;
+        Globals::RequestType = RequestKind::Get;
         client.Get(u"http://127.0.0.1:%1/x"_s.arg(port));
         finish(trace);
         EXPECT_EQ(trace.events(), (QStringList{u"TCPError -3162"_s, u"Cancelled"_s}));
@@ -166,7 +166,7 @@ TEST_F(BasicHTTPTest, DripEndsAtTheDeadline)
     server.enqueue("HTTP/1.1 302 Found\r\nLocation: " + drip.url(u"/img"_s).toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
     Trace trace(client);
     client.DeadlineMs = 500;
-    Globals::RequestType = u"GET"_s;
+    Globals::RequestType = RequestKind::Get;
     client.Get(server.url(u"/x"_s));
     finish(trace);
     EXPECT_EQ(trace.events(),
@@ -192,7 +192,7 @@ TEST_F(BasicHTTPTest, FollowsRedirectsWithinLimits)
     server.enqueue("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone");
     {
         Trace trace(client);
-        Globals::RequestType = u"GET"_s;
+        Globals::RequestType = RequestKind::Get;
         client.Get(server.url(u"/first"_s));
         finish(trace);
         EXPECT_EQ(trace.events(),
@@ -222,7 +222,7 @@ TEST_F(BasicHTTPTest, CredentialsNeverFollowARedirectElsewhere)
                    "\r\nContent-Length: 0\r\n\r\n");
     Globals::APIKey = u"sk-secret"_s;
     Globals::CurrentHiddenUserEmail = u"me@example.com"_s;
-    Globals::RequestType = u"POST"_s;
+    Globals::RequestType = RequestKind::Post;
     Globals::ConversationArray = {u"You:    \rhello"_s};
     Trace trace(client);
     client.Get(server.url(u"/chat"_s));

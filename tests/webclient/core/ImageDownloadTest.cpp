@@ -4,7 +4,7 @@
 
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        Globals::RequestType = u"IMAGE"_s;
+        Globals::RequestType = RequestKind::Image;
         QObject::connect(&client, &BasicHTTP::FileReceived,
                          [this](const QString&, const QString& file, bool) { received = file; });
         QObject::connect(&client, &BasicHTTP::Cancelled, [this] { ++cancelled; });
@@ -112,7 +112,7 @@ TEST_F(ImageDownloadTest, TheKindIsTakenWhenTheRequestStarts)
 {
     server.enqueue("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Png.size()) + "\r\n\r\n" + Png);
     client.Get(server.url(u"/image/"_s));
-    Globals::RequestType = u"DATE"_s;
+    Globals::RequestType = RequestKind::Date;
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 30000));
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_TRUE(server.requests[0].startsWith("POST /image/ HTTP/1.1\r\nHost: 127.0.0.1:"));

@@ -1,22 +1,15 @@
 #include "Golden.h"
-#include "OrvaneTest.h"
 #include "Python.h"
+#include "RequestBodyFixture.h"
 
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
+#include "chat/core/Models.h"
 #include "chat/core/RequestBody.h"
-#include "service/DebugTools.h"
-
-#include <QDir>
-#include <QFile>
-#include <QLabel>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString userEntry(const QString& text) { return u"You:    \r"_s + text + u"\r\r"_s; }
-QString answerEntry(const QString& text) { return u"ChatGPT:    \r"_s + text + u"\r\r"_s; }
 
 // Python reads each body (one hex line each, Latin-1 view for the proxy's mixed encodings) strictly and prints
 // the model, temperature and every message's role and content as hex of UTF-8, decoding the contents of
@@ -59,17 +52,7 @@ for line in sys.stdin.read().split():
 
 } // namespace
 
-class RequestBodyTest : public OrvaneTest {
-protected:
-    void SetUp() override
-    {
-        OrvaneTest::SetUp();
-        Globals::Language = u"English"_s;
-        Globals::InitialPrompt = u"You are a helpful assistant."_s;
-        Globals::AIResponder = u"ChatGPT:"_s;
-        Globals::Temperature = u"0.2"_s;
-    }
-};
+class RequestBodyTest : public RequestBodyFixture {};
 
 // JSON string escaping: the five characters in order, and every other control character as \u00XX.
 TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
@@ -94,17 +77,6 @@ TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
     }
 }
 
-// A system prompt and an exchange give exactly this body, one line without white space, whichever peer.
-TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
-{
-    Globals::ConversationArray = {userEntry(u"Hi"_s), answerEntry(u"Hello!\rHow can I help?"_s),
-                                  userEntry(u"Say \"x\""_s)};
-    const QByteArray body = chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel());
-    expectMatchesGolden(body, u"body-exchange.json"_s);
-    EXPECT_EQ(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), body);
-    EXPECT_EQ(Globals::BuildChatMessagesJSON().toUtf8(), body);
-}
-
 // Awkward prompts give a body that a strict JSON parser accepts, whose messages are the prompts again
 // (line ends read as LF).
 TEST_F(RequestBodyTest, AwkwardPromptsSurviveAStrictParser)
@@ -122,7 +94,7 @@ TEST_F(RequestBodyTest, AwkwardPromptsSurviveAStrictParser)
     QList<QByteArray> bodies;
     for (const QString& p : prompts) {
         Globals::ConversationArray = {userEntry(p), answerEntry(p)};
-        bodies.append(chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel()));
+        bodies.append(chat::requestBody(chat::Peer::Standard, chat::requestModel()));
     }
     const auto parsed = parseWithPython(bodies);
     ASSERT_EQ(parsed.size(), std::size(prompts));
@@ -165,14 +137,14 @@ TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
         SCOPED_TRACE(c.charset);
         Globals::UserCharset = QString::fromUtf8(c.charset);
         Globals::ConversationArray = {userEntry(c.text)};
-        const QByteArray body = chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel());
+        const QByteArray body = chat::requestBody(chat::Peer::Proxy, chat::requestModel());
         const auto parsed = parseWithPython({body}, c.codec, true);
         ASSERT_EQ(parsed.size(), 1);
         ASSERT_EQ(parsed[0].size(), 6);
         EXPECT_EQ(QString::fromUtf8(parsed[0][3]), Globals::InitialPrompt);
         EXPECT_EQ(QString::fromUtf8(parsed[0][5]), c.received);
         // A standard service gets the same request in UTF-8.
-        const auto standard = parseWithPython({chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel())});
+        const auto standard = parseWithPython({chat::requestBody(chat::Peer::Standard, chat::requestModel())});
         ASSERT_EQ(standard.size(), 1);
         EXPECT_EQ(QString::fromUtf8(standard[0][5]), QString(c.text).replace(u'\r', u'\n'));
     }
@@ -183,32 +155,7 @@ TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
 {
     Globals::UserCharset = u"Japanese"_s;
     Globals::ConversationArray = {userEntry(u"\u30bd\u3067\u3059\u304b\uff1f"_s), answerEntry(u"\u306f\u3044\u3002"_s)};
-    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()),
-                        u"body-proxy-japanese.bin"_s);
-}
-
-// The prompt Send prepared goes in as the one user message only when no entry of the list is sent.
-TEST_F(RequestBodyTest, FallbackMessageOnlyWhenNothingElseIsSent)
-{
-    Globals::ChatPrompt = u"Testing \\\"escaped\\\""_s;
-    const QString start =
-        uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":"You are a helpful assistant."})"_s;
-    const QString fallback = uR"(,{"role":"user","content":"Testing \"escaped\""})"_s;
-    const QString end = uR"(],"temperature":0.2})"_s;
-
-    Globals::ConversationArray = {u"Morbo:    \rOLD\r\r"_s, userEntry(u"  \r "_s)};
-    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + fallback + end);
-
-    Globals::ConversationArray.append(userEntry(u"real"_s));
-    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + uR"(,{"role":"user","content":"real"})"_s + end);
-
-    Globals::ConversationArray.clear();
-    Globals::ChatPrompt.clear();
-    EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + end);
-
-    Globals::InitialPrompt.clear();
-    EXPECT_EQ(Globals::BuildChatMessagesJSON(),
-              uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":""}],"temperature":0.2})"_s);
+    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, chat::requestModel()), u"body-proxy-japanese.bin"_s);
 }
 
 // The model id is escaped like any string, and the temperature is always a JSON number.
@@ -231,7 +178,7 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
     QList<QByteArray> bodies;
     for (const auto& c : cases) {
         Globals::Temperature = QString::fromUtf8(c.temperature);
-        bodies.append(chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel()));
+        bodies.append(chat::requestBody(chat::Peer::Standard, chat::requestModel()));
     }
     const auto parsed = parseWithPython(bodies);
     ASSERT_EQ(parsed.size(), std::size(cases));
@@ -239,25 +186,4 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
         EXPECT_EQ(parsed[i][0], "my \"model\"\\v2");
         EXPECT_EQ(parsed[i][1].toDouble(), QByteArray(cases[i].written).toDouble()) << cases[i].temperature;
     }
-}
-
-// While the debug-tools window is open, building a body shows the messages sent and their roles.
-TEST_F(RequestBodyTest, DebugWindowShowsTheRoleTrace)
-{
-    Globals::ConversationArray = {userEntry(u"a"_s), answerEntry(u"b"_s), u"Morbo:    \rc\r\r"_s, userEntry(u"d"_s)};
-    Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::existing(), nullptr);
-
-    Globals::DebugWindowOpen = true;
-    Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), u"4 sys+u+a+u"_s);
-
-    Globals::ConversationArray.clear();
-    Globals::ChatPrompt = u"Testing"_s;
-    Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), u"2 sys+u"_s);
-
-    Globals::ChatPrompt.clear();
-    Globals::BuildChatMessagesJSON();
-    EXPECT_EQ(DebugTools::instance().DebugMessages->text(), u"1 sys"_s);
 }
