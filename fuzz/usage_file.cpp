@@ -36,21 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString month = u"2026-07"_s;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    const usage::Totals totals = usage::readTotals(text, month);
+    usage::MonthUsage read = usage::readMonth(text, month);
+    const usage::Totals totals = usage::totalsOf(read);
     const QString level = usage::levelFromTotals(totals.costMicroUSD, totals.tokens());
-    if (!finite(totals) || (level != u"Low"_s && level != u"Moderate"_s && level != u"High"_s))
+    if (!finite(totals) || (level != usage::LevelLow && level != usage::LevelModerate && level != usage::LevelHigh))
         __builtin_trap();
-    const usage::Details details = usage::usageDetails(text, month);
-    if (details.level.isEmpty() || details.text.isEmpty())
+    const usage::Details details = usage::usageDetails(read);
+    if (details.level != level || details.text.isEmpty())
         __builtin_trap();
-    (void)usage::alertRecorded(text, month, u"Moderate"_s);
+    (void)usage::alertRecorded(text, month, usage::LevelModerate);
 
-    usage::MonthUsage read = usage::readForRecord(text, month);
     usage::addRecord(read, u"gpt-5.4-mini"_s, 10, 20, 0, 30, u"1"_s);
     if (read.rows.size() > usage::MaxModelRows)
         __builtin_trap();
-    const usage::MonthUsage reread = usage::readForRecord(QString::fromUtf8(usage::fileText(month, read)), month);
-    if (models(reread) != models(read) || !std::isfinite(reread.costMicroUSD))
+    const usage::MonthUsage reread = usage::readMonth(QString::fromUtf8(usage::fileText(month, read)), month);
+    if (!reread.thisMonth || models(reread) != models(read) || !std::isfinite(reread.costMicroUSD))
         __builtin_trap();
     return 0;
 }
