@@ -14,8 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString MONTH = u"2026-12"_s;
-const QString MODELS[] = {u"gpt-5.6-luna"_s, u"gpt-5.4-mini"_s, u"gpt-5"_s,
-                          u"gpt-image-2.5-flare"_s};
+const QString MODELS[] = {u"gpt-5.6-luna"_s, u"gpt-5.4-mini"_s, u"gpt-5"_s, u"gpt-image-2.5-flare"_s};
 
 // One answer: the record, then the indicator's read of the month's totals.
 void recordOne(const QString& path, int64_t i)
