@@ -60,12 +60,12 @@ void RecordAPIUsageFromHeaders(const QString& rawText)
     if (!reported.isRecordable())
         return;
     GotServerUsage = true;
-    RecordAPIUsage(reported.model, reported.inputTokens, reported.outputTokens, reported.images,
-                   reported.costMicroUSD, reported.sharedFlag);
+    RecordAPIUsage(reported.model, reported.inputTokens, reported.outputTokens, reported.images, reported.costMicroUSD,
+                   reported.sharedFlag);
 }
 
-void RecordAPIUsage(const QString& model, double inputTokens, double outputTokens, double images,
-                    double costMicroUSD, const QString& sharedFlag)
+void RecordAPIUsage(const QString& model, double inputTokens, double outputTokens, double images, double costMicroUSD,
+                    const QString& sharedFlag)
 {
     if (model.isEmpty())
         return;
@@ -81,10 +81,7 @@ qint64 EstimateTokenCount(const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    // The script charsets count their encoded bytes, as the proxy sees them.
-    if (isScriptCharset(UserCharset))
-        return usage::estimateTokens(ConvertUTF8ToMacScript(text, UserCharset).size(), true);
-    return usage::estimateTokens(text.toUcs4().size(), false);
+    return usage::estimateTokens(usage::characterCount(text), isScriptCharset(UserCharset));
 }
 
 double EstimateTextCostMicroUSD(const QString& model, double inputTokens, double outputTokens)

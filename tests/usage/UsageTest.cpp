@@ -90,7 +90,10 @@ protected:
         main.SetSendEnabled(true);
         QTest::mouseClick(main.SendButton, Qt::LeftButton);
     }
-    bool waitForRequestsToEnd() { return waitUntil([] { return liveRequests().isEmpty(); }); }
+    bool waitForRequestsToEnd()
+    {
+        return waitUntil([] { return liveRequests().isEmpty(); });
+    }
 
     static QString usageFile() { return QString::fromUtf8(readFile(DataFolders::appDataFolder() + u"/usage"_s)); }
     static QString alertsFile()
@@ -131,27 +134,48 @@ TEST_F(UsageTest, AnswersAreCountedIntoTheMonthsFile)
         QByteArray answer;
         const char16_t* file;
     } cases[] = {
-        {"headers, shared key", {2026, 7, 14},
-         {{"x-orvane-model", "gpt-5.6-luna"}, {"X-Orvane-Input-Tokens", "1200"}, {"X-ORVANE-OUTPUT-TOKENS", "300"},
-          {"X-Orvane-Cost-MicroUSD", "600"}, {"X-Orvane-Shared-Key", "1"}},
-         "Hello", u"2026-07\n600\ngpt-5.6-luna|1200|300|0\n"},
-        {"headers, the user's key paid", {2026, 7, 15},
-         {{"X-Orvane-Model", "gpt-5"}, {"X-Orvane-Input-Tokens", "10"}, {"X-Orvane-Cost-MicroUSD", "90"},
-          {"X-Orvane-Shared-Key", "0"}},
-         "Hi", u"2026-07\n600\ngpt-5.6-luna|1200|300|0\ngpt-5|10|0|0\n"},
-        {"an image count of 3 counts one", {2026, 7, 16},
-         {{"X-Orvane-Model", "gpt-5"}, {"X-Orvane-Image-Count", "3"}, {"X-Orvane-Cost-MicroUSD", "1000"},
+        {"headers, shared key",
+         {2026, 7, 14},
+         {{"x-orvane-model", "gpt-5.6-luna"},
+          {"X-Orvane-Input-Tokens", "1200"},
+          {"X-ORVANE-OUTPUT-TOKENS", "300"},
+          {"X-Orvane-Cost-MicroUSD", "600"},
           {"X-Orvane-Shared-Key", "1"}},
-         "Hi", u"2026-07\n1600\ngpt-5.6-luna|1200|300|0\ngpt-5|10|0|1\n"},
-        {"a forged model id stays in its row", {2026, 7, 17},
+         "Hello",
+         u"2026-07\n600\ngpt-5.6-luna|1200|300|0\n"},
+        {"headers, the user's key paid",
+         {2026, 7, 15},
+         {{"X-Orvane-Model", "gpt-5"},
+          {"X-Orvane-Input-Tokens", "10"},
+          {"X-Orvane-Cost-MicroUSD", "90"},
+          {"X-Orvane-Shared-Key", "0"}},
+         "Hi",
+         u"2026-07\n600\ngpt-5.6-luna|1200|300|0\ngpt-5|10|0|0\n"},
+        {"an image count of 3 counts one",
+         {2026, 7, 16},
+         {{"X-Orvane-Model", "gpt-5"},
+          {"X-Orvane-Image-Count", "3"},
+          {"X-Orvane-Cost-MicroUSD", "1000"},
+          {"X-Orvane-Shared-Key", "1"}},
+         "Hi",
+         u"2026-07\n1600\ngpt-5.6-luna|1200|300|0\ngpt-5|10|0|1\n"},
+        {"a forged model id stays in its row",
+         {2026, 7, 17},
          {{"X-Orvane-Model", "x|99999999|0|0"}, {"X-Orvane-Input-Tokens", "5"}, {"X-Orvane-Shared-Key", "1"}},
-         "Hi", u"2026-07\n1600\ngpt-5.6-luna|1200|300|0\ngpt-5|10|0|1\nx_99999999_0_0|5|0|0\n"},
+         "Hi",
+         u"2026-07\n1600\ngpt-5.6-luna|1200|300|0\ngpt-5|10|0|1\nx_99999999_0_0|5|0|0\n"},
         // The system prompt, CR and the request text ("You:    \\nTell me\\n\\n" as sent): 50 characters, 13
         // tokens; the answer without its label: 20 characters, 5 tokens; 13 x 0.2 + 5 x 1.2 = 8.6 micro-dollars.
-        {"no headers: estimated", {2026, 7, 18}, {}, "ChatGPT:twenty characters!!!",
+        {"no headers: estimated",
+         {2026, 7, 18},
+         {},
+         "ChatGPT:twenty characters!!!",
          u"2026-07\n1609\ngpt-5.6-luna|1213|305|0\ngpt-5|10|0|1\nx_99999999_0_0|5|0|0\n"},
-        {"a cost without counts is estimated", {2026, 8, 1}, {{"X-Orvane-Model", "gpt-5"}, {"X-Orvane-Cost-MicroUSD", "7"}},
-         "twenty characters!!!", u"2026-08\n9\ngpt-5.6-luna|13|5|0\n"},
+        {"a cost without counts is estimated",
+         {2026, 8, 1},
+         {{"X-Orvane-Model", "gpt-5"}, {"X-Orvane-Cost-MicroUSD", "7"}},
+         "twenty characters!!!",
+         u"2026-08\n9\ngpt-5.6-luna|13|5|0\n"},
     };
     int sent = 0;
     for (const auto& c : cases) {
@@ -177,7 +201,7 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
     useMakerServer(fake);
     fake.setFallback({.body = "ok"});
 
-    Globals::RecordAPIUsage(u"gpt-5.6-luna"_s, 40'000, 10'000, 0, 250'000, u"1"_s); // Low
+    Globals::RecordAPIUsage(u"gpt-5.6-luna"_s, 40'000, 10'000, 0, 250'000, u"1"_s);  // Low
     Globals::RecordAPIUsage(u"gpt-image-2.5-flare"_s, 10'000, 0, 1, 60'000, u"1"_s); // 60,000 tokens
     ASSERT_TRUE(fake.waitForRequests(1));
     ASSERT_TRUE(waitForRequestsToEnd());
@@ -194,10 +218,10 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
             ours.append(pair);
     }
     const localservice::HeaderPairs expected = {
-        {"App-Version", "2.8.0"},          {"App-Client", "UB"},
-        {"Email", "me@example.org"},       {"X-Orvane-Usage-Level", "Moderate"},
+        {"App-Version", "2.8.0"},           {"App-Client", "UB"},
+        {"Email", "me@example.org"},        {"X-Orvane-Usage-Level", "Moderate"},
         {"X-Orvane-Input-Tokens", "60000"}, {"X-Orvane-Output-Tokens", "0"},
-        {"X-Orvane-Image-Count", "1"},     {"X-Orvane-Cost-MicroUSD", "310000"},
+        {"X-Orvane-Image-Count", "1"},      {"X-Orvane-Cost-MicroUSD", "310000"},
     };
     EXPECT_EQ(ours, expected);
     EXPECT_EQ(alertsFile(), u"2026-07\nModerate\n"_s);
@@ -205,7 +229,7 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
                                         u"for more information."_s});
     EXPECT_EQ(Globals::RequestType, QString());
 
-    Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 10, u"1"_s); // still Moderate: nothing more
+    Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 10, u"1"_s);      // still Moderate: nothing more
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 700'000, u"1"_s); // High
     ASSERT_TRUE(fake.waitForRequests(2));
     ASSERT_TRUE(waitForRequestsToEnd());
@@ -251,7 +275,8 @@ TEST_F(UsageTest, AnAlertWaitsForTheRequestInFlight)
     FakeServer fake;
     useMakerServer(fake);
     writeUsageFile("2026-07\n0\ngpt-5.6-luna|59999|0|0\n");
-    fake.enqueue(PROXY_PATH, {.headers = {{"X-Orvane-Model", "gpt-5.6-luna"}, {"X-Orvane-Input-Tokens", "600"},
+    fake.enqueue(PROXY_PATH, {.headers = {{"X-Orvane-Model", "gpt-5.6-luna"},
+                                          {"X-Orvane-Input-Tokens", "600"},
                                           {"X-Orvane-Output-Tokens", "600"}},
                               .body = "The answer",
                               .hold = true});
@@ -368,6 +393,30 @@ TEST_F(UsageTest, Indicator)
     writeUsageFile("2026-07\n0\n");
     Globals::TryStartupUsageCheck();
     EXPECT_EQ(Globals::UsageLevelPublic, u"High"_s);
+}
+
+// The token estimate counts characters, however many bytes the charset's encoding takes for them.
+TEST_F(UsageTest, TokenEstimateCountsCharacters)
+{
+    const struct {
+        const char16_t* charset;
+        const char16_t* text;
+        qint64 tokens;
+    } cases[] = {
+        {u"Western", u"", 0},
+        {u"Western", u"abcde", 2},
+        {u"Western", u"日本語のテキスト", 2},
+        {u"Western", u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", 2},
+        {u"Japanese", u"日本語", 3}, // six bytes in Shift JIS
+        {u"Japanese", u"\U0001F600", 1},
+        {u"Cyrillic", u"Привет", 6},
+        {u"central european", u"Čeština", 7},
+    };
+    for (const auto& c : cases) {
+        Globals::UserCharset = QString::fromUtf16(c.charset);
+        EXPECT_EQ(Globals::EstimateTokenCount(QString::fromUtf16(c.text)), c.tokens)
+            << QString::fromUtf16(c.charset).toStdString() << ": " << QString::fromUtf16(c.text).toStdString();
+    }
 }
 
 // Image estimates: a TLS image without headers, and a plain download with and without a cost header.

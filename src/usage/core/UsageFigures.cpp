@@ -37,17 +37,17 @@ QStringView field(const QList<QStringView>& fields, qsizetype index)
 
 struct Rates {
     const char16_t* model;
-    qint64 input;  // twentieths of a micro-dollar per token
+    qint64 input; // twentieths of a micro-dollar per token
     qint64 output;
 };
 
 // Every rate is a multiple of 0.05 micro-dollars, so costs are whole numbers of twentieths.
 constexpr Rates RateTable[] = {
-    {u"gpt-6-luna", 2, 10},        // 0.1, 0.5
-    {u"gpt-5.6-luna", 4, 24},      // 0.2, 1.2
-    {u"gpt-5.4-mini", 15, 90},     // 0.75, 4.5
-    {u"gpt-5.1", 25, 200},         // 1.25, 10
-    {u"gpt-5", 25, 200},           // 1.25, 10
+    {u"gpt-6-luna", 2, 10},           // 0.1, 0.5
+    {u"gpt-5.6-luna", 4, 24},         // 0.2, 1.2
+    {u"gpt-5.4-mini", 15, 90},        // 0.75, 4.5
+    {u"gpt-5.1", 25, 200},            // 1.25, 10
+    {u"gpt-5", 25, 200},              // 1.25, 10
     {u"gpt-image-2.5-flare", 100, 0}, // 5, 0
 };
 constexpr Rates OtherModelRates{u"", 4, 24};
@@ -148,7 +148,7 @@ QString headerValue(const QString& rawHeaders, const QString& name)
 
 bool ReportedUsage::isRecordable() const
 {
-    return !model.isEmpty() && (images >= 1 || inputTokens >= 1 || outputTokens >= 1);
+    return !model.isEmpty() && (images > 0 || inputTokens > 0 || outputTokens > 0);
 }
 
 ReportedUsage readUsageHeaders(const std::function<QString(const QString& name)>& value)
@@ -242,6 +242,16 @@ QString levelFromTotals(double costMicroUSD, double tokens)
 {
     const int rank = std::max(levelRank(costMicroUSD, 300'000, 1'000'000), levelRank(tokens, 60'000, 250'000));
     return rank == 2 ? u"High"_s : rank == 1 ? u"Moderate"_s : u"Low"_s;
+}
+
+qint64 characterCount(QStringView text)
+{
+    qint64 pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    }
+    return text.size() - pairs;
 }
 
 qint64 estimateTokens(qint64 characters, bool scriptCharset)
@@ -339,8 +349,8 @@ Details usageDetails(const QString& text, const QString& month)
             output += out;
             images += readNumber(field(fields, 3));
             if (!sameText(fields.at(0), ImageModel))
-                modelLines += fields.at(0).toString() + u": "_s + formatTokenCount(in) + u" in / "_s + formatTokenCount(out) +
-                              u" out\r"_s;
+                modelLines += fields.at(0).toString() + u": "_s + formatTokenCount(in) + u" in / "_s +
+                              formatTokenCount(out) + u" out\r"_s;
         }
     }
     if (modelLines.isEmpty())

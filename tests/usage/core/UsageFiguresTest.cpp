@@ -29,15 +29,30 @@ TEST(UsageNumbers, ReadsLeadingDecimalsWhateverTheLocale)
         const char16_t* text;
         double value;
     } cases[] = {
-        {u"", 0},         {u"abc", 0},       {u"42", 42},           {u"  42  ", 42},      {u"-7", -7},
-        {u"+3", 3},       {u"1.5", 1.5},     {u"1,5", 1},           {u".5", 0.5},         {u"12abc", 12},
-        {u"-", 0},        {u".", 0},         {u"1e5", 1},           {u"inf", 0},          {u"nan", 0},
-        {u"99999999999999999999", 0},        {u"1000000000000000", 1e15}, {u"-0", 0},
+        {u"", 0},
+        {u"abc", 0},
+        {u"42", 42},
+        {u"  42  ", 42},
+        {u"-7", -7},
+        {u"+3", 3},
+        {u"1.5", 1.5},
+        {u"1,5", 1},
+        {u".5", 0.5},
+        {u"12abc", 12},
+        {u"-", 0},
+        {u".", 0},
+        {u"1e5", 1},
+        {u"inf", 0},
+        {u"nan", 0},
+        {u"99999999999999999999", 0},
+        {u"1000000000000000", 1e15},
+        {u"-0", 0},
     };
     for (const auto& c : cases) {
         const double got = usage::readNumber(QStringView(c.text));
         EXPECT_EQ(got, c.value) << QString::fromUtf16(c.text).toStdString();
-        EXPECT_FALSE(std::signbit(got) && got == 0) << "negative zero from " << QString::fromUtf16(c.text).toStdString();
+        EXPECT_FALSE(std::signbit(got) && got == 0)
+            << "negative zero from " << QString::fromUtf16(c.text).toStdString();
     }
     EXPECT_EQ(usage::wholeNumber(2.5), u"3"_s);
     EXPECT_EQ(usage::wholeNumber(-2.5), u"-3"_s);
@@ -66,7 +81,7 @@ TEST(UsageHeaders, FindsTheFirstLineOfTheNameInAnyLineEnds)
             << QString::fromUtf16(c.raw).toStdString();
 }
 
-TEST(UsageHeaders, RecordsOnlyAModelWithACountOfOneOrMore)
+TEST(UsageHeaders, RecordsOnlyAModelWithACountAboveZero)
 {
     const auto read = [](QHash<QString, QString> headers) {
         return usage::readUsageHeaders([&headers](const QString& name) { return headers.value(name); });
@@ -84,7 +99,8 @@ TEST(UsageHeaders, RecordsOnlyAModelWithACountOfOneOrMore)
     EXPECT_EQ(u.sharedFlag, u"1"_s);
 
     EXPECT_FALSE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Cost-MicroUSD"_s, u"500"_s}}).isRecordable());
-    EXPECT_FALSE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Input-Tokens"_s, u"0.5"_s}}).isRecordable());
+    EXPECT_TRUE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Input-Tokens"_s, u"0.5"_s}}).isRecordable());
+    EXPECT_FALSE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Output-Tokens"_s, u"-3"_s}}).isRecordable());
     EXPECT_FALSE(read({{u"X-Orvane-Input-Tokens"_s, u"10"_s}}).isRecordable());
     EXPECT_TRUE(read({{u"X-Orvane-Model"_s, u"m"_s}, {u"X-Orvane-Image-Count"_s, u"1"_s}}).isRecordable());
 }
@@ -169,8 +185,8 @@ TEST(UsageLevel, TakesTheHigherOfCostAndTokens)
         double cost, tokens;
         const char16_t* level;
     } cases[] = {
-        {299'999, 59'999, u"Low"},   {300'000, 0, u"Moderate"},  {0, 60'000, u"Moderate"},
-        {999'999, 0, u"Moderate"},   {1'000'000, 0, u"High"},    {0, 250'000, u"High"},
+        {299'999, 59'999, u"Low"},   {300'000, 0, u"Moderate"},    {0, 60'000, u"Moderate"},
+        {999'999, 0, u"Moderate"},   {1'000'000, 0, u"High"},      {0, 250'000, u"High"},
         {300'000, 250'000, u"High"}, {1'000'000, 60'000, u"High"}, {-5, -5, u"Low"},
     };
     for (const auto& c : cases)
@@ -207,18 +223,40 @@ TEST(UsageEstimates, TokensAndCosts)
     EXPECT_EQ(usage::estimateTokens(40, true), 40);
     EXPECT_EQ(usage::estimateTokens(0, true), 0);
 
+    // Characters, not UTF-16 units or encoded bytes: a pair of surrogates is one, a lone half is one too.
+    const QChar high(0xD83D), low(0xDE00);
+    const struct {
+        QString text;
+        qint64 characters;
+    } texts[] = {{u""_s, 0},
+                 {u"abcd"_s, 4},
+                 {u"日本語"_s, 3},
+                 {u"\U0001F600\U0001F600"_s, 2},
+                 {u"a\U0001F600b"_s, 3},
+                 {QString(high), 1},
+                 {QString(low) + high, 2}};
+    for (const auto& t : texts)
+        EXPECT_EQ(usage::characterCount(t.text), t.characters) << t.text.toStdString();
+
     const struct {
         const char16_t* model;
         double in, out;
         qint64 cost;
     } cases[] = {
-        {u"gpt-6-luna", 1000, 500, 350},    {u"gpt-5.6-luna", 1000, 500, 800},
-        {u"gpt-5.4-mini", 1000, 500, 3000}, {u"gpt-5.1", 1000, 500, 6250},
-        {u"gpt-5", 1000, 500, 6250},        {u"GPT-5", 1000, 500, 6250},
-        {u"gpt-image-2.5-flare", 1000, 500, 5000}, {u"my-own-model", 1000, 500, 800},
-        {u"gpt-5.1-turbo", 1000, 500, 800}, {u"gpt-6-luna", 5, 0, 1}, // half a micro-dollar rounds up
-        {u"gpt-6-luna", 15, 0, 2},          {u"gpt-6-luna", -5, 0, -1}, // and away from zero below it
-        {u"gpt-5.4-mini", 1, 1, 5},         {u"gpt-image-2.5-flare", 10, 0, 50},
+        {u"gpt-6-luna", 1000, 500, 350},
+        {u"gpt-5.6-luna", 1000, 500, 800},
+        {u"gpt-5.4-mini", 1000, 500, 3000},
+        {u"gpt-5.1", 1000, 500, 6250},
+        {u"gpt-5", 1000, 500, 6250},
+        {u"GPT-5", 1000, 500, 6250},
+        {u"gpt-image-2.5-flare", 1000, 500, 5000},
+        {u"my-own-model", 1000, 500, 800},
+        {u"gpt-5.1-turbo", 1000, 500, 800},
+        {u"gpt-6-luna", 5, 0, 1}, // half a micro-dollar rounds up
+        {u"gpt-6-luna", 15, 0, 2},
+        {u"gpt-6-luna", -5, 0, -1}, // and away from zero below it
+        {u"gpt-5.4-mini", 1, 1, 5},
+        {u"gpt-image-2.5-flare", 10, 0, 50},
         {u"gpt-5", std::numeric_limits<double>::infinity(), 1, 10},
     };
     for (const auto& c : cases)
@@ -259,11 +297,25 @@ TEST(UsageWindowText, ShortTokenCounts)
         double count;
         const char16_t* text;
     } cases[] = {
-        {-5, u"0"},           {0, u"0"},            {9'999, u"9999"},         {10'000, u"10k"},
-        {10'499, u"10k"},     {10'500, u"11k"},     {999'499, u"999k"},       {999'500, u"1000k"},
-        {1'000'000, u"1m"},   {1'049'999, u"1m"},   {1'050'000, u"1.1m"},     {1'949'999, u"1.9m"},
-        {1'950'000, u"2m"},   {9'949'999, u"9.9m"}, {9'950'000, u"10m"},      {10'499'999, u"10m"},
-        {10'500'000, u"11m"}, {12.6, u"13"},        {std::numeric_limits<double>::quiet_NaN(), u"0"},
+        {-5, u"0"},
+        {0, u"0"},
+        {9'999, u"9999"},
+        {10'000, u"10k"},
+        {10'499, u"10k"},
+        {10'500, u"11k"},
+        {999'499, u"999k"},
+        {999'500, u"1000k"},
+        {1'000'000, u"1m"},
+        {1'049'999, u"1m"},
+        {1'050'000, u"1.1m"},
+        {1'949'999, u"1.9m"},
+        {1'950'000, u"2m"},
+        {9'949'999, u"9.9m"},
+        {9'950'000, u"10m"},
+        {10'499'999, u"10m"},
+        {10'500'000, u"11m"},
+        {12.6, u"13"},
+        {std::numeric_limits<double>::quiet_NaN(), u"0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(usage::formatTokenCount(c.count), QString::fromUtf16(c.text)) << c.count;
@@ -278,13 +330,13 @@ TEST(UsageWindowText, DetailsOfTheMonth)
         const char16_t* text;
     } cases[] = {
         {"the example month", u"2026-07\n450000\ngpt-5.6-luna|52000|18000|0\ngpt-image-2.5-flare|120|0|3\n",
-         u"Moderate",
-         u"gpt-5.6-luna: 52k in / 18k out\rImages: 3\r\rTotal tokens: 70k (52k input / 18k output)"},
+         u"Moderate", u"gpt-5.6-luna: 52k in / 18k out\rImages: 3\r\rTotal tokens: 70k (52k input / 18k output)"},
         {"no file", u"", u"Low", u"No model usage yet.\rImages: 0\r\rTotal tokens: 0 (0 input / 0 output)"},
         {"another month", u"2026-06\n5000000\na|1|1|1\n", u"Low",
          u"No model usage yet.\rImages: 0\r\rTotal tokens: 0 (0 input / 0 output)"},
-        {"image rows in capitals; blank lines; a short row", u"2026-07\r\n0\r\n\r\nGPT-IMAGE-2.5-FLARE|40|0|2\r\n"
-                                                               u"   \r\nmine|100\r\n",
+        {"image rows in capitals; blank lines; a short row",
+         u"2026-07\r\n0\r\n\r\nGPT-IMAGE-2.5-FLARE|40|0|2\r\n"
+         u"   \r\nmine|100\r\n",
          u"Low", u"mine: 100 in / 0 out\rImages: 2\r\rTotal tokens: 140 (140 input / 0 output)"},
         {"cost alone makes it High", u"2026-07\n1000000\ngpt-5|10|10|0\n", u"High",
          u"gpt-5: 10 in / 10 out\rImages: 0\r\rTotal tokens: 20 (10 input / 10 output)"},
