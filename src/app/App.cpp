@@ -8,6 +8,7 @@
 #include "app/MenuCommands.h"
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/widgets/Window.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
@@ -16,6 +17,7 @@
 #include "settings/SettingsGlobals.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 
@@ -33,10 +35,14 @@ App::App()
         for (QMenu* menu : window.findChildren<QMenu*>())
             connect(menu, &QMenu::aboutToShow, this, &App::Event_EnableMenuItems, Qt::UniqueConnection);
     });
+    // Usage figures, the allowance and images are written behind the window: all of it is on disk before the
+    // program ends.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { BackgroundWrites::settle(); });
 }
 
 App::~App()
 {
+    BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
     s_instance = nullptr;
 }
@@ -84,9 +90,9 @@ namespace Globals {
 
 void WindowsRefresh()
 {
-    const QList<OrvaneWindow*> windows{&AboutWindow::instance(),  &PreferencesWindow::instance(),
-                                       &NewConversationDialog::instance(), &SecretSettings::instance(),
-                                       &DebugTools::instance(),   &ImageGenerateWin::instance()};
+    const QList<OrvaneWindow*> windows{
+        &AboutWindow::instance(),    &PreferencesWindow::instance(), &NewConversationDialog::instance(),
+        &SecretSettings::instance(), &DebugTools::instance(),        &ImageGenerateWin::instance()};
     // update() and repaint() do nothing for a hidden window, so this never shows one.
     for (OrvaneWindow* w : windows)
         w->update();

@@ -4,6 +4,7 @@
 #include "app/MainWin.h"
 #include "platform/widgets/Pictures.h"
 #include "chat/RequestSockets.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
@@ -11,6 +12,7 @@
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
+#include "usage/core/UsageFileCopy.h"
 #include "usage/core/UsageFiles.h"
 
 #include <QCoreApplication>
@@ -23,10 +25,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isAlertLevel(const QString& level)
-{
-    return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s);
-}
+bool isAlertLevel(const QString& level) { return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s); }
 
 bool isModerate(const QString& level) { return Text::equals(level, u"Moderate"_s); }
 
@@ -47,7 +46,10 @@ bool alertDue(const QString& level)
 
 namespace Globals {
 
-QString UsageLevelFromTotals(double costMicroUSD, double tokens) { return usage::levelFromTotals(costMicroUSD, tokens); }
+QString UsageLevelFromTotals(double costMicroUSD, double tokens)
+{
+    return usage::levelFromTotals(costMicroUSD, tokens);
+}
 
 void UpdateUsageIndicator()
 {
@@ -56,10 +58,10 @@ void UpdateUsageIndicator()
     usage::Totals totals;
     bool exists = false;
     // A file that is there but can't be read shows zero totals and is left alone.
-    if (const std::optional<QString> text = usage::readSmallFile(path, &exists); text && exists) {
+    if (const std::optional<QString> text = usage::usageFileText(path, &exists); text && exists) {
         totals = usage::readTotals(*text, month);
         if (!totals.thisMonth)
-            Files::writeAtomically(path, usage::emptyFileText(month));
+            usage::replaceUsageFile(path, usage::emptyFileText(month));
     }
     const QString level = UsageLevelFromTotals(totals.costMicroUSD, totals.tokens());
 
@@ -101,6 +103,7 @@ bool UsageAlertAlreadyRecorded(const QString& level)
     if (isAlertLevel(level) && UsageAlertsGiven.contains(givenKey(month, level)))
         return true;
     bool exists = false;
+    BackgroundWrites::settle(alertsFilePath());
     const std::optional<QString> text = usage::readSmallFile(alertsFilePath(), &exists);
     return text && usage::alertRecorded(*text, month, level);
 }
@@ -133,12 +136,10 @@ void NotifySharedUsageLevel(const QString& level)
     const bool high = !isModerate(level) || UsageAlertAlreadyRecorded(u"High"_s);
     UsageAlertsGiven.append(givenKey(month, level));
     const QString path = alertsFilePath();
-    if (Files::writeAtomically(path, usage::alertsFileText(month, moderate, high)).isEmpty())
-        Files::setInvisible(path, true);
+    BackgroundWrites::writeFile(path, usage::alertsFileText(month, moderate, high), Files::PrivateFile, true);
     // Shown once the reply handler that brought the usage has returned, never from inside it.
-    QTimer::singleShot(0, QCoreApplication::instance(), [warning = usage::alertWarning(level)] {
-        Ui::MsgBox(warning);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [warning = usage::alertWarning(level)] { Ui::MsgBox(warning); });
 }
 
 void FlushPendingUsageAlert()

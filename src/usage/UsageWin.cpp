@@ -9,7 +9,7 @@
 #include "platform/widgets/WebPages.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
-#include "usage/core/UsageFiles.h"
+#include "usage/core/UsageFileCopy.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,8 +58,8 @@ UsageWin::UsageWin() : Window<UsageWin>({284, 266})
     usageDetails->setReadOnly(true);
     usageDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StaticText2 = place(staticText(c, u"Usage Details:"_s), u"StaticText2"_s, {15, 137, 100, 20}, system12);
-    StaticText3 = place(staticText(c, Ui::toFieldText(contributionAppeal())), u"StaticText3"_s, {15, 37, 253, 98},
-                        system9);
+    StaticText3 =
+        place(staticText(c, Ui::toFieldText(contributionAppeal())), u"StaticText3"_s, {15, 37, 253, 98}, system9);
     StaticText3->setWordWrap(true);
     PushButton1 = place(new QPushButton(u"Usage tips"_s, c), u"PushButton1"_s, {14, 232, 89, 20}, system12);
     PushButton2 = place(new QPushButton(u"API Contributions"_s, c), u"PushButton2"_s, {138, 232, 130, 20}, system12);
@@ -91,7 +91,7 @@ void ShowUsageDetails()
 {
     bool exists = false;
     // A file that can't be read shows no usage.
-    const std::optional<QString> text = usage::readSmallFile(usage::usageFilePath(), &exists);
+    const std::optional<QString> text = usage::usageFileText(usage::usageFilePath(), &exists);
     const usage::Details details = usage::usageDetails(text.value_or(QString()), usage::currentMonth());
 
     UsageWin& window = UsageWin::instance();

@@ -4,6 +4,7 @@
 #include "FakeKeychain.h"
 
 #include "state/Globals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/Keychain.h"
@@ -46,8 +47,8 @@ void setFixtureSteps(FixtureSteps steps) { fixtureSteps() = std::move(steps); }
 
 int runTestBinary(int argc, char** argv, const std::function<int()>& run)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Every test runs in the same locale, whatever the machine's.
     qputenv("LANG", "C.UTF-8");
     qunsetenv("LC_ALL");
@@ -86,6 +87,10 @@ void OrvaneTest::TearDown()
     // arrives while the windows close below comes after the test and is not its business.
     EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
     WindowRegistry::destroyAll();
+    drainEvents();
+    // What the test left for the writer thread lands in its own folder, not the next test's.
+    BackgroundWrites::holdForTests(false);
+    BackgroundWrites::settle();
     drainEvents();
     if (fixtureSteps().tearDown)
         fixtureSteps().tearDown();
@@ -126,6 +131,7 @@ void drainEvents()
 
 QByteArray readFile(const QString& path)
 {
+    BackgroundWrites::settle(path); // what the program has written, whichever thread writes it
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -68,8 +68,7 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = WaitDeadl
 void drainEvents();
 
 // The named control of a window, or a test failure that names it.
-template <class T>
-T* child(QWidget* window, const char* name)
+template <class T> T* child(QWidget* window, const char* name)
 {
     T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found)
@@ -77,5 +76,5 @@ T* child(QWidget* window, const char* name)
     return found;
 }
 
-// Reads a whole file, or an empty array when it is missing.
+// Reads a whole file, or an empty array when it is missing, once the writer thread is done with it.
 QByteArray readFile(const QString& path);

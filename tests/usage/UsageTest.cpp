@@ -8,9 +8,11 @@
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
+#include "app/Menu.h"
 #include "platform/widgets/Pictures.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
@@ -19,6 +21,7 @@
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -393,6 +397,22 @@ TEST_F(UsageTest, Indicator)
     writeUsageFile("2026-07\n0\n");
     Globals::TryStartupUsageCheck();
     EXPECT_EQ(Globals::UsageLevelPublic, u"High"_s);
+}
+
+// Records are kept in memory and written behind the window; quitting writes every one of them, whole.
+TEST_F(UsageTest, EveryRecordIsOnDiskAfterQuit)
+{
+    const QString path = DataFolders::appDataFolder() + u"/usage"_s;
+    BackgroundWrites::holdForTests(true);
+    Globals::RecordAPIUsage(u"gpt-5"_s, 100, 20, 0, 70, u"1"_s);
+    Globals::RecordAPIUsage(u"gpt-5.6-luna"_s, 10, 2, 0, 30, u"1"_s);
+    Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 1, u"0"_s);
+    EXPECT_FALSE(QFile::exists(path)); // not on the way to the answer
+    QTimer::singleShot(0, [] { Menu::Dispatch(u"FileQuit"_s); });
+    QApplication::exec();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "2026-07\n100\ngpt-5|101|21|0\ngpt-5.6-luna|10|2|0\n");
 }
 
 // The token estimate counts characters, however many bytes the charset's encoding takes for them.

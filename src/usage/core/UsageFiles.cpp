@@ -1,8 +1,5 @@
 #include "usage/core/UsageFiles.h"
 
-#include "platform/Files.h"
-#include "usage/core/UsageFigures.h"
-
 #include <QFile>
 
 namespace usage {
@@ -19,22 +16,6 @@ std::optional<QString> readSmallFile(const QString& path, bool* exists)
     if (data.size() > MaxFileBytes || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return QString::fromUtf8(data);
-}
-
-RecordResult recordInFile(const QString& path, const QString& month, const QString& model, double inputTokens,
-                          double outputTokens, double images, double costMicroUSD, const QString& sharedFlag)
-{
-    bool exists = false;
-    const std::optional<QString> text = readSmallFile(path, &exists);
-    // The month's earlier totals are out of reach: this record is lost rather than written over them.
-    if (!text)
-        return RecordResult::Unreadable;
-    MonthUsage usage = readForRecord(*text, month);
-    addRecord(usage, model, inputTokens, outputTokens, images, costMicroUSD, sharedFlag);
-    if (!Files::writeAtomically(path, fileText(month, usage)).isEmpty())
-        return RecordResult::WriteFailed;
-    Files::setInvisible(path, true);
-    return RecordResult::Written;
 }
 
 } // namespace usage
