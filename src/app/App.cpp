@@ -14,6 +14,7 @@
 #include "service/DebugTools.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SecretSettings.h"
+#include "appearance/AppearanceGlobals.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QAction>
@@ -65,8 +66,10 @@ void App::Event_Open()
     Globals::HTTPSCheckRetries = 0;
     Globals::AppValidationDone = false;
 
-    // Naming the About window creates it, hidden; its open step names most other windows.
-    AboutWindow::instance().AboutVersionLabel->setText(u"UB v"_s + Version::Text);
+    // What the About window's open step gives every window, without building the About window (or any other
+    // hidden one) before it is asked for: each gets its fonts and colours when it is first built.
+    Globals::SetDefaultFonts();
+    Globals::RefreshTheme(Globals::CurrentTheme);
     MainWin::instance().VersionLabel->setText(u"UB "_s + Version::Text);
 
     Globals::WindowsRefresh();
@@ -90,10 +93,18 @@ namespace Globals {
 
 void WindowsRefresh()
 {
-    const QList<OrvaneWindow*> windows{
-        &AboutWindow::instance(),    &PreferencesWindow::instance(), &NewConversationDialog::instance(),
-        &SecretSettings::instance(), &DebugTools::instance(),        &ImageGenerateWin::instance()};
-    // update() and repaint() do nothing for a hidden window, so this never shows one.
+    // A window not built yet has nothing to redraw. update() and repaint() do nothing for a hidden window, so
+    // this never shows one.
+    QList<OrvaneWindow*> windows;
+    for (OrvaneWindow* w :
+         {static_cast<OrvaneWindow*>(AboutWindow::existing()),
+          static_cast<OrvaneWindow*>(PreferencesWindow::existing()),
+          static_cast<OrvaneWindow*>(NewConversationDialog::existing()),
+          static_cast<OrvaneWindow*>(SecretSettings::existing()), static_cast<OrvaneWindow*>(DebugTools::existing()),
+          static_cast<OrvaneWindow*>(ImageGenerateWin::existing())}) {
+        if (w)
+            windows.append(w);
+    }
     for (OrvaneWindow* w : windows)
         w->update();
     for (OrvaneWindow* w : windows)

@@ -39,8 +39,7 @@ QStringList personalityNames()
 
 const QStringList& themeNames()
 {
-    static const QStringList names{u"Default"_s, u"Dark"_s, u"Blue Steel"_s,
-                                   u"Drawing Board"_s};
+    static const QStringList names{u"Default"_s, u"Dark"_s, u"Blue Steel"_s, u"Drawing Board"_s};
     return names;
 }
 
@@ -199,7 +198,8 @@ void SetDefaultPrefs()
         SetDefaultTokenLimit();
     }
 
-    ImageGenerateWin::instance().ImageGenTokens->setText(number(GetImageGenTokens()));
+    ImageGenerateWin::whenBuilt(
+        [left = number(GetImageGenTokens())](ImageGenerateWin& image) { image.ImageGenTokens->setText(left); });
     ApplyConversationFieldCharset(UserCharset);
     ProxyImageGeneration = ServiceEndpoints::imageProxy();
 

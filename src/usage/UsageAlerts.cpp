@@ -27,6 +27,9 @@ namespace {
 
 bool isAlertLevel(const QString& level) { return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s); }
 
+// The level the usage button shows now.
+constexpr char SHOWN_LEVEL[] = "orvaneUsageLevel";
+
 bool isModerate(const QString& level) { return Text::equals(level, u"Moderate"_s); }
 
 QString alertsFilePath() { return DataFolders::appDataFolder() + u"/usage-alerts"_s; }
@@ -66,13 +69,17 @@ void UpdateUsageIndicator()
     const QString level = UsageLevelFromTotals(totals.costMicroUSD, totals.tokens());
 
     QToolButton* button = MainWin::instance().UsageButton;
-    button->setIcon(level == u"High"_s       ? Pictures::GraphHigh()
-                    : level == u"Moderate"_s ? Pictures::GraphMid()
-                                             : Pictures::GraphLow());
+    // Most answers leave the level as it was: the button is then not drawn again.
+    if (button->property(SHOWN_LEVEL).toString() != level) {
+        button->setIcon(level == u"High"_s       ? Pictures::GraphHigh()
+                        : level == u"Moderate"_s ? Pictures::GraphMid()
+                                                 : Pictures::GraphLow());
+        const QString help = u"Shared API usage: "_s + level + u". Click for details."_s;
+        button->setToolTip(help);
+        button->setWhatsThis(help);
+        button->setProperty(SHOWN_LEVEL, level);
+    }
     UsageLevelPublic = level;
-    const QString help = u"Shared API usage: "_s + level + u". Click for details."_s;
-    button->setToolTip(help);
-    button->setWhatsThis(help);
 
     if (!isAlertLevel(level))
         return;

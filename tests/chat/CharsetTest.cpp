@@ -36,9 +36,8 @@ QString firstDifference(const QByteArray& ours, const QByteArray& theirs)
     const QList<QByteArray> b = theirs.split('\n');
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] != b[i])
-            return u"piece %1: ours %2, Python's %3"_s
-                .arg(i)
-                .arg(QString::fromLatin1(a[i].toHex()), QString::fromLatin1(b[i].toHex()));
+            return u"piece %1: ours %2, Python's %3"_s.arg(i).arg(QString::fromLatin1(a[i].toHex()),
+                                                                  QString::fromLatin1(b[i].toHex()));
     }
     return u"lengths %1 and %2"_s.arg(a.size()).arg(b.size());
 }
@@ -70,8 +69,7 @@ for line in sys.stdin.read().split():
     text = bytes.fromhex(line).decode('utf-8')
     data = text.encode('%1', 'replace')
     print(data.hex(), data.decode('%1').encode('utf-8').hex())
-)"_s
-                                                .arg(QLatin1String(codec.python)),
+)"_s.arg(QLatin1String(codec.python)),
                                             {}, input);
         const QList<QByteArray> lines = python.trimmed().split('\n');
         ASSERT_EQ(lines.size(), std::size(samples));
@@ -110,8 +108,7 @@ for s in seqs:
         pass
 out.write(b'\n'.join(s for s, _ in good).hex().encode() + b'\n')
 out.write('\n'.join(t for _, t in good).encode('utf-8').hex().encode() + b'\n')
-)"_s
-                                                .arg(QLatin1String(codec.python)));
+)"_s.arg(QLatin1String(codec.python)));
         const QList<QByteArray> lines = python.trimmed().split('\n');
         ASSERT_EQ(lines.size(), 3);
 
@@ -217,21 +214,29 @@ TEST_F(CharsetTest, ConversationFieldsTakeTheCharsetFont)
     };
     MainWin& main = MainWin::instance();
     const int size = main.ConversationField->font().pixelSize();
+    bool built = false;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.conversationFont) + "/" + c.charset);
+        SCOPED_TRACE(std::string(c.conversationFont) + "/" + c.charset + (built ? " (built)" : " (built later)"));
+        // The browser and the viewer take the font at once when they exist, and when they are first built
+        // otherwise.
+        if (!built) {
+            delete Conversations::existing();
+            delete ConversationWindow::existing();
+        }
         Globals::ConversationFont = QString::fromUtf8(c.conversationFont);
-        Globals::ApplyConversationFieldCharset(QString::fromUtf8(c.charset));
+        Globals::UserCharset = QString::fromUtf8(c.charset); // the program always applies the charset in force
+        Globals::ApplyConversationFieldCharset(Globals::UserCharset);
+        EXPECT_EQ(Conversations::existing() != nullptr, built);
         const QString family = QString::fromUtf8(c.family);
         EXPECT_EQ(familyOf(main.ConversationField), family);
         EXPECT_EQ(familyOf(main.ChatPromptInput), family);
-        ASSERT_NE(Conversations::existing(), nullptr);
-        ASSERT_NE(ConversationWindow::existing(), nullptr);
-        EXPECT_EQ(familyOf(Conversations::existing()->FileList), family);
-        EXPECT_EQ(familyOf(ConversationWindow::existing()->ConversationField), family);
+        EXPECT_EQ(familyOf(Conversations::instance().FileList), family);
+        EXPECT_EQ(familyOf(ConversationWindow::instance().ConversationField), family);
         EXPECT_EQ(main.ConversationField->font().pixelSize(), size);
+        EXPECT_FALSE(Conversations::existing()->isVisible());
+        EXPECT_FALSE(ConversationWindow::existing()->isVisible());
+        built = !built;
     }
-    EXPECT_FALSE(Conversations::existing()->isVisible());
-    EXPECT_FALSE(ConversationWindow::existing()->isVisible());
 }
 
 // The prompt field keeps its font for "Western" and the empty value, and takes the charset's otherwise;

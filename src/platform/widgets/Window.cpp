@@ -18,6 +18,11 @@ QList<QPointer<OrvaneWindow>>& registry()
     static QList<QPointer<OrvaneWindow>> windows;
     return windows;
 }
+std::vector<std::function<void()>>& keptFillDroppers()
+{
+    static std::vector<std::function<void()>> droppers;
+    return droppers;
+}
 } // namespace
 
 OrvaneWindow::OrvaneWindow(QSize designSize) : m_content(new QWidget(this)), m_form(designSize)
@@ -72,8 +77,7 @@ void OrvaneWindow::setContentMinimumSize(QSize size)
 void OrvaneWindow::setContentMaximumSize(QSize size)
 {
     m_contentMaximum = size;
-    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX),
-                   std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
+    setMaximumSize(std::min(size.width(), QWIDGETSIZE_MAX), std::min(size.height() + menuBarHeight(), QWIDGETSIZE_MAX));
 }
 
 void OrvaneWindow::setCloseButtonOnly()
@@ -172,8 +176,12 @@ QList<OrvaneWindow*> all()
     return result;
 }
 
+void onDestroyAll(std::function<void()> drop) { keptFillDroppers().push_back(std::move(drop)); }
+
 void destroyAll()
 {
+    for (const auto& drop : keptFillDroppers())
+        drop();
     const auto windows = registry();
     registry().clear();
     for (const auto& w : windows) {
