@@ -6,6 +6,7 @@
 #include "imagegen/ImageGlobals.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
+#include "platform/PngImage.h"
 #include "platform/widgets/MessageBox.h"
 #include "service/ServiceGlobals.h"
 #include "service/core/TestRequests.h"
@@ -15,7 +16,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,8 +134,7 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
     }
     Globals::GeneratedImage = QImage();
     Files::setTypeAndCreator(file, "PNG ", "ogle");
-    QImageReader reader(file);
-    const QImage picture = reader.read();
+    const QImage picture = PngImage::load(file);
     if (!picture.isNull()) {
         Globals::GeneratedImage = picture;
         Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);

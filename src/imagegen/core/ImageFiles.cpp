@@ -1,6 +1,7 @@
 #include "imagegen/core/ImageFiles.h"
 
 #include "platform/Files.h"
+#include "platform/PngImage.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -45,12 +46,7 @@ bool isUsableImageFile(const QString& path)
     return info.isFile() && info.size() >= MIN_IMAGE_BYTES;
 }
 
-QImage openPicture(const QString& path)
-{
-    QImage picture;
-    picture.load(path, "PNG");
-    return picture;
-}
+QImage openPicture(const QString& path) { return PngImage::load(path); }
 
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
 QString ImageFiles::previousFolder() const { return tempFolder + u"/Previous"_s; }
@@ -121,8 +117,8 @@ QString saveImageCopy(const QString& source, const QString& target)
     const QByteArray bytes = in.readAll();
     if (bytes.size() < MIN_IMAGE_BYTES)
         return u"the image file is incomplete"_s;
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (QString reason = Files::writeAtomically(target, bytes, readable); !reason.isEmpty())
         return reason;
     Files::setTypeAndCreator(target, "PNG ", "ogle");
