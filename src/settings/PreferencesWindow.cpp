@@ -143,8 +143,7 @@ void PreferencesWindow::buildForm()
 
     PrefTabs = place(new QTabWidget(root), "PrefTabs", root, QRect(-1, 3, 290, 276));
     PrefTabs->setTabPosition(QTabWidget::North);
-    const QStringList captions{u"General"_s, u"AI Settings"_s, u"Proxy"_s,
-                               u"Misc."_s};
+    const QStringList captions{u"General"_s, u"AI Settings"_s, u"Proxy"_s, u"Misc."_s};
     for (const auto& caption : captions)
         PrefTabs->addTab(new QWidget(PrefTabs), caption);
     // The layers start below the tab bar (never lower than the highest control) and end at the placard.
@@ -162,17 +161,16 @@ void PreferencesWindow::buildForm()
     // Creation order is stacking order.
     UserEmailILabel = label("UserEmailILabel", misc, {19, 39, 248, 20}, u"User Email Address"_s);
     aiModelInput = popup("aiModelInput", ai, {20, 81, 248, 20}, {u"ChatGPT 3.5 Turbo"_s});
-    ProxyServerLabel = label("ProxyServerLabel", proxy, {25, 80, 100, 20}, u"Chat Endpoint:"_s, 12,
-                             Qt::AlignRight | Qt::AlignVCenter);
+    ProxyServerLabel =
+        label("ProxyServerLabel", proxy, {25, 80, 100, 20}, u"Chat Endpoint:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
     aiModelLabel = label("aiModelLabel", ai, {20, 35, 139, 20}, u"AI Model"_s, 11);
     AiModelDescription = note("AiModelDescription", ai, {20, 52, 248, 27},
                               u"You should clear the conversation after switching AI models or "
-                                             "personalities to avoid strange responses."_s);
+                              "personalities to avoid strange responses."_s);
     EnterSendsCheck = check("EnterSendsCheck", general, {20, 184, 204, 20}, u"Enter key sends message"_s);
     EnterSendsCheck->setChecked(true);
-    SpeakResponsesCheckbox =
-        check("SpeakResponsesCheckbox", general, {20, 162, 204, 20}, u"Speak Responses"_s);
-    TokensValue = field("TokensValue", ai, {81, 241, 38, 18}, u"1000"_s, 9, CHICAGO);
+    SpeakResponsesCheckbox = check("SpeakResponsesCheckbox", general, {20, 162, 204, 20}, u"Speak Responses"_s);
+    TokensValue = field("TokensValue", ai, {81, 241, 38, 18}, TokensFormText, 9, CHICAGO);
     MaxTokensLabel = label("MaxTokensLabel", ai, {20, 243, 59, 15}, u"Max Tokens:"_s, 9);
     UserEmailInput = field("UserEmailInput", misc, {19, 63, 248, 22}, {});
     PersonalityMenu = popup("PersonalityMenu", ai, {20, 129, 149, 20}, {u"Default"_s});
@@ -187,10 +185,10 @@ void PreferencesWindow::buildForm()
     preferencesSave = button("preferencesSave", root, {206, 289, 69, 20}, u"Save"_s, 12, CHICAGO);
     preferencesSave->setDefault(true);
 
-    ShortConvoRadio = place(new QRadioButton(u"Shorter Conversation Length"_s, ai), "ShortConvoRadio", ai,
-                            QRect(20, 216, 248, 20));
-    TrimConvoRadio = place(new QRadioButton(u"Trim Oldest Messages"_s, ai), "TrimConvoRadio", ai,
-                           QRect(20, 196, 248, 20));
+    ShortConvoRadio =
+        place(new QRadioButton(u"Shorter Conversation Length"_s, ai), "ShortConvoRadio", ai, QRect(20, 216, 248, 20));
+    TrimConvoRadio =
+        place(new QRadioButton(u"Trim Oldest Messages"_s, ai), "TrimConvoRadio", ai, QRect(20, 196, 248, 20));
     m_trimGroup = new QButtonGroup(this);
     m_trimGroup->setExclusive(true);
     m_trimGroup->addButton(ShortConvoRadio);
@@ -198,38 +196,31 @@ void PreferencesWindow::buildForm()
     // Both are declared on; the later one wins.
     ShortConvoRadio->setChecked(true);
     TrimConvoRadio->setChecked(true);
-    ConvoManagementLabel =
-        label("ConvoManagementLabel", ai, {20, 158, 248, 20}, u"Conversation Management:"_s);
+    ConvoManagementLabel = label("ConvoManagementLabel", ai, {20, 158, 248, 20}, u"Conversation Management:"_s);
     TempValue = field("TempValue", ai, {251, 30, 29, 18}, {}, 9);
     TempValue->hide();
     TempLabel = label("TempLabel", ai, {182, 30, 63, 19}, u"Temperature:"_s, 9);
     TempLabel->hide();
-    StaticText2 = note("StaticText2", ai, {20, 177, 248, 20},
-                       u"Changing this will clear your current conversation."_s);
-    ProxyNote = note("ProxyNote", proxy, {19, 57, 259, 13},
-                     u"See documentation to configure your own proxy server."_s);
-    ThemeDescription =
-        note("ThemeDescription", general, {20, 80, 248, 30},
-             u"Most themes are designed for integration with Mac OS Appearance themes."_s);
+    StaticText2 = note("StaticText2", ai, {20, 177, 248, 20}, u"Changing this will clear your current conversation."_s);
+    ProxyNote = note("ProxyNote", proxy, {19, 57, 259, 13}, u"See documentation to configure your own proxy server."_s);
+    ThemeDescription = note("ThemeDescription", general, {20, 80, 248, 30},
+                            u"Most themes are designed for integration with Mac OS Appearance themes."_s);
     ConversationFontMenu = popup("ConversationFontMenu", general, {20, 131, 155, 20}, {u"Default"_s});
     StaticText4 = label("StaticText4", general, {20, 110, 146, 20}, u"Conversation Font:"_s);
     FontSizeInput = field("FontSizeInput", general, {188, 130, 80, 22}, u"10"_s);
     FontSizeLabel = label("FontSizeLabel", general, {188, 110, 80, 20}, u"Font Size:"_s);
-    APIKeyLabel = label("APIKeyLabel", proxy, {20, 147, 105, 20}, u"API Key:"_s, 12,
-                        Qt::AlignRight | Qt::AlignVCenter);
+    APIKeyLabel = label("APIKeyLabel", proxy, {20, 147, 105, 20}, u"API Key:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
     LangMenu = popup("LangMenu", general, {20, 232, 114, 20}, {u"English"_s, u"Slovenian"_s});
     LangLabel = label("LangLabel", general, {20, 210, 146, 20}, u"Language:"_s);
     LangNote = note("LangNote", general, {20, 258, 121, 16}, u"Requires an app restart."_s);
     StaticText3 =
-        label("StaticText3", proxy, {20, 169, 105, 20}, u"AI Model:"_s, 12,
-              Qt::AlignRight | Qt::AlignVCenter);
+        label("StaticText3", proxy, {20, 169, 105, 20}, u"AI Model:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
     StaticText6 = label("StaticText6", proxy, {19, 39, 170, 20}, u"Custom Proxy Server:"_s);
-    StaticText5 = label("StaticText5", proxy, {4, 103, 121, 20}, u"HTTPS Endpoint:"_s, 12,
-                        Qt::AlignRight | Qt::AlignVCenter);
-    StaticText7 = label("StaticText7", proxy, {15, 125, 110, 20}, u"Images Endpoint:"_s, 12,
-                        Qt::AlignRight | Qt::AlignVCenter);
-    OverridePOSTCheckbox =
-        check("OverridePOSTCheckbox", proxy, {15, 201, 253, 20}, u"Force standard POST"_s);
+    StaticText5 =
+        label("StaticText5", proxy, {4, 103, 121, 20}, u"HTTPS Endpoint:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
+    StaticText7 =
+        label("StaticText7", proxy, {15, 125, 110, 20}, u"Images Endpoint:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
+    OverridePOSTCheckbox = check("OverridePOSTCheckbox", proxy, {15, 201, 253, 20}, u"Force standard POST"_s);
     OverridePOSTCheckbox->setEnabled(false);
     StaticText8 = note("StaticText8", proxy, {34, 222, 235, 35},
                        u"This will break requests if you haven't set your AI service up correctly"_s);
@@ -243,8 +234,7 @@ void PreferencesWindow::buildForm()
     Separator1 = place(new QFrame(misc), "Separator1", misc, QRect(19, 97, 248, 4));
     Separator1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     StaticText9 = label("StaticText9", misc, {19, 108, 249, 20}, u"More from Brackwell SW:"_s);
-    PushButton1 =
-        button("PushButton1", misc, {19, 226, 173, 20}, u"Sign up for Brackwell SW Updates"_s, 9);
+    PushButton1 = button("PushButton1", misc, {19, 226, 173, 20}, u"Sign up for Brackwell SW Updates"_s, 9);
     Canvas1 = label("Canvas1", misc, {20, 134, 32, 32}, {});
     Canvas2 = label("Canvas2", misc, {20, 176, 32, 32}, {});
     Canvas1->setPixmap(Pictures::Sumbrel());
@@ -256,8 +246,7 @@ void PreferencesWindow::buildForm()
     StaticText10 = label("StaticText10", misc, {61, 134, 84, 20}, u"Sumbrel"_s);
     StaticText11 = label("StaticText11", misc, {61, 176, 84, 20}, u"Pliskit"_s);
     StaticText12 = label("StaticText12", misc, {61, 150, 100, 20}, u"A handy little app."_s, 9);
-    StaticText13 =
-        label("StaticText13", misc, {61, 192, 174, 20}, u"Another small app for your Mac."_s, 9);
+    StaticText13 = label("StaticText13", misc, {61, 192, 174, 20}, u"Another small app for your Mac."_s, 9);
     BevelButton1 = place(new QToolButton(misc), "BevelButton1", misc, QRect(247, 146, 20, 20));
     BevelButton2 = place(new QToolButton(misc), "BevelButton2", misc, QRect(247, 188, 20, 20));
     for (QToolButton* bevel : {BevelButton1, BevelButton2}) {
@@ -267,11 +256,10 @@ void PreferencesWindow::buildForm()
     }
     StaticText14 = label("StaticText14", general, {147, 210, 97, 20}, u"Character set:"_s);
     CharsetMenu = popup("CharsetMenu", general, {147, 232, 114, 20},
-                        {u"Western"_s, u"Japanese"_s, u"Cyrillic"_s,
-                         u"Central European"_s});
+                        {u"Western"_s, u"Japanese"_s, u"Cyrillic"_s, u"Central European"_s});
     CustomPromptButton = button("CustomPromptButton", ai, {186, 129, 82, 20}, u"Custom..."_s);
     ContextTokensLabel = label("ContextTokensLabel", ai, {158, 243, 66, 15}, u"Context Limit:"_s, 9);
-    ContextTokensValue = field("ContextTokensValue", ai, {229, 241, 38, 18}, u"4096"_s, 9, CHICAGO);
+    ContextTokensValue = field("ContextTokensValue", ai, {229, 241, 38, 18}, ContextTokensFormText, 9, CHICAGO);
 
     // The placard and its buttons lie over the pages' lower edge.
     Placard1->raise();
@@ -485,10 +473,7 @@ void PreferencesWindow::CharsetMenu_Change()
     }
 }
 
-void PreferencesWindow::CustomPromptButton_Action()
-{
-    CustomPromptWin::instance().ShowInFront();
-}
+void PreferencesWindow::CustomPromptButton_Action() { CustomPromptWin::instance().ShowInFront(); }
 
 void PreferencesWindow::PushButton1_Action() { openMakerPage(u"/sign-up"_s); }
 void PreferencesWindow::BevelButton1_Action() { openMakerPage(u"/sumbrel"_s); }

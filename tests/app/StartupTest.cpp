@@ -82,8 +82,8 @@ QStringList looks(OrvaneWindow& window)
 
 } // namespace
 
-// A first start: the data folders and the config file exist, only the main window and the settings window
-// (the first load of the settings goes through its form) are built, and the two version texts are set.
+// A first start: the data folders and the config file exist, only the main window is built, and the two
+// version texts are set.
 TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
 {
     startUp();
@@ -93,9 +93,8 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
     EXPECT_TRUE(QFileInfo(data + u"/Temp Data"_s).isDir());
     EXPECT_TRUE(QFileInfo(data + u"/config"_s).isFile());
 
-    EXPECT_EQ(windowNames(), (QStringList{u"MainWin"_s, u"PreferencesWindow"_s}));
+    EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
     EXPECT_TRUE(MainWin::instance().isVisible());
-    EXPECT_FALSE(PreferencesWindow::instance().isVisible());
 
     EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB 2.8.0"_s);
     EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v2.8.0"_s);
@@ -107,7 +106,7 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
 
 // A hidden window is built when it is first asked for, and then shows exactly what it showed when start-up
 // built every window: the fonts, the saved theme, the charset's font, the language's captions, the images
-// left, all filled in while it didn't exist.
+// left, the settings window's menus and token fields, all filled in while it didn't exist.
 TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
 {
     settings::PrefPairs pairs = settings::newFilePairs();
@@ -118,6 +117,8 @@ TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
             value = u"Slovenian"_s;
         else if (key == settings::Key::FontSize)
             value = u"14"_s;
+        else if (key == settings::Key::ContextMaxTokens)
+            value = u"50000"_s; // over the limit: start-up writes the limit into the settings window's field
     }
     pairs.push_back({settings::Key::Charset, u"Japanese"_s});
     ASSERT_TRUE(settings::writePreferencesFile(pairs).isEmpty());
@@ -133,6 +134,7 @@ TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
         const char* name;
         std::function<OrvaneWindow&()> name_;
     } windows[] = {
+        {"PreferencesWindow", [] { return std::ref<OrvaneWindow>(PreferencesWindow::instance()); }},
         {"AboutWindow", [] { return std::ref<OrvaneWindow>(AboutWindow::instance()); }},
         {"Conversations", [] { return std::ref<OrvaneWindow>(Conversations::instance()); }},
         {"ConversationWindow", [] { return std::ref<OrvaneWindow>(ConversationWindow::instance()); }},
@@ -162,8 +164,8 @@ TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
 
         restart();
         startUp();
-        MainWin::instance().StartupTimer_Action();
-        EXPECT_EQ(windowNames().count(QString::fromLatin1(w.name)), 0);
+        EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
+        MainWin::instance().StartupTimer_Action(); // names the settings window, to fill it
         EXPECT_EQ(looks(w.name_()), builtAtStart);
     }
 }
