@@ -9,6 +9,7 @@
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/BackgroundWrites.h"
+#include "platform/widgets/Style.h"
 #include "platform/widgets/Window.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
@@ -28,6 +29,7 @@ App::App()
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+    Style::install();
     m_menu = std::make_unique<Menu>();
     OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
         if (window.answersSharedCommands())
