@@ -26,7 +26,6 @@ namespace {
 
 // A conversation bigger than this is refused rather than read into memory and shown.
 constexpr qint64 READ_LIMIT = 8'388'608;
-constexpr qint64 READ_PIECE = 4096;
 
 // A transcript this short is not a conversation worth carrying into the new file.
 constexpr qsizetype CARRY_MINIMUM = 5;
@@ -41,8 +40,8 @@ QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
 
 bool isUsableName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s &&
-           !name.contains(QChar(u'/')) && !name.contains(QChar(u'\0'));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(QChar(u'/')) &&
+           !name.contains(QChar(u'\0'));
 }
 
 QString appendToFile(const QString& path, const QByteArray& bytes)
@@ -55,6 +54,30 @@ QString appendToFile(const QString& path, const QByteArray& bytes)
         return file.errorString();
     file.close();
     return {};
+}
+
+QByteArray readConversationBytes(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    const auto tooLarge = [] {
+        Ui::MsgBox(u"This conversation is too large to open safely."_s);
+        return QByteArray();
+    };
+    if (file.size() > READ_LIMIT)
+        return tooLarge();
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // One more byte than the limit: a file that grew since its size was asked is still refused.
+    QByteArray bytes = file.read(READ_LIMIT + 1);
+    if (bytes.size() > READ_LIMIT)
+        return tooLarge();
+    if (bytes.contains('\n'))
+        bytes.removeIf([](char c) { return c == '\n'; });
+    return bytes;
 }
 
 } // namespace conversations
@@ -108,7 +131,8 @@ void UpdateConversation(const QString& text)
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
     }
-    if (QString reason = conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+    if (QString reason =
+            conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
         !reason.isEmpty()) {
         MainWin::instance().ReportConversationWriteFailure(path, reason);
         return;
@@ -119,28 +143,7 @@ void UpdateConversation(const QString& text)
 
 QString ReadConversationFile(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes;
-    qint64 total = 0;
-    for (;;) {
-        const QByteArray piece = file.read(conversations::READ_PIECE);
-        if (piece.isEmpty())
-            break;
-        total += piece.size();
-        if (total > conversations::READ_LIMIT) {
-            file.close();
-            Ui::MsgBox(u"This conversation is too large to open safely."_s);
-            return {};
-        }
-        bytes.append(piece);
-    }
-    file.close();
-    bytes.replace('\n', QByteArray());
-    return TextEncoding::decodeForCharset(bytes, UserCharset);
+    return TextEncoding::decodeForCharset(conversations::readConversationBytes(path), UserCharset);
 }
 
 } // namespace Globals

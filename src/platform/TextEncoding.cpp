@@ -2,8 +2,10 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,11 +15,16 @@ namespace {
 const char* iconvName(Encoding e)
 {
     switch (e) {
-    case Encoding::MacRoman: return "MACINTOSH";
-    case Encoding::ShiftJis: return "SHIFT_JIS";
-    case Encoding::MacCyrillic: return "MAC-CYRILLIC";
-    case Encoding::MacCentralEurope: return "MAC-CENTRALEUROPE";
-    case Encoding::Utf8: break;
+    case Encoding::MacRoman:
+        return "MACINTOSH";
+    case Encoding::ShiftJis:
+        return "SHIFT_JIS";
+    case Encoding::MacCyrillic:
+        return "MAC-CYRILLIC";
+    case Encoding::MacCentralEurope:
+        return "MAC-CENTRALEUROPE";
+    case Encoding::Utf8:
+        break;
     }
     return "UTF-8";
 }
@@ -35,8 +42,7 @@ public:
     bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts `in`; on a sequence it can't take, writes `replacement` and skips `skip(in, pos)` bytes.
-    template <class Skip>
-    QByteArray run(const QByteArray& in, const QByteArray& replacement, Skip skip)
+    template <class Skip> QByteArray run(const QByteArray& in, const QByteArray& replacement, Skip skip)
     {
         QByteArray out;
         out.reserve(in.size() * 2 + 16);
@@ -87,8 +93,7 @@ constexpr CharFix MAC_CYRILLIC_DECODE[] = {{u'\u00a4', u'\u20ac'}};
 constexpr CharFix SHIFT_JIS_ENCODE[] = {{u'\uffe0', u'?'}, {u'\uffe1', u'?'}, {u'\uffe2', u'?'}};
 constexpr CharFix SHIFT_JIS_DECODE[] = {{u'\u00a5', u'\\'}, {u'\u203e', u'~'}};
 
-template <size_t N>
-QString applyFixes(QString text, const CharFix (&fixes)[N])
+template <size_t N> QString applyFixes(QString text, const CharFix (&fixes)[N])
 {
     for (QChar& c : text) {
         for (const CharFix& f : fixes) {
@@ -104,11 +109,15 @@ QString applyFixes(QString text, const CharFix (&fixes)[N])
 QString fixForEncoding(const QString& text, Encoding e)
 {
     switch (e) {
-    case Encoding::MacRoman: return applyFixes(text, MAC_ROMAN_ENCODE);
-    case Encoding::MacCyrillic: return applyFixes(text, MAC_CYRILLIC_ENCODE);
-    case Encoding::ShiftJis: return applyFixes(text, SHIFT_JIS_ENCODE);
+    case Encoding::MacRoman:
+        return applyFixes(text, MAC_ROMAN_ENCODE);
+    case Encoding::MacCyrillic:
+        return applyFixes(text, MAC_CYRILLIC_ENCODE);
+    case Encoding::ShiftJis:
+        return applyFixes(text, SHIFT_JIS_ENCODE);
     case Encoding::MacCentralEurope:
-    case Encoding::Utf8: break;
+    case Encoding::Utf8:
+        break;
     }
     return text;
 }
@@ -116,13 +125,48 @@ QString fixForEncoding(const QString& text, Encoding e)
 QString fixDecoded(const QString& text, Encoding e)
 {
     switch (e) {
-    case Encoding::MacRoman: return applyFixes(text, MAC_ROMAN_DECODE);
-    case Encoding::MacCyrillic: return applyFixes(text, MAC_CYRILLIC_DECODE);
-    case Encoding::ShiftJis: return applyFixes(text, SHIFT_JIS_DECODE);
+    case Encoding::MacRoman:
+        return applyFixes(text, MAC_ROMAN_DECODE);
+    case Encoding::MacCyrillic:
+        return applyFixes(text, MAC_CYRILLIC_DECODE);
+    case Encoding::ShiftJis:
+        return applyFixes(text, SHIFT_JIS_DECODE);
     case Encoding::MacCentralEurope:
-    case Encoding::Utf8: break;
+    case Encoding::Utf8:
+        break;
     }
     return text;
+}
+
+// Checked in blocks without an early exit inside, so the compiler can check many bytes at a time.
+template <class Unit> bool allAscii(const Unit* units, qsizetype count)
+{
+    constexpr qsizetype BLOCK = 4096;
+    for (qsizetype start = 0; start < count; start += BLOCK) {
+        const qsizetype end = std::min(count, start + BLOCK);
+        unsigned seen = 0;
+        for (qsizetype i = start; i < end; ++i)
+            seen |= unsigned(std::make_unsigned_t<Unit>(units[i]));
+        if (seen >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The most bytes one UTF-16 unit can take in the encoding.
+qsizetype maxBytesPerUnit(Encoding e)
+{
+    switch (e) {
+    case Encoding::Utf8:
+        return 3;
+    case Encoding::ShiftJis:
+        return 2;
+    case Encoding::MacRoman:
+    case Encoding::MacCyrillic:
+    case Encoding::MacCentralEurope:
+        break;
+    }
+    return 1;
 }
 
 // The length of the UTF-8 sequence at p (at least 1).
@@ -152,6 +196,8 @@ QByteArray encode(const QString& text, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return text.toUtf8();
+    if (allAscii(text.utf16(), text.size()))
+        return text.toLatin1();
     Converter c(iconvName(encoding), "UTF-8");
     if (!c.ok())
         return text.toUtf8();
@@ -162,12 +208,25 @@ QString decode(const QByteArray& bytes, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return QString::fromUtf8(bytes);
+    // Shift JIS's 0x5C and 0x7E read as backslash and tilde too (see SHIFT_JIS_DECODE).
+    if (allAscii(bytes.constData(), bytes.size()))
+        return QString::fromLatin1(bytes);
     Converter c("UTF-8", iconvName(encoding));
     if (!c.ok())
         return QString::fromLatin1(bytes);
     return fixDecoded(QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
-                                               [](const char*, size_t) { return size_t(1); })),
+                                              [](const char*, size_t) { return size_t(1); })),
                       encoding);
+}
+
+QString decodeStart(const QByteArray& bytes, Encoding encoding, qsizetype characters)
+{
+    // Enough bytes for one unit more than asked: a character cut in two at the end of the piece then lies
+    // beyond the units returned.
+    const qsizetype piece = (characters + 2) * maxBytesPerUnit(encoding);
+    if (bytes.size() <= piece)
+        return decode(bytes, encoding).left(characters);
+    return decode(bytes.left(piece), encoding).left(characters);
 }
 
 } // namespace TextEncoding
