@@ -63,10 +63,10 @@ public:
     void settle(const QString& path)
     {
         std::unique_lock lock(m_mutex);
-        ++m_settling;
+        m_settling.append(path);
         m_wake.notify_all();
         m_wake.wait(lock, [&] { return !touches(path); });
-        --m_settling;
+        m_settling.removeOne(path);
     }
 
     bool pending(const QString& path)
@@ -100,11 +100,17 @@ private:
         return std::any_of(m_queue.begin(), m_queue.end(), [&path](const Task& t) { return t.paths.contains(path); });
     }
 
+    // Whether someone waits for work still queued (held work is done only as far as a settle() needs it).
+    bool awaited() const
+    {
+        return std::any_of(m_settling.begin(), m_settling.end(), [this](const QString& path) { return touches(path); });
+    }
+
     void work()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || (!m_queue.empty() && (!m_held || m_settling > 0)); });
+            m_wake.wait(lock, [this] { return m_stopping || (!m_queue.empty() && (!m_held || awaited())); });
             if (m_queue.empty())
                 return; // stopping, and nothing left
             Task task = std::move(m_queue.front());
@@ -135,7 +141,7 @@ private:
     std::deque<Task> m_queue;
     std::optional<QStringList> m_running;
     QHash<QString, Stamp> m_written;
-    int m_settling{0};
+    QStringList m_settling; // the paths settle() waits for ("" for everything)
     bool m_held{false};
     bool m_stopping{false};
     std::thread m_thread; // last: it starts once everything above exists

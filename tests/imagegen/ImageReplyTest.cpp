@@ -4,10 +4,12 @@
 
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/ServiceEndpoints.h"
 #include "webclient/BasicHTTP.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +25,8 @@ TEST_F(ImageWindowTest, NotAPng)
     write(files().latest(), red);
     write(files().previous(), blue);
     Globals::ImageGenMaxTokens = 5;
-    for (const QByteArray& body : {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
+    for (const QByteArray& body :
+         {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
         SCOPED_TRACE(body.toHex().constData());
         Globals::RequestType = u"IMAGE"_s;
         Globals::ParseImage(body);
@@ -57,6 +60,50 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
 }
 
+// Nothing is flushed to disk between the reply and the picture shown: the image files and the allowance line
+// follow from the writer thread, in order.
+TEST_F(ImageWindowTest, TheFilesFollowThePictureShown)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    const auto onDisk = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray configBefore = onDisk(DataFolders::configFile());
+    BackgroundWrites::holdForTests(true);
+    Globals::RequestType = u"IMAGE"_s;
+    Globals::ParseImage(red);
+    EXPECT_EQ(window().ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(window().ImageGenTokens->text(), u"4"_s);
+    EXPECT_EQ(onDisk(files().latest()), blue);
+    EXPECT_EQ(onDisk(DataFolders::configFile()), configBefore);
+    BackgroundWrites::holdForTests(false);
+    EXPECT_EQ(readFile(files().latest()), red);
+    EXPECT_EQ(readFile(files().previous()), blue);
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+}
+
+// The picture is shown from the reply while its files are written behind the window; when they can't be, the
+// user is told and Save and Restore, which work from the files, go off.
+TEST_F(ImageWindowTest, AnImageThatCantBeStoredIsShownAndSaid)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    QDir(files().previousFolder()).removeRecursively();
+    write(files().previousFolder(), "a file where the folder goes");
+    ImageGenerateWin& w = window();
+    Globals::RequestType = u"IMAGE"_s;
+    Globals::ParseImage(red);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+    ASSERT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
+    EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+    EXPECT_FALSE(w.SaveImageButton->isEnabled());
+    EXPECT_FALSE(w.RestorePreviousButton->isEnabled());
+    EXPECT_EQ(readFile(files().latest()), blue);
+}
+
 // The edge cases of a stored reply: a bare signature (stored, not shown, still counted), a PNG of 200
 // bytes or fewer (shown, but Save stays off), and an own key (nothing counted, the label left alone).
 TEST_F(ImageWindowTest, StoredReplyEdges)
@@ -74,8 +121,13 @@ TEST_F(ImageWindowTest, StoredReplyEdges)
         QString lineAfter;
     };
     const Case cases[] = {
-        {"bare signature", QByteArray("\x89PNG\r\n\x1a\n", 8), {}, {u"The image file could not be generated."_s}, false,
-         false, u"#200403"_s},
+        {"bare signature",
+         QByteArray("\x89PNG\r\n\x1a\n", 8),
+         {},
+         {u"The image file could not be generated."_s},
+         false,
+         false,
+         u"#200403"_s},
         {"small picture", tiny, {}, {}, true, false, u"#200403"_s},
         {"own key", red, u"sk-123456"_s, {}, true, true, u"#200503"_s},
     };
@@ -155,11 +207,38 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
                              u"It may need more memory to preview. You can still use Save Image."_s;
     const QSize previousImage(32, 32), newImage(64, 32);
     const Row rows[] = {
-        {"short file", "\x89PNG", {}, false, {u"The image file could not be created."_s}, u"Rendering image..."_s,
-         false, previousImage, false, false, u"#200503"_s},
-        {"error page", "<html>Bad Gateway</html>", {}, false, {u"The image file could not be generated."_s}, {},
-         true, previousImage, false, false, u"#200503"_s},
-        {"signature only", QByteArray("\x89PNG????garbage", 15), {}, false, {notShown}, {}, true, QSize(0, 0), true, true,
+        {"short file",
+         "\x89PNG",
+         {},
+         false,
+         {u"The image file could not be created."_s},
+         u"Rendering image..."_s,
+         false,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
+        {"error page",
+         "<html>Bad Gateway</html>",
+         {},
+         false,
+         {u"The image file could not be generated."_s},
+         {},
+         true,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
+        {"signature only",
+         QByteArray("\x89PNG????garbage", 15),
+         {},
+         false,
+         {notShown},
+         {},
+         true,
+         QSize(0, 0),
+         true,
+         true,
          u"#200403"_s},
         {"image without a key", red, {}, false, {}, {}, true, newImage, true, true, u"#200403"_s},
         {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, newImage, true, true, u"#200503"_s},

@@ -1,5 +1,6 @@
 #include "imagegen/core/ImageFiles.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/PngImage.h"
 #include "platform/Text.h"
@@ -88,6 +89,20 @@ QString storeNewImage(const ImageFiles& files, const QByteArray& png)
     incoming.setAutoRemove(false);
     Files::setTypeAndCreator(files.latest(), QByteArray(), "ogle");
     return {};
+}
+
+void storeNewImageLater(const ImageFiles& files, const QByteArray& png, QObject* context,
+                        std::function<void(const QString& reason)> done)
+{
+    BackgroundWrites::run(
+        {files.latest(), files.previous()}, [files, png] { return storeNewImage(files, png); }, context,
+        std::move(done));
+}
+
+void settleImageFiles(const ImageFiles& files)
+{
+    BackgroundWrites::settle(files.latest());
+    BackgroundWrites::settle(files.previous());
 }
 
 QRect fitRect(QSize area, QSize picture)
