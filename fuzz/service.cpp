@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (parsed.status < 400 || parsed.text.isEmpty())
             __builtin_trap();
         break;
-    case RequestParse::State::Incomplete: break;
+    case RequestParse::State::Incomplete:
+        break;
     }
 
     read(bytes, TextEncoding::Encoding::Utf8);

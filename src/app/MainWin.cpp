@@ -69,8 +69,7 @@ void setBevel(QToolButton* button, const QPixmap& icon)
     button->setFocusPolicy(Qt::TabFocus);
 }
 
-template <class L>
-L* plainText(L* label, const QString& text)
+template <class L> L* plainText(L* label, const QString& text)
 {
     label->setText(text);
     label->setTextFormat(Qt::PlainText);
@@ -105,26 +104,25 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     ChatPromptInput->setTabChangesFocus(false);
     setBlackOnWhite(ChatPromptInput);
 
-    SendButton = place(new QPushButton(u"Send"_s, c), u"SendButton"_s, {197, 249, 64, 20}, chicago12,
-                       anchorsFrom("RB"));
+    SendButton =
+        place(new QPushButton(u"Send"_s, c), u"SendButton"_s, {197, 249, 64, 20}, chicago12, anchorsFrom("RB"));
     SendButton->setDefault(true);
 
-    PreferencesButton = place(new QPushButton(u"Settings"_s, c), u"PreferencesButton"_s, {191, 30, 69, 20},
-                              chicago12, anchorsFrom("R"));
+    PreferencesButton = place(new QPushButton(u"Settings"_s, c), u"PreferencesButton"_s, {191, 30, 69, 20}, chicago12,
+                              anchorsFrom("R"));
 
     // Lies over the prompt field; clicks go through to it.
-    Status = plainText(place(new QLabel(c), u"Status"_s, {20, 218, 222, 21}, Fonts::font(u"System"_s, 10),
-                             anchorsFrom("B")),
-                       {});
+    Status = plainText(
+        place(new QLabel(c), u"Status"_s, {20, 218, 222, 21}, Fonts::font(u"System"_s, 10), anchorsFrom("B")), {});
     Status->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextColour(Status, Qt::black);
 
     HTTPSock = new BasicHTTP(this);
     HTTPSock->setObjectName(u"HTTPSock"_s);
 
-    OrvaneTitle = plainText(place(new QLabel(c), u"OrvaneTitle"_s, {53, 13, 100, 20}, Fonts::font(u"Chicago"_s, 16),
-                                  anchorsFrom("")),
-                            u"Orvane"_s);
+    OrvaneTitle = plainText(
+        place(new QLabel(c), u"OrvaneTitle"_s, {53, 13, 100, 20}, Fonts::font(u"Chicago"_s, 16), anchorsFrom("")),
+        u"Orvane"_s);
     setTextColour(OrvaneTitle, Qt::black);
 
     WindowLogo = place(new QLabel(c), u"WindowLogo"_s, {14, 14, 32, 32}, anchorsFrom(""));
@@ -134,24 +132,22 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
 
     QFont linkFont = Fonts::font(u"Chicago"_s, 9);
     linkFont.setUnderline(true);
-    BrackwellLink = plainText(
-        place(new EventLabel(c), u"BrackwellLink"_s, {53, 30, 100, 20}, linkFont, anchorsFrom("")),
-        u"BrackwellSoftware"_s);
+    BrackwellLink =
+        plainText(place(new EventLabel(c), u"BrackwellLink"_s, {53, 30, 100, 20}, linkFont, anchorsFrom("")),
+                  u"BrackwellSoftware"_s);
     setTextColour(BrackwellLink, QColor(0x07, 0x0F, 0xFF));
 
-    VersionLabel = plainText(place(new QLabel(c), u"VersionLabel"_s, {4, 277, 63, 18}, Fonts::font(u"Chicago"_s, 9),
-                                   anchorsFrom("LB")),
-                             {});
+    VersionLabel = plainText(
+        place(new QLabel(c), u"VersionLabel"_s, {4, 277, 63, 18}, Fonts::font(u"Chicago"_s, 9), anchorsFrom("LB")), {});
     setTextColour(VersionLabel, grey);
 
     ConversationLabel = plainText(
-        place(new QLabel(c), u"ConversationLabel"_s, {15, 64, 100, 20}, system12, anchorsFrom("")),
-        u"Conversation:"_s);
+        place(new QLabel(c), u"ConversationLabel"_s, {15, 64, 100, 20}, system12, anchorsFrom("")), u"Conversation:"_s);
     setTextColour(ConversationLabel, Qt::black);
 
-    SendMessageLabel = plainText(
-        place(new QLabel(c), u"SendMessageLabel"_s, {15, 164, 112, 22}, system12, anchorsFrom("B")),
-        u"Send a Message:"_s);
+    SendMessageLabel =
+        plainText(place(new QLabel(c), u"SendMessageLabel"_s, {15, 164, 112, 22}, system12, anchorsFrom("B")),
+                  u"Send a Message:"_s);
     setTextColour(SendMessageLabel, Qt::black);
 
     UpdateCheckTimer = new ModeTimer(this, 100, ModeTimer::Once, [this] { UpdateCheckTimer_Action(); });
@@ -159,8 +155,8 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     UpdateCheckThread = new CoopThread(this, [this](CoopThread::Done done) { UpdateCheckThread_Run(done); });
     UpdateCheckThread->setObjectName(u"UpdateCheckThread"_s);
 
-    NewChatButton = place(new QPushButton(u"New Chat"_s, c), u"NewChatButton"_s, {15, 249, 82, 20}, chicago12,
-                          anchorsFrom("LB"));
+    NewChatButton =
+        place(new QPushButton(u"New Chat"_s, c), u"NewChatButton"_s, {15, 249, 82, 20}, chicago12, anchorsFrom("LB"));
     Save = place(new QPushButton(u"Save Chat"_s, c), u"Save"_s, {104, 249, 82, 20}, chicago12, anchorsFrom("LB"));
 
     LowerCopyright = plainText(place(new EventLabel(c), u"LowerCopyright"_s, {78, 273, 120, 26},
@@ -199,9 +195,9 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     SecureTooltip->setStyleSheet(u"QFrame#SecureTooltip { background: #FFFDDD; border: 1px solid black; }"_s);
     SecureTooltip->hide();
 
-    SecureTooltipText = plainText(place(new QLabel(c), u"SecureTooltipText"_s, {21, 277, 90, 13},
-                                        Fonts::font(u"System"_s, 9), anchorsFrom("LB")),
-                                  u"Secure Connection"_s);
+    SecureTooltipText = plainText(
+        place(new QLabel(c), u"SecureTooltipText"_s, {21, 277, 90, 13}, Fonts::font(u"System"_s, 9), anchorsFrom("LB")),
+        u"Secure Connection"_s);
     SecureTooltipText->setWordWrap(true);
     setTextColour(SecureTooltipText, Qt::black);
     SecureTooltipText->hide();

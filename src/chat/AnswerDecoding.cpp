@@ -62,14 +62,30 @@ QString decodeEscapes(QStringView raw)
         }
         const QChar e = raw[i + 1];
         switch (e.unicode()) {
-        case u'"': out += u'"'; break;
-        case u'\\': out += u'\\'; break;
-        case u'/': out += u'/'; break;
-        case u'b': out += QChar(0x08); break;
-        case u'f': out += QChar(0x0C); break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u't': out += u'\t'; break;
+        case u'"':
+            out += u'"';
+            break;
+        case u'\\':
+            out += u'\\';
+            break;
+        case u'/':
+            out += u'/';
+            break;
+        case u'b':
+            out += QChar(0x08);
+            break;
+        case u'f':
+            out += QChar(0x0C);
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u't':
+            out += u'\t';
+            break;
         case u'u': {
             const int unit = unicodeEscape(raw, i);
             if (unit < 0)

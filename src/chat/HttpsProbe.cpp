@@ -36,8 +36,8 @@ void probeAnswered(const TimedGetResult& result)
     MainWin& main = MainWin::instance();
     // Exactly "true" in any case, from a whole page with status 200: an error page or half an answer is no
     // proof that TLS works.
-    const bool works = result.isComplete() && result.status == 200 &&
-                       Text::equals(QString::fromUtf8(result.body), u"true"_s);
+    const bool works =
+        result.isComplete() && result.status == 200 && Text::equals(QString::fromUtf8(result.body), u"true"_s);
     if (works) {
         main.HTTPSTimer->setMode(ModeTimer::Off);
         if (!InitialNetworkRequestsDone)
@@ -93,4 +93,3 @@ void HttpsCheck(std::function<void()> whenOver)
 }
 
 } // namespace Globals
-

@@ -65,8 +65,8 @@ void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int sta
         [&headers](const QString& name) { return QString::fromUtf8(headers.value(name.toLatin1())).trimmed(); });
     if (usage.isRecordable()) {
         Globals::GotServerUsage = true;
-        Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images,
-                                usage.costMicroUSD, usage.sharedFlag);
+        Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
+                                usage.sharedFlag);
     }
     statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
 }

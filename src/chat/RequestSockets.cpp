@@ -85,8 +85,7 @@ RequestLimits requestLimits(const QString& kind)
 ScopedBackgroundTimeouts::ScopedBackgroundTimeouts(std::chrono::milliseconds inactivity,
                                                    std::chrono::milliseconds deadline)
     : m_previous(std::exchange(backgroundTimeouts(), {inactivity, deadline}))
-{
-}
+{}
 
 ScopedBackgroundTimeouts::~ScopedBackgroundTimeouts() { backgroundTimeouts() = m_previous; }
 

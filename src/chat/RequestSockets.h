@@ -43,8 +43,7 @@ public:
     void Event_ReceiveProgress(qint64 received, qint64 total, const QByteArray& newData);
     void Event_HeadersReceived(const HttpHeaderList& headers, int status);
     void Event_Error(int code);
-    void Event_PageReceived(const QString& address, int status, const HttpHeaderList& headers,
-                            const QByteArray& body);
+    void Event_PageReceived(const QString& address, int status, const HttpHeaderList& headers, const QByteArray& body);
 
     ~RequestSocket() override;
 

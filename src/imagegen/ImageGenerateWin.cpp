@@ -47,8 +47,8 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
     const QFont system9 = Fonts::font(u"System"_s, 9);
     const QFont system12 = Fonts::font(u"System"_s, 12);
 
-    PromptLabel = plainLabel(place(new QLabel(c), u"PromptLabel"_s, {13, 9, 89, 15}, chicago9, anchorsFrom("")),
-                             u"Prompt:"_s);
+    PromptLabel =
+        plainLabel(place(new QLabel(c), u"PromptLabel"_s, {13, 9, 89, 15}, chicago9, anchorsFrom("")), u"Prompt:"_s);
     ImagePrompt = place(new QLineEdit(c), u"ImagePrompt"_s, {13, 27, 176, 22}, system12, anchorsFrom("LR"));
     ImagePrompt->setEnabled(false);
     GenerateImageButton = place(new QPushButton(u"Generate"_s, c), u"GenerateImageButton"_s, {199, 28, 80, 20},
@@ -64,9 +64,9 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
         place(new QLabel(c), u"ImageGenerationStatus"_s, {112, 53, 171, 20}, system9, anchorsFrom("LTR")), {});
     ImageGenerationStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ImageCanvas = place(new PictureCanvas(c), u"ImageCanvas"_s, {43, 83, 205, 205}, anchorsFrom("LTRB"));
-    TokensRemainingLabel = plainLabel(
-        place(new QLabel(c), u"TokensRemainingLabel"_s, {175, 8, 97, 15}, chicago9, anchorsFrom("R")),
-        u"Tokens Remaining:"_s);
+    TokensRemainingLabel =
+        plainLabel(place(new QLabel(c), u"TokensRemainingLabel"_s, {175, 8, 97, 15}, chicago9, anchorsFrom("R")),
+                   u"Tokens Remaining:"_s);
     ImageGenTokens =
         plainLabel(place(new QLabel(c), u"ImageGenTokens"_s, {265, 10, 18, 9}, system9, anchorsFrom("R")), u"0"_s);
     ImageGenTokens->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -74,8 +74,8 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
     DummyCanvas->hide();
     RestorePreviousButton = place(new QPushButton(u"Restore Previous"_s, c), u"RestorePreviousButton"_s,
                                   {118, 305, 122, 20}, system12, anchorsFrom("LB"));
-    TestImage = place(new QPushButton(u"Generate Test Image"_s, c), u"TestImage"_s, {59, 7, 109, 16}, system9,
-                      anchorsFrom(""));
+    TestImage =
+        place(new QPushButton(u"Generate Test Image"_s, c), u"TestImage"_s, {59, 7, 109, 16}, system9, anchorsFrom(""));
     TestImage->hide();
     sizeMenu = place(new QComboBox(c), u"sizeMenu"_s, {40, 53, 71, 20}, system9, anchorsFrom(""));
     sizeMenu->addItems(imagegen::sizeRows());

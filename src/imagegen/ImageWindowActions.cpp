@@ -106,4 +106,7 @@ void ImageGenerateWin::Event_Activate()
         Globals::RenderGeneratedImage(DummyCanvas, ImageCanvas, Globals::GeneratedImage);
 }
 
-void ImageGenerateWin::Event_Resized() { Globals::RenderGeneratedImage(DummyCanvas, ImageCanvas, Globals::GeneratedImage); }
+void ImageGenerateWin::Event_Resized()
+{
+    Globals::RenderGeneratedImage(DummyCanvas, ImageCanvas, Globals::GeneratedImage);
+}

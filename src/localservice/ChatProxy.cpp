@@ -73,12 +73,12 @@ std::optional<Request> readRequest(const HttpRequest& http, QString* error)
 
 QByteArray upstreamBody(const Request& request, const UpstreamOptions& options)
 {
-    QByteArray out = "{\"model\":" + json::quote(options.model.isEmpty() ? request.model : options.model) +
-                     ",\"messages\":[";
+    QByteArray out =
+        "{\"model\":" + json::quote(options.model.isEmpty() ? request.model : options.model) + ",\"messages\":[";
     for (qsizetype i = 0; i < request.messages.size(); ++i) {
         const Message& m = request.messages[i];
-        out += (i ? ",{\"role\":" : "{\"role\":") + json::quote(m.role) + ",\"content\":" + json::quote(m.content) +
-               '}';
+        out +=
+            (i ? ",{\"role\":" : "{\"role\":") + json::quote(m.role) + ",\"content\":" + json::quote(m.content) + '}';
     }
     out += ']';
     if (!request.temperature.isEmpty())

@@ -37,7 +37,7 @@ TextEncoding::Encoding messageEncoding(QByteArrayView textEncoding);
 std::optional<Request> readRequest(const HttpRequest& request, QString* error);
 
 struct UpstreamOptions {
-    QString model;                         // sent instead of the request's model when set
+    QString model; // sent instead of the request's model when set
     QString tokenField{u"max_tokens"_s};
 };
 // The standard chat-completions body, UTF-8 JSON.

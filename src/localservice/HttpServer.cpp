@@ -63,8 +63,8 @@ public:
         if (!isOpen())
             return;
         m_answered = true;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
-                         "\r\n";
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         bool hasLength = false;
         for (const auto& [name, value] : response.headers) {
             hasLength = hasLength || sameName(name, "Content-Length");
@@ -175,8 +175,7 @@ namespace {
 // was handed on.
 class Sniffer : public QObject {
 public:
-    Sniffer(qintptr handle, QObject* parent, std::function<void(qintptr, bool tls)> handOn,
-            std::function<void()> ended)
+    Sniffer(qintptr handle, QObject* parent, std::function<void(qintptr, bool tls)> handOn, std::function<void()> ended)
         : QObject(parent), m_handle(handle), m_notifier(handle, QSocketNotifier::Read), m_handOn(std::move(handOn)),
           m_ended(std::move(ended))
     {
@@ -349,8 +348,10 @@ QString HttpServer::baseUrl(bool secure) const
 void HttpServer::incomingConnection(qintptr handle)
 {
     switch (m_transport) {
-    case Transport::Plain: return startConnection(handle, false);
-    case Transport::Tls: return startConnection(handle, true);
+    case Transport::Plain:
+        return startConnection(handle, false);
+    case Transport::Tls:
+        return startConnection(handle, true);
     case Transport::PlainAndTls:
         opened();
         new Sniffer(
@@ -393,24 +394,42 @@ void HttpServer::closed()
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 102: return "Processing";
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 102:
+        return "Processing";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 

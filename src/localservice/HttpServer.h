@@ -115,7 +115,7 @@ private:
 struct RequestParse {
     enum class State { Incomplete, Complete, Failed };
     State state{State::Incomplete};
-    HttpRequest request; // when Complete
+    HttpRequest request;   // when Complete
     qsizetype consumed{0}; // when Complete: the bytes of the request line, headers and body
     int status{0};         // when Failed: the status to answer with, and its text
     QByteArray text;

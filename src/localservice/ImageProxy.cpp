@@ -103,16 +103,15 @@ std::optional<QByteArray> readAnswer(const QByteArray& body, QString* error)
     QString jsonError;
     const std::optional<json::Value> answer = json::parse(body, &jsonError);
     const json::Value* data = answer ? answer->member(u"data") : nullptr;
-    const json::Value* first = data && data->type == json::Value::Type::Array && !data->array.isEmpty()
-                                   ? &data->array.first()
-                                   : nullptr;
+    const json::Value* first =
+        data && data->type == json::Value::Type::Array && !data->array.isEmpty() ? &data->array.first() : nullptr;
     const json::Value* encoded = first ? first->member(u"b64_json") : nullptr;
     if (!encoded || !encoded->isString()) {
         *error = answer ? u"it holds no picture (data[0].b64_json)"_s : jsonError;
         return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(encoded->string.toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(encoded->string.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         *error = u"its picture is not base64"_s;
         return std::nullopt;

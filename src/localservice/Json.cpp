@@ -69,13 +69,26 @@ private:
         if (m_i >= m_s.size())
             return fail("unexpected end"_L1);
         switch (m_s[m_i]) {
-        case '{': return object(out, depth);
-        case '[': return array(out, depth);
-        case '"': out.type = Value::Type::String; return string(out.string, stringEncoding);
-        case 't': out.type = Value::Type::Bool; out.boolean = true; return literal("true");
-        case 'f': out.type = Value::Type::Bool; return literal("false");
-        case 'n': out.type = Value::Type::Null; return literal("null");
-        default: out.type = Value::Type::Number; return number(out.number);
+        case '{':
+            return object(out, depth);
+        case '[':
+            return array(out, depth);
+        case '"':
+            out.type = Value::Type::String;
+            return string(out.string, stringEncoding);
+        case 't':
+            out.type = Value::Type::Bool;
+            out.boolean = true;
+            return literal("true");
+        case 'f':
+            out.type = Value::Type::Bool;
+            return literal("false");
+        case 'n':
+            out.type = Value::Type::Null;
+            return literal("null");
+        default:
+            out.type = Value::Type::Number;
+            return number(out.number);
         }
     }
 
@@ -214,14 +227,30 @@ private:
                 return fail("unterminated string"_L1);
             const char e = m_s[m_i++];
             switch (e) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
+            case '"':
+                out += u'"';
+                break;
+            case '\\':
+                out += u'\\';
+                break;
+            case '/':
+                out += u'/';
+                break;
+            case 'b':
+                out += u'\b';
+                break;
+            case 'f':
+                out += u'\f';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 't':
+                out += u'\t';
+                break;
             case 'u': {
                 char16_t unit = 0;
                 if (!hex4(unit))
@@ -242,7 +271,8 @@ private:
                 out += QChar::isSurrogate(unit) ? QChar(QChar::ReplacementCharacter) : QChar(unit);
                 break;
             }
-            default: return fail("bad escape"_L1);
+            default:
+                return fail("bad escape"_L1);
             }
         }
     }
@@ -293,13 +323,27 @@ QByteArray quote(const QString& text)
     out += '"';
     for (const char c : utf8) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20)
                 out += "\\u00" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');

@@ -5,10 +5,9 @@
 namespace localservice {
 
 ScriptedServer::ScriptedServer(QObject* parent)
-    : QObject(parent), m_server(std::make_unique<HttpServer>([this](const HttpRequest& request,
-                                                                     const Responder& responder) {
-          handle(request, responder);
-      }))
+    : QObject(parent),
+      m_server(std::make_unique<HttpServer>(
+          [this](const HttpRequest& request, const Responder& responder) { handle(request, responder); }))
 {
     m_fallback.status = 404;
     m_fallback.body = "No reply queued for this path.";

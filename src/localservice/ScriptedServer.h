@@ -72,7 +72,6 @@ private:
     QList<HttpRequest> m_requests;
     QList<std::pair<ScriptedReply, Responder>> m_held;
     std::unique_ptr<HttpServer> m_server; // last, so its connections go before the script they call
-
 };
 
 } // namespace localservice

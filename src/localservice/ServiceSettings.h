@@ -21,7 +21,7 @@ struct ServiceSettings {
                                 // the request brings no key); empty: the service draws a picture itself
     QString imageUpstreamModel; // sent as the model, when set
     QString imageUpstreamSize;  // sent instead of the size asked for, when set (services take few sizes)
-    QString tlsCertificate; // PEM files: with both, the port also speaks TLS
+    QString tlsCertificate;     // PEM files: with both, the port also speaks TLS
     QString tlsKey;
     QString noticeFile;     // a file served as the notice file, read afresh for every request; empty: the
                             // built-in one (the program's own version: nothing offered, no message, no lock)

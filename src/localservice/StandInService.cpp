@@ -30,8 +30,7 @@ StandInService::StandInService(ServiceSettings settings, Log log, QObject* paren
     route("GET", "/date/", [](const HttpRequest&, const Responder& r) {
         r.respond(text(200, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1()));
     });
-    route("GET", "/updates/orvane-remote.txt",
-          [this](const HttpRequest&, const Responder& r) { noticeFile(r); });
+    route("GET", "/updates/orvane-remote.txt", [this](const HttpRequest&, const Responder& r) { noticeFile(r); });
     route("GET", "/remote/0001.txt", [this](const HttpRequest&, const Responder& r) {
         if (m_settings.remoteToken.isEmpty())
             return r.respond(text(404, "No remote token is set in the local service's settings."));
@@ -61,8 +60,7 @@ void StandInService::route(const QByteArray& method, const QByteArray& path, Htt
     route(method, path, method == "POST" ? Access::OwnClient : Access::Local, std::move(handler));
 }
 
-void StandInService::route(const QByteArray& method, const QByteArray& path, Access access,
-                           HttpServer::Handler handler)
+void StandInService::route(const QByteArray& method, const QByteArray& path, Access access, HttpServer::Handler handler)
 {
     m_routes[path][method] = {access, std::move(handler)};
 }
@@ -89,9 +87,9 @@ void StandInService::noticeFile(const Responder& responder)
         return responder.respond(text(200, noticeText()));
     QFile file(m_settings.noticeFile);
     if (!file.open(QIODevice::ReadOnly))
-        return responder.respond(text(500, (u"The notice file "_s + m_settings.noticeFile + u" could not be read: "_s +
-                                            file.errorString())
-                                               .toUtf8()));
+        return responder.respond(text(
+            500,
+            (u"The notice file "_s + m_settings.noticeFile + u" could not be read: "_s + file.errorString()).toUtf8()));
     responder.respond(text(200, file.readAll()));
 }
 
@@ -99,8 +97,8 @@ void StandInService::usageAlert(const HttpRequest& request, const Responder& res
 {
     // Figures only, kept short: the e-mail address stays out of the log.
     const auto field = [&request](QByteArrayView name) { return request.header(name).left(40); };
-    const UsageAlert alert{field("X-Orvane-Usage-Level"), field("X-Orvane-Input-Tokens"),
-                           field("X-Orvane-Image-Count"), field("X-Orvane-Cost-MicroUSD"), request.encrypted};
+    const UsageAlert alert{field("X-Orvane-Usage-Level"), field("X-Orvane-Input-Tokens"), field("X-Orvane-Image-Count"),
+                           field("X-Orvane-Cost-MicroUSD"), request.encrypted};
     m_usageAlerts.append(alert);
     if (m_log)
         m_log(u"  usage alert: "_s + QString::fromUtf8(alert.level) + u", "_s + QString::fromUtf8(alert.tokens) +
@@ -136,8 +134,8 @@ void StandInService::chatProxy(const HttpRequest& request, const Responder& resp
     const std::optional<chatproxy::Request> chat = chatproxy::readRequest(request, &error);
     if (!chat) {
         const auto encoding = chatproxy::replyEncoding(request.header("Text-Encoding"));
-        return responder.respond(text(400, chatproxy::replyBody(u"The chat request could not be read: "_s + error,
-                                                                 encoding)));
+        return responder.respond(
+            text(400, chatproxy::replyBody(u"The chat request could not be read: "_s + error, encoding)));
     }
     if (m_settings.upstreamUrl.isEmpty())
         return responder.respond(text(200, chatproxy::replyBody(noUpstreamText(), chat->replyEncoding)));
@@ -237,8 +235,9 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
     connect(socket, &HttpRequestSocket::error, this, [finish, what, upstreamHost](int code) {
         if (code == Http::ErrorReplyTooLarge || code == Http::ErrorHeadersTooLarge)
             return finish(502, {}, u"The answer of the "_s + what + u" at "_s + upstreamHost + u" was too large."_s);
-        finish(502, {}, u"The "_s + what + u" at "_s + upstreamHost + u" could not be reached (error "_s +
-                            QString::number(code) + u")."_s);
+        finish(502, {},
+               u"The "_s + what + u" at "_s + upstreamHost + u" could not be reached (error "_s +
+                   QString::number(code) + u")."_s);
     });
     connect(socket, &HttpRequestSocket::pageReceived, this,
             [finish](const QString&, int status, const HttpHeaderList&, const QByteArray& answer) {

@@ -9,7 +9,7 @@
 namespace ConfigLines {
 
 struct Line {
-    int number{0};       // 1-based
+    int number{0}; // 1-based
     QString key;
     QString value;
     bool hasEquals{true}; // false: a line that is neither blank, a comment nor "key=value"

@@ -65,8 +65,8 @@ QNetworkAccessManager& sharedAccess()
     return *manager;
 }
 
-QNetworkRequest buildRequest(const QUrl& url, const QList<HttpHeaderList::Pair>& headers,
-                             const QString& contentType, std::chrono::milliseconds timeout)
+QNetworkRequest buildRequest(const QUrl& url, const QList<HttpHeaderList::Pair>& headers, const QString& contentType,
+                             std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -106,10 +106,7 @@ bool isOffline(const QUrl& url)
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
-int failureCode(const QNetworkReply& reply)
-{
-    return Http::errorCode(reply.error(), isOffline(reply.url()));
-}
+int failureCode(const QNetworkReply& reply) { return Http::errorCode(reply.error(), isOffline(reply.url())); }
 
 int statusOf(const QNetworkReply& reply)
 {

@@ -15,8 +15,8 @@ class QTimer;
 
 // What a GET with a time-out brought back.
 struct TimedGetResult {
-    int status{0};   // 0 when no status line arrived
-    QByteArray body; // whatever arrived, also when the transfer failed or timed out
+    int status{0};    // 0 when no status line arrived
+    QByteArray body;  // whatever arrived, also when the transfer failed or timed out
     int errorCode{0}; // 0 when the whole page arrived; else a code of Http::errorCode (102 for a time-out)
 
     bool isComplete() const { return errorCode == 0 && status > 0; }
@@ -79,8 +79,7 @@ public:
     // `timeout`. It is called on the event loop, and not at all when `context` is gone by then. The request
     // headers, the secure flag and the size limits apply.
     using TimedGetDone = std::function<void(const TimedGetResult&)>;
-    void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context,
-                        TimedGetDone done);
+    void getWithTimeout(const QString& address, std::chrono::milliseconds timeout, QObject* context, TimedGetDone done);
 
     // Test-only: every request still in flight anywhere in the program ends without an event, so none
     // answers into the next test or outlives the process.

@@ -16,8 +16,7 @@ const QString SERVICE = u"Orvane"_s;
 
 class SecretServiceBackend : public Backend {
 public:
-    void start(Op op, const QString& name, const QString& secret,
-               std::function<void(const Result&)> finished) override
+    void start(Op op, const QString& name, const QString& secret, std::function<void(const Result&)> finished) override
     {
         QKeychain::Job* job = nullptr;
         switch (op) {

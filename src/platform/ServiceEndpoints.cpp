@@ -33,10 +33,7 @@ QString withoutTrailingSlash(QString host)
     return host;
 }
 
-bool isHttpAddress(const QString& value)
-{
-    return Http::requestUrl(value, false).has_value();
-}
+bool isHttpAddress(const QString& value) { return Http::requestUrl(value, false).has_value(); }
 
 struct Field {
     const char* key;
@@ -44,14 +41,10 @@ struct Field {
 };
 
 const Field FIELDS[] = {
-    {"chatProxy", &Addresses::chatProxy},
-    {"imageProxy", &Addresses::imageProxy},
-    {"imageTest", &Addresses::imageTest},
-    {"usageAlert", &Addresses::usageAlert},
-    {"serverDate", &Addresses::serverDate},
-    {"httpsProbe", &Addresses::httpsProbe},
-    {"noticeFile", &Addresses::noticeFile},
-    {"remoteTokenFile", &Addresses::remoteTokenFile},
+    {"chatProxy", &Addresses::chatProxy},     {"imageProxy", &Addresses::imageProxy},
+    {"imageTest", &Addresses::imageTest},     {"usageAlert", &Addresses::usageAlert},
+    {"serverDate", &Addresses::serverDate},   {"httpsProbe", &Addresses::httpsProbe},
+    {"noticeFile", &Addresses::noticeFile},   {"remoteTokenFile", &Addresses::remoteTokenFile},
     {"fundingPage", &Addresses::fundingPage},
 };
 
@@ -67,8 +60,7 @@ Addresses load(const QString& path)
     else
         problems.append(file.errorString());
     if (!problems.isEmpty()) {
-        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s +
-                   problems.join(u'\r'));
+        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
     }
     return addresses;
 }
@@ -145,7 +137,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
     for (const ConfigLines::Line& e : entries) {
         QString* host = Text::equals(e.key, u"proxyHost"_s) ? &proxyHost
                         : Text::equals(e.key, u"webHost"_s) ? &webHost
-                                                                         : nullptr;
+                                                            : nullptr;
         if (!host)
             continue;
         if (isHttpAddress(e.value))

@@ -22,8 +22,8 @@ ServerMessageWindow::ServerMessageWindow() : Window<ServerMessageWindow>({308, 1
     StaticText1->setTextFormat(Qt::PlainText);
 
     // Remote text: plain text only, never rich text.
-    ServerMessageText = place(new QPlainTextEdit(content()), u"ServerMessageText"_s, {-1, 30, 310, 138},
-                              Fonts::font(u"System"_s, 12));
+    ServerMessageText =
+        place(new QPlainTextEdit(content()), u"ServerMessageText"_s, {-1, 30, 310, 138}, Fonts::font(u"System"_s, 12));
     ServerMessageText->setReadOnly(true);
     Ui::SetText(ServerMessageText, u"Server Message\r"_s);
 }

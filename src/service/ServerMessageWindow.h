@@ -13,5 +13,4 @@ public:
 
     QLabel* StaticText1{};
     QPlainTextEdit* ServerMessageText{};
-
 };

@@ -24,8 +24,8 @@ UpdateWindow::UpdateWindow() : Window<UpdateWindow>({252, 185})
     setContentMaximumSize({252, 185});
 
     // Remote text: plain text only, never rich text.
-    ChangeLogText = place(new QPlainTextEdit(content()), u"ChangeLogText"_s, {-1, -1, 254, 142},
-                          Fonts::font(u"System"_s, 9));
+    ChangeLogText =
+        place(new QPlainTextEdit(content()), u"ChangeLogText"_s, {-1, -1, 254, 142}, Fonts::font(u"System"_s, 9));
     ChangeLogText->setReadOnly(true);
 
     PushButton1 = place(new QPushButton(u"Download Update"_s, content()), u"PushButton1"_s, {20, 153, 130, 20},

@@ -20,16 +20,26 @@ QString redirectPage(const QString& address)
     escaped.reserve(address.size());
     for (const QChar c : address) {
         switch (c.unicode()) {
-        case u'&': escaped += u"&amp;"_s; break;
-        case u'<': escaped += u"&lt;"_s; break;
-        case u'>': escaped += u"&gt;"_s; break;
-        case u'"': escaped += u"&quot;"_s; break;
-        case u'\'': escaped += u"&#39;"_s; break;
-        default: escaped += c;
+        case u'&':
+            escaped += u"&amp;"_s;
+            break;
+        case u'<':
+            escaped += u"&lt;"_s;
+            break;
+        case u'>':
+            escaped += u"&gt;"_s;
+            break;
+        case u'"':
+            escaped += u"&quot;"_s;
+            break;
+        case u'\'':
+            escaped += u"&#39;"_s;
+            break;
+        default:
+            escaped += c;
         }
     }
-    return u"<html><head><meta http-equiv='refresh' content='0;URL="_s + escaped +
-           u"'></head><body></body></html>"_s;
+    return u"<html><head><meta http-equiv='refresh' content='0;URL="_s + escaped + u"'></head><body></body></html>"_s;
 }
 
 } // namespace service

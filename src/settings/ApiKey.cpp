@@ -68,7 +68,7 @@ void migrate(const QString& key)
             clearFileLine();
         } else {
             Ui::MsgBox(u"The API key could not be moved into the system keyring, so it stays in "
-                                      "the preferences file for now."_s);
+                       "the preferences file for now."_s);
         }
     });
 }
@@ -127,7 +127,7 @@ void save(const QString& fieldText, const QString& keyBefore)
                 clearFileLine();
         } else {
             Ui::MsgBox(u"The API key could not be saved in the system keyring. It will be used "
-                                      "until Orvane quits."_s);
+                       "until Orvane quits."_s);
         }
     });
 }

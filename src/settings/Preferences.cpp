@@ -48,8 +48,7 @@ struct Lookup {
         }
     }
     // Runs `apply` with the value when the key is there.
-    template <class F>
-    bool with(const QString& key, F&& apply) const
+    template <class F> bool with(const QString& key, F&& apply) const
     {
         const int i = Globals::FindIndex(keys, key, int(keys.size()) - 1);
         if (i < 0)
@@ -72,8 +71,7 @@ void applyPairs(const PrefPairs& pairs)
         CurrentAiModel = v.size() > 2 ? ConvertAIModel(v, false) : chat::defaultModel().id;
     });
     file.with(Key::EnterAsSend, [](const QString& v) { UseEnterAsSend = v; });
-    file.with(Key::InitialPrompt,
-              [](const QString& v) { UserPersonality = v.isEmpty() ? u"Default"_s : v; });
+    file.with(Key::InitialPrompt, [](const QString& v) { UserPersonality = v.isEmpty() ? u"Default"_s : v; });
     file.with(Key::SpeakResponse, [](const QString& v) { EnableSpeakResponse = v; });
     file.with(Key::MaxTokens, [](const QString& v) { MaxTokens = integerValue(v); });
     if (!file.with(Key::ContextMaxTokens, [](const QString& v) { ContextMaxTokens = integerValue(v); }))
@@ -124,8 +122,7 @@ void CreatePreferencesFile()
         // Never overwritten on a guess: the file stays as it is and this run uses the defaults.
         read.pairs = newFilePairs();
         Ui::MsgBox(u"The preferences file could not be read: %1. The default settings are used "
-                                  "until it can be read again."_s
-                       .arg(read.error));
+                   "until it can be read again."_s.arg(read.error));
     }
     applyPairs(read.pairs);
 }

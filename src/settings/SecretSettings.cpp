@@ -36,8 +36,8 @@ SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
                         Fonts::font(u"Chicago"_s, 12));
     SaveSecrets->setDefault(true);
 
-    Cancel = place(new QPushButton(u"Cancel"_s, content()), u"Cancel"_s, {114, 97, 69, 20},
-                   Fonts::font(u"Chicago"_s, 12));
+    Cancel =
+        place(new QPushButton(u"Cancel"_s, content()), u"Cancel"_s, {114, 97, 69, 20}, Fonts::font(u"Chicago"_s, 12));
 
     // Its frame is in window coordinates; the group box is its parent.
     StaticText1 = new QLabel(u"No more secrets for the moment.."_s, GroupBox1);

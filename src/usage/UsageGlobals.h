@@ -8,8 +8,8 @@ namespace Globals {
 // Recording (from a reply's usage headers, or estimated) into the month's usage file.
 QString UsageHeaderValue(const QString& rawText, const QString& name);
 void RecordAPIUsageFromHeaders(const QString& rawText);
-void RecordAPIUsage(const QString& model, double inputTokens, double outputTokens, double images,
-                    double costMicroUSD, const QString& sharedFlag);
+void RecordAPIUsage(const QString& model, double inputTokens, double outputTokens, double images, double costMicroUSD,
+                    const QString& sharedFlag);
 qint64 EstimateTokenCount(const QString& text);
 double EstimateTextCostMicroUSD(const QString& model, double inputTokens, double outputTokens);
 void RecordEstimatedChatUsage(const QString& replyText);

@@ -58,8 +58,8 @@ TEST_F(MainWinTest, OpensCentredAtItsSize)
     EXPECT_EQ(w.contentSize(), QSize(430, 403));
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(w.pos(), QPoint(screen.x() + (screen.width() - w.width()) / 2,
-                              screen.y() + (screen.height() - w.height()) / 2));
+    EXPECT_EQ(w.pos(),
+              QPoint(screen.x() + (screen.width() - w.width()) / 2, screen.y() + (screen.height() - w.height()) / 2));
     EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget() : w.focusWidget(), w.ChatPromptInput);
 
     w.setContentSize({200, 200});
@@ -91,16 +91,17 @@ TEST_F(MainWinTest, LanguageCaptions)
         const char* language;
         bool slovenian;
     };
-    const Case cases[] = {{"Slovenian", true}, {"SLOVENIAN", true}, {"slovenian", true},
-                          {"English", false},  {"english", false},  {"French", false}, {"", false}};
+    const Case cases[] = {{"Slovenian", true}, {"SLOVENIAN", true}, {"slovenian", true}, {"English", false},
+                          {"english", false},  {"French", false},   {"", false}};
     App::instance().AppInitialised = true; // keep the settings file out of it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         WindowRegistry::destroyAll();
         Globals::Language = QString::fromLatin1(c.language);
         MainWin& w = quietMainWin();
-        const QStringList captions{w.NewChatButton->text(), w.Save->text(),           w.SendButton->text(),
-                                   w.ConversationLabel->text(), w.SendMessageLabel->text(), w.PreferencesButton->text()};
+        const QStringList captions{w.NewChatButton->text(),    w.Save->text(),
+                                   w.SendButton->text(),       w.ConversationLabel->text(),
+                                   w.SendMessageLabel->text(), w.PreferencesButton->text()};
         if (c.slovenian) {
             EXPECT_EQ(captions, (QStringList{u"Novi pogovor"_s, u"Shrani pogovor"_s, u"Po\u03c0lji"_s, u"Pogovor"_s,
                                              u"Po\u03c0lji sporo\u00cbilo"_s, u"Nastavitve"_s}));

@@ -54,11 +54,7 @@ QStringList barOf(QMainWindow& window)
     return menus;
 }
 
-template <class W>
-OrvaneWindow* make()
-{
-    return &W::instance();
-}
+template <class W> OrvaneWindow* make() { return &W::instance(); }
 
 } // namespace
 
@@ -145,8 +141,8 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
             seen.append(request.kind == FileDialogs::Request::Save ? u"save dialog"_s : u"open dialog"_s);
         if (std::exchange(pageSetups, 0) > 0)
             seen.append(u"page setup"_s);
-        for (OrvaneWindow* window : std::initializer_list<OrvaneWindow*>{NewConversationDialog::existing(),
-                                                                           Conversations::existing()}) {
+        for (OrvaneWindow* window :
+             std::initializer_list<OrvaneWindow*>{NewConversationDialog::existing(), Conversations::existing()}) {
             if (window && window->isVisible()) {
                 seen.append(window->objectName());
                 window->hide();
@@ -186,9 +182,8 @@ TEST_F(MenuTest, CommandsGoToTheFrontWindowsHandler)
 // belong to the main window alone, and the windows without the bar answer nothing.
 TEST_F(MenuTest, WindowsAnswerTheSharedCommands)
 {
-    const QStringList shared{u"AboutMenu"_s,       u"NewChatMenu"_s, u"LoadChat"_s,          u"SaveChatMenu"_s,
-                             u"PreferencesMenu"_s, u"CheckUpdatesMenu"_s, u"ViewConversations"_s,
-                             u"ViewDebugTools"_s};
+    const QStringList shared{u"AboutMenu"_s,       u"NewChatMenu"_s,      u"LoadChat"_s,          u"SaveChatMenu"_s,
+                             u"PreferencesMenu"_s, u"CheckUpdatesMenu"_s, u"ViewConversations"_s, u"ViewDebugTools"_s};
     const struct {
         const char* name;
         OrvaneWindow* (*window)();

@@ -56,8 +56,8 @@ TEST_F(PromptAndSendTest, PromptKeys)
         QString before;
         int selectionStart, selectionEnd;
         QString after;
-        int caret;              // -1: not checked
-        int selectedLength;     // -1: not checked
+        int caret;          // -1: not checked
+        int selectedLength; // -1: not checked
         bool sends;
     };
     const Case cases[] = {
@@ -126,7 +126,8 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         // Each entry followed by one space.
         {"trimmed list", "True", u"You:    \\nhi\\n\\n AI:    \\nhello\\n\\n You:    \\n\\\"two\\\"\\tlines\\n\\n "_s},
         // The whole transcript, the new entry included.
-        {"whole transcript", "False", u"You:    \\nhi\\n\\nAI:    \\nhello\\n\\nYou:    \\n\\\"two\\\"\\tlines\\n\\n"_s},
+        {"whole transcript", "False",
+         u"You:    \\nhi\\n\\nAI:    \\nhello\\n\\nYou:    \\n\\\"two\\\"\\tlines\\n\\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

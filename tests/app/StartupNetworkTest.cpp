@@ -64,9 +64,8 @@ TEST_F(StartupNetworkTest, StartUpThenChat)
     MainWin& w = MainWin::instance();
     App::instance().Event_Open();
 
-    ASSERT_TRUE(waitUntil([&] {
-        return Globals::InitialNetworkRequestsDone && Globals::HttpsEnabled && Globals::AppValidationDone;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return Globals::InitialNetworkRequestsDone && Globals::HttpsEnabled && Globals::AppValidationDone; }));
     EXPECT_EQ(Globals::ServerDate, u"20261102"_s);
     EXPECT_TRUE(w.SendButton->isEnabled());
     EXPECT_TRUE(w.PreferencesButton->isEnabled());

@@ -74,9 +74,8 @@ TEST_F(ConversationFieldTest, HoldsWhatTheWholeTranscriptGives)
         exchange(u"Quote the marker"_s, {.body = "The marker reads<br>User:    <br>like that."});
         exchange(u"Shout"_s, {.body = "YOU:    <br>are shouting."});
         // The user scrolls to the end while the answer is on its way.
-        exchange(u"Once more"_s, {.body = longAnswer}, [field] {
-            field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum());
-        });
+        exchange(u"Once more"_s, {.body = longAnswer},
+                 [field] { field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum()); });
     }
     {
         SCOPED_TRACE("a failed request");

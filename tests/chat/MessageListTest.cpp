@@ -125,8 +125,8 @@ TEST_F(MessageListTest, ReadsRoleAndBodyOfAnEntry)
 TEST_F(MessageListTest, TrimmingDropsTheOldestEntries)
 {
     Globals::ContextMaxTokens = 10;
-    const QStringList entries{u"You:    \rfirst\r\r"_s, u"AI:    \rsecond\r\r"_s,
-                              u"You:    \rthird\r\r"_s, u"AI:    \rfourth\r\r"_s};
+    const QStringList entries{u"You:    \rfirst\r\r"_s, u"AI:    \rsecond\r\r"_s, u"You:    \rthird\r\r"_s,
+                              u"AI:    \rfourth\r\r"_s};
     // 16 characters each: 4 estimated tokens, so two fit under 10.
     for (const auto& e : entries)
         ASSERT_EQ(e.size(), 16);
@@ -174,14 +174,13 @@ TEST_F(MessageListTest, ReloadedTranscriptRebuildsTheSameMessages)
 {
     Globals::AIResponder = u"ChatGPT:"_s;
     Globals::UpdateConversationHistory(Globals::LocalisedID(), u"  Tell me three things."_s);
-    Globals::UpdateConversationHistory(u"ChatGPT:"_s,
-                                       u"Intro.<br><br>Point one.<br><br>Point two.<br><br><br>End."_s);
+    Globals::UpdateConversationHistory(u"ChatGPT:"_s, u"Intro.<br><br>Point one.<br><br>Point two.<br><br><br>End."_s);
     Globals::UpdateConversationHistory(Globals::LocalisedID(), u"Thanks\r\rbye"_s);
     Globals::UpdateConversationHistory(u"ChatGPT:"_s, u"Bye."_s);
     const QStringList live = sentMessages();
-    ASSERT_EQ(live, (QStringList{u"user: Tell me three things."_s,
-                                 u"assistant: Intro.||Point one.||Point two.|||End."_s,
-                                 u"user: Thanks||bye"_s, u"assistant: Bye."_s}));
+    ASSERT_EQ(live,
+              (QStringList{u"user: Tell me three things."_s, u"assistant: Intro.||Point one.||Point two.|||End."_s,
+                           u"user: Thanks||bye"_s, u"assistant: Bye."_s}));
     const QString liveBody = Globals::BuildChatMessagesJSON();
 
     Globals::ConversationArray = {u"stale"_s};
@@ -198,8 +197,7 @@ TEST_F(MessageListTest, ReloadJoinsParagraphsOfUnknownLabels)
         cr("Preamble|of two lines||You:    |Question||Morbo:    |OLD ANSWER||AI:    |New answer||");
     Globals::LoadMessages();
     EXPECT_EQ(Globals::ConversationArray.size(), 3);
-    EXPECT_EQ(sentMessages(), (QStringList{u"user: Question||Morbo:    |OLD ANSWER"_s,
-                                           u"assistant: New answer"_s}));
+    EXPECT_EQ(sentMessages(), (QStringList{u"user: Question||Morbo:    |OLD ANSWER"_s, u"assistant: New answer"_s}));
 }
 
 // The request's "User:" markers are turned back into the user's label.

@@ -116,8 +116,7 @@ TEST_F(ReplyHandlingTest, StatusTable)
         {"404 date", u"DATE"_s, Target::Date, 404, "nope",
          u"An error occured while waiting for a response.\r\rnope\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
         {"301 own address, not followed", u"POST"_s, Target::OwnChat, 301, "moved",
-         u"An error occured while waiting for a response.\r\rmoved\r\r"_s + HINT, u"Unknown Network Error"_s,
-         L::Main},
+         u"An error occured while waiting for a response.\r\rmoved\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -129,11 +128,21 @@ TEST_F(ReplyHandlingTest, StatusTable)
         QByteArray path;
         switch (r.target) {
         case Target::MakerChat:
-        case Target::MakerChatTls: path = "/orvane/openai-proxy/"; break;
-        case Target::OwnChat: path = "/own/chat"; break;
-        case Target::Notice: path = "/updates/orvane-remote.txt", address = ServiceEndpoints::noticeFile(); break;
-        case Target::Date: path = "/date/", address = ServiceEndpoints::serverDate(); break;
-        case Target::ImageTest: path = "/orvane/image-test/", address = ServiceEndpoints::imageTest(); break;
+        case Target::MakerChatTls:
+            path = "/orvane/openai-proxy/";
+            break;
+        case Target::OwnChat:
+            path = "/own/chat";
+            break;
+        case Target::Notice:
+            path = "/updates/orvane-remote.txt", address = ServiceEndpoints::noticeFile();
+            break;
+        case Target::Date:
+            path = "/date/", address = ServiceEndpoints::serverDate();
+            break;
+        case Target::ImageTest:
+            path = "/orvane/image-test/", address = ServiceEndpoints::imageTest();
+            break;
         }
         fake.enqueue(path, {.status = r.status, .headers = {{"Location", "/elsewhere"}}, .body = r.body});
         messages.clear();
@@ -270,7 +279,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::UpdateInfo, QString::fromLatin1(QUIET_NOTICE).replace(u'\n', u'\r'));
         EXPECT_EQ(Globals::RequestType, u"GET"_s);
-        EXPECT_TRUE(main.SendButton->isEnabled()); // the notice parser released Send
+        EXPECT_TRUE(main.SendButton->isEnabled());              // the notice parser released Send
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
     for (const bool startupDone : {false, true}) {

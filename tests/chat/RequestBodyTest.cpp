@@ -27,8 +27,7 @@ QList<QList<QByteArray>> parseWithPython(const QList<QByteArray>& bodies, const 
     QByteArray input;
     for (const auto& b : bodies)
         input += b.toHex() + '\n';
-    const QByteArray out =
-        runPython(uR"(
+    const QByteArray out = runPython(uR"(
 import json, sys
 codec, latin1 = '%1', %2
 for line in sys.stdin.read().split():
@@ -44,9 +43,8 @@ for line in sys.stdin.read().split():
             content = content.encode('latin-1').decode('utf-8' if i == 0 else codec)
         fields += [m['role'], content]
     print(' '.join(f.encode('utf-8').hex() for f in fields))
-)"_s
-                      .arg(QLatin1String(codec), latin1View ? u"True"_s : u"False"_s),
-                  {}, input);
+)"_s.arg(QLatin1String(codec), latin1View ? u"True"_s : u"False"_s),
+                                     {}, input);
     QList<QList<QByteArray>> parsed;
     for (const QByteArray& line : out.split('\n')) {
         if (line.isEmpty())
@@ -87,10 +85,8 @@ TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
         {"escaped quote", u"\\\""_s, u"\\\\\\\""_s},
         {"tab", u"a\tb"_s, u"a\\tb"_s},
         {"line ends", u"a\rb\nc\r\nd"_s, u"a\\nb\\nc\\n\\nd"_s},
-        {"controls", u"\u0000\u0001\u000b\u000c\u001b\u001f"_s,
-         u"\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F"_s},
-        {"kept", u"\u007f\u00e9\u65e5\U0001F600 </script>"_s,
-         u"\u007f\u00e9\u65e5\U0001F600 </script>"_s},
+        {"controls", u"\u0000\u0001\u000b\u000c\u001b\u001f"_s, u"\\u0000\\u0001\\u000B\\u000C\\u001B\\u001F"_s},
+        {"kept", u"\u007f\u00e9\u65e5\U0001F600 </script>"_s, u"\u007f\u00e9\u65e5\U0001F600 </script>"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +97,7 @@ TEST_F(RequestBodyTest, FormatPromptEscapesForJson)
 // A system prompt and an exchange give exactly this body, one line without white space, whichever peer.
 TEST_F(RequestBodyTest, GoldenBodyForAnExchange)
 {
-    Globals::ConversationArray = {userEntry(u"Hi"_s),
-                                  answerEntry(u"Hello!\rHow can I help?"_s),
+    Globals::ConversationArray = {userEntry(u"Hi"_s), answerEntry(u"Hello!\rHow can I help?"_s),
                                   userEntry(u"Say \"x\""_s)};
     const QByteArray body = chat::requestBody(chat::Peer::Standard, Globals::EffectiveChatModel());
     expectMatchesGolden(body, u"body-exchange.json"_s);
@@ -187,16 +182,16 @@ TEST_F(RequestBodyTest, ProxyBodyCarriesScriptTextInTheMacEncoding)
 TEST_F(RequestBodyTest, GoldenProxyBodyInShiftJis)
 {
     Globals::UserCharset = u"Japanese"_s;
-    Globals::ConversationArray = {userEntry(u"\u30bd\u3067\u3059\u304b\uff1f"_s),
-                                  answerEntry(u"\u306f\u3044\u3002"_s)};
-    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()), u"body-proxy-japanese.bin"_s);
+    Globals::ConversationArray = {userEntry(u"\u30bd\u3067\u3059\u304b\uff1f"_s), answerEntry(u"\u306f\u3044\u3002"_s)};
+    expectMatchesGolden(chat::requestBody(chat::Peer::Proxy, Globals::EffectiveChatModel()),
+                        u"body-proxy-japanese.bin"_s);
 }
 
 // The prompt Send prepared goes in as the one user message only when no entry of the list is sent.
 TEST_F(RequestBodyTest, FallbackMessageOnlyWhenNothingElseIsSent)
 {
     Globals::ChatPrompt = u"Testing \\\"escaped\\\""_s;
-    const QString start = 
+    const QString start =
         uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":"You are a helpful assistant."})"_s;
     const QString fallback = uR"(,{"role":"user","content":"Testing \"escaped\""})"_s;
     const QString end = uR"(],"temperature":0.2})"_s;
@@ -212,9 +207,8 @@ TEST_F(RequestBodyTest, FallbackMessageOnlyWhenNothingElseIsSent)
     EXPECT_EQ(Globals::BuildChatMessagesJSON(), start + end);
 
     Globals::InitialPrompt.clear();
-    EXPECT_EQ(
-        Globals::BuildChatMessagesJSON(),
-        uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":""}],"temperature":0.2})"_s);
+    EXPECT_EQ(Globals::BuildChatMessagesJSON(),
+              uR"({"model":"gpt-5.6-luna","messages":[{"role":"system","content":""}],"temperature":0.2})"_s);
 }
 
 // The model id is escaped like any string, and the temperature is always a JSON number.
@@ -250,8 +244,7 @@ TEST_F(RequestBodyTest, ModelAndTemperatureStayValidJson)
 // While the debug-tools window is open, building a body shows the messages sent and their roles.
 TEST_F(RequestBodyTest, DebugWindowShowsTheRoleTrace)
 {
-    Globals::ConversationArray = {userEntry(u"a"_s), answerEntry(u"b"_s),
-                                  u"Morbo:    \rc\r\r"_s, userEntry(u"d"_s)};
+    Globals::ConversationArray = {userEntry(u"a"_s), answerEntry(u"b"_s), u"Morbo:    \rc\r\r"_s, userEntry(u"d"_s)};
     Globals::BuildChatMessagesJSON();
     EXPECT_EQ(DebugTools::existing(), nullptr);
 

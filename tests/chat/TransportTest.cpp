@@ -53,23 +53,48 @@ TEST_F(TransportTest, HeaderSets)
     };
     const QString lunaHead = u"AI-Model: gpt-5.6-luna\n"_s + fixed;
     const Case cases[] = {
-        {"maker's proxy", u"False"_s, {}, u"gpt-5.6-luna"_s, u"Western"_s, {},
+        {"maker's proxy",
+         u"False"_s,
+         {},
+         u"gpt-5.6-luna"_s,
+         u"Western"_s,
+         {},
          lunaHead + u"API-Key: \nURL-Encoded: false\nTokens: 1024\n"_s + prompt +
              u"Standard-POST: False\nText-Encoding: mac_roman\n"_s + makerOnly},
-        {"short proxy setting: no maker-only headers; custom model: temperature", u"False"_s, u"abc"_s,
-         u"my-model"_s, u"Japanese"_s, u"sk-1"_s,
+        {"short proxy setting: no maker-only headers; custom model: temperature", u"False"_s, u"abc"_s, u"my-model"_s,
+         u"Japanese"_s, u"sk-1"_s,
          u"AI-Model: my-model\n"_s + fixed + u"API-Key: sk-1\nURL-Encoded: false\nTokens: 1024\n"_s + prompt +
              u"Standard-POST: False\nText-Encoding: mac_japanese\nTemperature: 0.7\n"_s},
-        {"own address, Greek", u"False"_s, u"http://my.server/chat"_s, u"gpt-5"_s, u"greek"_s, {},
+        {"own address, Greek",
+         u"False"_s,
+         u"http://my.server/chat"_s,
+         u"gpt-5"_s,
+         u"greek"_s,
+         {},
          u"AI-Model: gpt-5\n"_s + fixed + u"API-Key: \nURL-Encoded: false\nTokens: 1024\n"_s + prompt +
              u"Standard-POST: False\nText-Encoding: mac_greek\n"_s},
-        {"empty charset", u"False"_s, u"abc"_s, u"gpt-5"_s, {}, {},
+        {"empty charset",
+         u"False"_s,
+         u"abc"_s,
+         u"gpt-5"_s,
+         {},
+         {},
          u"AI-Model: gpt-5\n"_s + fixed + u"API-Key: \nURL-Encoded: false\nTokens: 1024\n"_s + prompt +
              u"Standard-POST: False\nText-Encoding: mac_roman\n"_s},
-        {"unknown charset: no Text-Encoding", u"False"_s, u"abc"_s, u"gpt-5"_s, u"Klingon"_s, {},
+        {"unknown charset: no Text-Encoding",
+         u"False"_s,
+         u"abc"_s,
+         u"gpt-5"_s,
+         u"Klingon"_s,
+         {},
          u"AI-Model: gpt-5\n"_s + fixed + u"API-Key: \nURL-Encoded: false\nTokens: 1024\n"_s + prompt +
              u"Standard-POST: False\n"_s},
-        {"standard POST, lower case, no key", u"true"_s, {}, u"gpt-5"_s, u"Western"_s, {},
+        {"standard POST, lower case, no key",
+         u"true"_s,
+         {},
+         u"gpt-5"_s,
+         u"Western"_s,
+         {},
          u"Authorization: Bearer \n"_s + fixed + prompt + u"Standard-POST: true\n"_s},
         {"standard POST with a key", u"TRUE"_s, u"https://api.example/v1/chat/completions"_s, u"my-model"_s,
          u"Japanese"_s, u"sk-live"_s,
@@ -169,9 +194,9 @@ TEST_F(TransportTest, ChatThroughTheProxyInEveryCharset)
         Globals::ConversationHistory.clear();
         Globals::ConversationArray.clear();
         Globals::UserCharset = c.charset;
-        const QString body = runPythonText(
-            u"import sys; print(sys.argv[1].replace('\\n', '<br>').encode(sys.argv[2]).hex())"_s,
-            {c.answer, QString::fromLatin1(c.codec)});
+        const QString body =
+            runPythonText(u"import sys; print(sys.argv[1].replace('\\n', '<br>').encode(sys.argv[2]).hex())"_s,
+                          {c.answer, QString::fromLatin1(c.codec)});
         fake.enqueue(PROXY_PATH, {.headers = {{"X-Orvane-Model", "gpt-5.6-luna"}, {"X-Orvane-Input-Tokens", "12"}},
                                   .body = QByteArray::fromHex(body.toLatin1())});
 
@@ -281,7 +306,7 @@ for m in doc['messages']:
     assert m['role'] in ('system', 'user', 'assistant') and isinstance(m['content'], str), m
 print(json.dumps([doc['model'], doc['messages'][-1]['role'], doc['messages'][-1]['content']]))
 )"_s,
-                                             {QString::fromLatin1(request.body.toHex())});
+                                          {QString::fromLatin1(request.body.toHex())});
     EXPECT_EQ(checked, uR"(["local-model", "user", "\u65e5\u672c\u8a9e\u3067 \"\u7b54\u3048\u3066\"\n\tplease"])"_s);
     EXPECT_TRUE(Globals::ConversationHistory.endsWith(u"ChatGPT:    \r日本 \"yes\" \U0001F600\r\r"_s))
         << Globals::ConversationHistory.toStdString();

@@ -28,7 +28,7 @@ const QList<Exchange> WESTERN_CHAT = {
 
 const QList<Exchange> JAPANESE_CHAT = {
     {"You:", u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                            "\u4e16\u754c"_s},
+             "\u4e16\u754c"_s},
     {"Assistant:", u"\u306f\u3044\u3002<br>\u5143\u6c17\u3067\u3059"_s},
     {"You:", u"\u3042\u308a\u304c\u3068\u3046 \u00e9"_s},
     {"Assistant:", u"\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066"_s},
@@ -55,23 +55,22 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         QList<Exchange> chat;
         const char* golden;
         QString preview;
-        QString readBack;  // the transcript, with what the encoding can't hold as "?"
+        QString readBack; // the transcript, with what the encoding can't hold as "?"
     };
     const Case cases[] = {
-        {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden",
-         u"Caf\u00e9? Ceci est un"_s,
+        {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden", u"Caf\u00e9? Ceci est un"_s,
          u"You:    \rCaf\u00e9? Ceci est un essai\u2026 ? ok ?\r\r"
-                        "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
-                        "You:    \rDeux lignes\rpour finir\r\r"
-                        "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s},
+         "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
+         "You:    \rDeux lignes\rpour finir\r\r"
+         "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s},
         {"japanese", "Japanese", JAPANESE_CHAT, "two-exchanges-japanese.golden",
          u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                        "\u4e16\u754c"_s,
+         "\u4e16\u754c"_s,
          u"You:    \r\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
-                        "\u4e16\u754c\r\r"
-                        "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
-                        "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
-                        "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s},
+         "\u4e16\u754c\r\r"
+         "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
+         "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
+         "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,8 +200,8 @@ TEST_F(ConversationFilesTest, ConversationsArePrivate)
     addEntry(u"You:"_s, u"hello there"_s);
     const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto owner = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    for (const QString& path : {conversations::appDataFolder(), conversations::conversationsFolder(),
-                                conversations::previewsFolder()}) {
+    for (const QString& path :
+         {conversations::appDataFolder(), conversations::conversationsFolder(), conversations::previewsFolder()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(QFileInfo(path).permissions() & ~owner, folder);
     }
@@ -265,7 +264,8 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         {"read-only folder", "Permission denied",
          [] {
              QDir().mkpath(conversations::conversationsFolder());
-             QFile::setPermissions(conversations::conversationsFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             QFile::setPermissions(conversations::conversationsFolder(),
+                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
          },
          [] {
              QFile::setPermissions(conversations::conversationsFolder(),

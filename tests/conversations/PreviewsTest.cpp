@@ -40,7 +40,8 @@ TEST(PreviewTextTest, FirstFiveWords)
     } cases[] = {
         {"label and one word", "You:    \rhello\r\r", "You: \rhello\r\r"},
         {"more than four words", "You:    \rone two   three four five six\r\r", "You: \rone two three four"},
-        {"line end inside the first words", "You:    \rone\rtwo three four five six", "You: \rone\rtwo three four five"},
+        {"line end inside the first words", "You:    \rone\rtwo three four five six",
+         "You: \rone\rtwo three four five"},
         {"LF stays too", "a\nb c", "a\nb c"},
         {"leading and trailing blanks", "   a  b   ", "a b"},
         {"blanks only", "     ", ""},
@@ -85,8 +86,8 @@ TEST_F(PreviewsTest, BuildsOnceThenReadsTheEntry)
     EXPECT_EQ(Globals::GetConversationPreview(startName()), u"one two three four"_s);
 
     // An entry, once there, is what counts, in any of the line-end styles.
-    for (const QByteArray& stored : {QByteArray("x\rstored words\n"), QByteArray("x\r\nstored words\r\n"),
-                                     QByteArray("x\nstored words")}) {
+    for (const QByteArray& stored :
+         {QByteArray("x\rstored words\n"), QByteArray("x\r\nstored words\r\n"), QByteArray("x\nstored words")}) {
         writePreview(startName(), stored);
         EXPECT_EQ(Globals::GetConversationPreview(startName()), u"stored words"_s);
     }
@@ -97,14 +98,14 @@ TEST_F(PreviewsTest, BuildsOnceThenReadsTheEntry)
 TEST_F(PreviewsTest, PreviewBytesFollowTheCharset)
 {
     Globals::UserCharset = u"Western"_s;
-    writeConversation(u"w"_s, "You:    \rCaf\x8e cr\x8f" "me\r\r");
+    writeConversation(u"w"_s, "You:    \rCaf\x8e cr\x8f"
+                              "me\r\r");
     EXPECT_EQ(Globals::GetConversationPreview(u"w"_s), u"Caf\u00e9 cr\u00e8me"_s);
 
     Globals::UserCharset = u"japanese"_s;
-    const QByteArray word = QByteArray(490, 'a') + QByteArray("\x93\xfa\x96\x7b");  // 日 spans bytes 500 and 501
+    const QByteArray word = QByteArray(490, 'a') + QByteArray("\x93\xfa\x96\x7b"); // 日 spans bytes 500 and 501
     writeConversation(u"j"_s, "You:    \r" + word);
-    EXPECT_EQ(Globals::GetConversationPreview(u"j"_s),
-              QString(490, QChar(u'a')) + QChar(0xfffd));
+    EXPECT_EQ(Globals::GetConversationPreview(u"j"_s), QString(490, QChar(u'a')) + QChar(0xfffd));
     EXPECT_EQ(readFile(previewPath(u"j"_s)), "You: \r" + word.left(491) + "\n");
 }
 
@@ -113,8 +114,7 @@ TEST_F(PreviewsTest, NothingToPreview)
 {
     writeConversation(u"empty"_s, "");
     writeConversation(u"blank"_s, QByteArray(600, ' ') + "late words");
-    for (const QString& name : {u"empty"_s, u"blank"_s, u"missing"_s,
-                                u".."_s, u"../blank"_s}) {
+    for (const QString& name : {u"empty"_s, u"blank"_s, u"missing"_s, u".."_s, u"../blank"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(Globals::GetConversationPreview(name), QString());
     }

@@ -140,8 +140,7 @@ TEST_F(ImageWindowTest, SaveImage)
 
     dialogs.answers = {QString()};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
-              (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
     EXPECT_TRUE(messages.isEmpty());
 
     ASSERT_TRUE(QFile::remove(files().latest()));

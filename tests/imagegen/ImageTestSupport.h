@@ -19,7 +19,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-
 // A PNG of one colour; quality 100 leaves it uncompressed, 0 packs it tightest.
 inline QByteArray pngOf(QSize size, QColor colour, int quality = 100)
 {
@@ -67,4 +66,3 @@ protected:
     const QByteArray red = pngOf({64, 32}, Qt::red);
     const QByteArray blue = pngOf({32, 32}, Qt::blue);
 };
-

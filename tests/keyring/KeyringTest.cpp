@@ -17,8 +17,8 @@ bool s_busUsed = false;
 QString lookUpWithSecretTool()
 {
     QProcess tool;
-    tool.start(u"secret-tool"_s, {u"lookup"_s, u"server"_s, u"Orvane"_s, u"user"_s, u"apiKey"_s, u"type"_s,
-                                  u"plaintext"_s});
+    tool.start(u"secret-tool"_s,
+               {u"lookup"_s, u"server"_s, u"Orvane"_s, u"user"_s, u"apiKey"_s, u"type"_s, u"plaintext"_s});
     if (!tool.waitForFinished(ProgramDeadlineMs))
         return u"<secret-tool did not finish>"_s;
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
@@ -98,8 +98,9 @@ TEST_F(NoSecretServiceTest, KeyIsNeverWrittenAnywhere)
     start();
     saveWithKey(u"sk-nowhere"_s);
     EXPECT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
-    EXPECT_EQ(takeMessages(), QStringList{u"The API key could not be saved in the system keyring. It will be used until "
-                                    "Orvane quits."_s});
+    EXPECT_EQ(takeMessages(),
+              QStringList{u"The API key could not be saved in the system keyring. It will be used until "
+                          "Orvane quits."_s});
     EXPECT_EQ(Globals::APIKey, u"sk-nowhere"_s);
     EXPECT_EQ(fileKey(), QString());
     EXPECT_TRUE(nowhereOnDisk(u"sk-nowhere"_s));

@@ -100,5 +100,6 @@ TEST_F(ConfigExamplesTest, UnusableValuesAreReportedByTheirLine)
     EXPECT_EQ(a.serverDate, ServiceEndpoints::defaults().serverDate);
     const QStringList boxes = takeMessages();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"line 2: \"http://proxy.example.test chat proxy\" is not an http or https address"_s));
+    EXPECT_TRUE(
+        boxes[0].contains(u"line 2: \"http://proxy.example.test chat proxy\" is not an http or https address"_s));
 }

@@ -37,7 +37,10 @@ struct Client {
     QByteArray reply;
 };
 
-QByteArray post(qsizetype length) { return "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n"; }
+QByteArray post(qsizetype length)
+{
+    return "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
 
 class HttpServerTest : public OrvaneTest {
 protected:

@@ -25,7 +25,10 @@ TEST(JsonTest, ReadsStringsWithEveryEscape)
         {"lone high surrogate", R"("a\ud83db")", u"a\ufffdb"_s},
         {"lone low surrogate", R"("\ude00")", u"\ufffd"_s},
         {"raw UTF-8", "\"caf\xc3\xa9\"", u"caf\u00e9"_s},
-        {"raw control character", "\"a\x01" "b\"", u"a\u0001b"_s},
+        {"raw control character",
+         "\"a\x01"
+         "b\"",
+         u"a\u0001b"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,9 +51,10 @@ TEST(JsonTest, ReadsMessageTextsInTheScriptEncoding)
         const QByteArray b = TextEncoding::encode(QString(ch), Encoding::ShiftJis);
         escaped += ch == u'"' ? "\\\"" : ch == u'\n' ? "\\n" : b;
     }
-    const QByteArray body = "{\"model\":\"gpt-5.6-luna\",\"messages\":[{\"role\":\"system\",\"content\":\"\xe6\x97\xa5\"},"
-                            "{\"role\":\"user\",\"content\":\"" +
-                            escaped + "\"}],\"temperature\":0.2}";
+    const QByteArray body =
+        "{\"model\":\"gpt-5.6-luna\",\"messages\":[{\"role\":\"system\",\"content\":\"\xe6\x97\xa5\"},"
+        "{\"role\":\"user\",\"content\":\"" +
+        escaped + "\"}],\"temperature\":0.2}";
     QString error;
     const auto v = localservice::json::parse(body, &error, Encoding::ShiftJis);
     ASSERT_TRUE(v) << error.toStdString();
@@ -65,8 +69,20 @@ TEST(JsonTest, ReadsMessageTextsInTheScriptEncoding)
 TEST(JsonTest, RefusesBrokenDocuments)
 {
     const QByteArray cases[] = {
-        "", "{", "{\"a\":}", "{\"a\":1,}", "[1 2]", "\"open", "\"\\x\"", "\"\\u12\"", "01", "1.", "-", "tru",
-        "{\"a\":1} x", QByteArray(100000, '['),
+        "",
+        "{",
+        "{\"a\":}",
+        "{\"a\":1,}",
+        "[1 2]",
+        "\"open",
+        "\"\\x\"",
+        "\"\\u12\"",
+        "01",
+        "1.",
+        "-",
+        "tru",
+        "{\"a\":1} x",
+        QByteArray(100000, '['),
         "{" + QByteArray("\"m\":0,").repeated(10000) + "\"m\":0}", // one member more than an object may hold
     };
     for (const auto& json : cases) {
@@ -89,9 +105,9 @@ TEST(JsonTest, QuotedTextReadsBackInPython)
     file.close();
     const QString expected = QString::fromLatin1(text.toUtf8().toHex());
     EXPECT_EQ(runPythonText(u"import json,sys\n"
-                        u"s=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
-                        u"print(s.encode('utf-8').hex())"_s,
-                        {file.fileName()}),
+                            u"s=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
+                            u"print(s.encode('utf-8').hex())"_s,
+                            {file.fileName()}),
               expected);
 }
 
@@ -104,8 +120,16 @@ TEST(JsonTest, IntegersOutOfRangeAreTheFallback)
         qint64 value;
     };
     const Case cases[] = {
-        {"42", 42}, {"-7", -7}, {"1.9", 1}, {"1e3", 1000}, {"9007199254740992", 9007199254740992},
-        {"1e300", 0}, {"-1e300", 0}, {"9223372036854775808", 0}, {"1e400", 0}, {"\"12\"", 0},
+        {"42", 42},
+        {"-7", -7},
+        {"1.9", 1},
+        {"1e3", 1000},
+        {"9007199254740992", 9007199254740992},
+        {"1e300", 0},
+        {"-1e300", 0},
+        {"9223372036854775808", 0},
+        {"1e400", 0},
+        {"\"12\"", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -107,8 +107,9 @@ QByteArray programBody(const QString& system, const QList<std::pair<QString, QSt
     QByteArray body = "{\"model\":\"gpt-5.6-luna\",\"messages\":[{\"role\":\"system\",\"content\":\"" +
                       escape(system).toUtf8() + "\"}";
     for (const auto& [role, text] : messages) {
-        const QByteArray bytes = messageEncoding == Encoding::Utf8 ? escape(text).toUtf8()
-                                                                   : TextEncoding::encode(escape(text), messageEncoding);
+        const QByteArray bytes = messageEncoding == Encoding::Utf8
+                                     ? escape(text).toUtf8()
+                                     : TextEncoding::encode(escape(text), messageEncoding);
         body += ",{\"role\":\"" + role.toUtf8() + "\",\"content\":\"" + bytes + "\"}";
     }
     return body + "],\"temperature\":0.2}";
@@ -194,10 +195,14 @@ TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
         QString answer;
     };
     const Case cases[] = {
-        {"mac_roman", "mac_roman", Encoding::Utf8, u"Caf\u00e9 \"quoted\" \\ path"_s, u"Cr\u00e8me br\u00fbl\u00e9e\n\u2014 ok"_s},
-        {"mac_japanese", "shift_jis", Encoding::ShiftJis, u"\u30bd\u8868\u80fd\u306f\uff1f"_s, u"\u65e5\u672c\u8a9e\u3067\u3059\u3002\n\u30bd\u30d5\u30c8"_s},
-        {"mac_cyrillic", "mac_cyrillic", Encoding::MacCyrillic, u"\u041f\u0440\u0438\u0432\u0435\u0442"_s, u"\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\r\n\u043c\u0438\u0440"_s},
-        {"mac_centeuro", "mac_latin2", Encoding::MacCentralEurope, u"\u010cau \u017eivjo"_s, u"Dobr\u00fd den\n\u0161\u010d\u0165"_s},
+        {"mac_roman", "mac_roman", Encoding::Utf8, u"Caf\u00e9 \"quoted\" \\ path"_s,
+         u"Cr\u00e8me br\u00fbl\u00e9e\n\u2014 ok"_s},
+        {"mac_japanese", "shift_jis", Encoding::ShiftJis, u"\u30bd\u8868\u80fd\u306f\uff1f"_s,
+         u"\u65e5\u672c\u8a9e\u3067\u3059\u3002\n\u30bd\u30d5\u30c8"_s},
+        {"mac_cyrillic", "mac_cyrillic", Encoding::MacCyrillic, u"\u041f\u0440\u0438\u0432\u0435\u0442"_s,
+         u"\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\r\n\u043c\u0438\u0440"_s},
+        {"mac_centeuro", "mac_latin2", Encoding::MacCentralEurope, u"\u010cau \u017eivjo"_s,
+         u"Dobr\u00fd den\n\u0161\u010d\u0165"_s},
     };
     ScopedTrustedTestCa trust;
     FakeServer upstream(FakeServer::Mode::Tls);
@@ -213,12 +218,16 @@ TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
                                       "{\"role\":\"assistant\",\"content\":" +
                                       localservice::json::quote(c.answer) +
                                       "}}],\"usage\":{\"prompt_tokens\":120,\"completion_tokens\":80}}";
-        upstream.enqueue("/v1/chat/completions", {.headers = {{"Content-Type", "application/json"}}, .body = answerJson});
+        upstream.enqueue("/v1/chat/completions",
+                         {.headers = {{"Content-Type", "application/json"}}, .body = answerJson});
         const Reply reply = standIn.post(
-            programBody(u"You are \"helpful\".\n"_s, {{u"user"_s, c.prompt}, {u"assistant"_s, c.answer}, {u"user"_s, c.prompt}},
-                        c.messageEncoding),
-            {{u"AI-Model"_s, "my-model"}, {u"API-Key"_s, ""}, {u"Tokens"_s, "1200"},
-             {u"Text-Encoding"_s, c.textEncoding}, {u"Temperature"_s, "0.7"}});
+            programBody(u"You are \"helpful\".\n"_s,
+                        {{u"user"_s, c.prompt}, {u"assistant"_s, c.answer}, {u"user"_s, c.prompt}}, c.messageEncoding),
+            {{u"AI-Model"_s, "my-model"},
+             {u"API-Key"_s, ""},
+             {u"Tokens"_s, "1200"},
+             {u"Text-Encoding"_s, c.textEncoding},
+             {u"Temperature"_s, "0.7"}});
         ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
 
         QString expectedText = c.answer;
@@ -227,8 +236,9 @@ TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
         ASSERT_TRUE(replyFile.open(QIODevice::WriteOnly));
         replyFile.write(reply.body);
         replyFile.close();
-        EXPECT_EQ(runPythonText(u"import sys\nprint(open(sys.argv[1],'rb').read().decode(sys.argv[2]).encode('utf-8').hex())"_s,
-                            {replyFile.fileName(), QString::fromLatin1(c.pythonCodec)}),
+        EXPECT_EQ(runPythonText(
+                      u"import sys\nprint(open(sys.argv[1],'rb').read().decode(sys.argv[2]).encode('utf-8').hex())"_s,
+                      {replyFile.fileName(), QString::fromLatin1(c.pythonCodec)}),
                   QString::fromLatin1(expectedText.toUtf8().toHex()));
         EXPECT_EQ(reply.headers.value("X-Orvane-Model"), "served-model");
         EXPECT_EQ(reply.headers.value("X-Orvane-Input-Tokens"), "120");
@@ -246,14 +256,15 @@ TEST_F(StandInServiceTest, ForwardsChatsAndAnswersInTheMacEncoding)
         bodyFile.close();
         const QString hex = QString::fromLatin1(
             (u"You are \"helpful\".\n"_s + u'|' + c.prompt + u'|' + c.answer + u'|' + c.prompt).toUtf8().toHex());
-        EXPECT_EQ(runPythonText(u"import json,sys\n"
-                            u"d=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
-                            u"assert sorted(d)==['max_tokens','messages','model','temperature'], d\n"
-                            u"assert d['model']=='my-model' and d['temperature']==0.7 and d['max_tokens']==1200, d\n"
-                            u"assert [m['role'] for m in d['messages']]==['system','user','assistant','user'], d\n"
-                            u"print('|'.join(m['content'] for m in d['messages']).encode('utf-8').hex())"_s,
-                            {bodyFile.fileName()}),
-                  hex);
+        EXPECT_EQ(
+            runPythonText(u"import json,sys\n"
+                          u"d=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'))\n"
+                          u"assert sorted(d)==['max_tokens','messages','model','temperature'], d\n"
+                          u"assert d['model']=='my-model' and d['temperature']==0.7 and d['max_tokens']==1200, d\n"
+                          u"assert [m['role'] for m in d['messages']]==['system','user','assistant','user'], d\n"
+                          u"print('|'.join(m['content'] for m in d['messages']).encode('utf-8').hex())"_s,
+                          {bodyFile.fileName()}),
+            hex);
     }
     for (const QString& line : standIn.log)
         EXPECT_FALSE(line.contains(u"sk-file-key"_s)) << line.toStdString();
@@ -270,18 +281,22 @@ TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
     settings.upstreamModel = u"local-model"_s;
     settings.upstreamTokenField = u"max_completion_tokens"_s;
     StandIn standIn(settings);
-    upstream.enqueue("/v1/chat/completions",
-                     {.body = R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})"});
-    const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
-                                     {{u"AI-Model"_s, "gpt-5.6-luna"}, {u"API-Key"_s, "sk-users-own"}, {u"Tokens"_s, "50"}});
+    upstream.enqueue(
+        "/v1/chat/completions",
+        {.body =
+             R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})"});
+    const Reply reply =
+        standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                     {{u"AI-Model"_s, "gpt-5.6-luna"}, {u"API-Key"_s, "sk-users-own"}, {u"Tokens"_s, "50"}});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "ok");
     EXPECT_EQ(reply.headers.value("X-Orvane-Model"), "local-model");
     EXPECT_EQ(reply.headers.value("X-Orvane-Shared-Key"), "0");
     ASSERT_TRUE(upstream.waitForRequests(1));
     EXPECT_EQ(upstream.requests()[0].header("Authorization"), "Bearer sk-users-own");
-    EXPECT_EQ(upstream.requests()[0].body,
-              R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],"max_completion_tokens":50})");
+    EXPECT_EQ(
+        upstream.requests()[0].body,
+        R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],"max_completion_tokens":50})");
     for (const QString& line : standIn.log)
         EXPECT_FALSE(line.contains(u"sk-"_s)) << line.toStdString();
 }
@@ -302,12 +317,17 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
         QByteArray body;
     };
     const Case cases[] = {
-        {"error document", upstream.url(u"/v1/chat/completions"_s),
-         {.status = 401, .body = R"({"error":{"message":"Incorrect API key provided.","type":"auth"}})"}, 401,
+        {"error document",
+         upstream.url(u"/v1/chat/completions"_s),
+         {.status = 401, .body = R"({"error":{"message":"Incorrect API key provided.","type":"auth"}})"},
+         401,
          "Incorrect API key provided."},
         {"overloaded", upstream.url(u"/v1/chat/completions"_s), {.status = 429, .body = "slow down"}, 429, "slow down"},
-        {"answer without text", upstream.url(u"/v1/chat/completions"_s),
-         {.body = R"({"choices":[{"message":{"content":null}}]})"}, 502, ""},
+        {"answer without text",
+         upstream.url(u"/v1/chat/completions"_s),
+         {.body = R"({"choices":[{"message":{"content":null}}]})"},
+         502,
+         ""},
         {"unreachable", goneUrl, {}, 502, ""},
         {"silent", upstream.url(u"/v1/chat/completions"_s), {.hold = true}, 504, ""},
     };
@@ -321,8 +341,8 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
             standIn.service.setUpstreamTimeout(200ms);
         if (c.url != goneUrl)
             upstream.enqueue("/v1/chat/completions", c.reply);
-        const Reply reply =
-            standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8), {{u"Text-Encoding"_s, "mac_roman"}});
+        const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                                         {{u"Text-Encoding"_s, "mac_roman"}});
         EXPECT_EQ(reply.status, c.status);
         if (!c.body.isEmpty())
             EXPECT_EQ(reply.body, c.body);
@@ -420,9 +440,9 @@ TEST_F(StandInServiceTest, RefusesRequestsThatDoNotComeFromOrvane)
         SCOPED_TRACE(c.name);
         upstream.clearRequests();
         const bool post = c.head.startsWith("POST");
-        const QByteArray reply =
-            exchange(standIn.server.serverPort(),
-                     c.head + (post ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body : "\r\n"));
+        const QByteArray reply = exchange(
+            standIn.server.serverPort(),
+            c.head + (post ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body : "\r\n"));
         EXPECT_EQ(statusOf(reply), c.status) << reply.toStdString();
         EXPECT_EQ(upstream.requests().size(), c.status == 200 && post ? 1 : 0);
     }
@@ -459,11 +479,10 @@ TEST_F(StandInServiceTest, DrawsImagesWithoutAnImagesService)
     EXPECT_EQ(QImage::fromData(fox, "PNG").size(), QSize(128, 128));
     EXPECT_EQ(image(R"({"prompt": "a red fox", "n": 1, "size": "128x128"})"), fox);
     EXPECT_NE(image(R"({"prompt": "a blue fox", "n": 1, "size": "128x128"})"), fox);
-    EXPECT_EQ(QImage::fromData(image(R"j({"prompt": "x", "n": 1, "size": "1024x1024 (API key required)"})j"), "PNG")
-                  .size(),
-              QSize(256, 256));
-    EXPECT_EQ(QImage::fromData(image(R"({"prompt": "x", "n": 1, "size": "5000x1"})"), "PNG").size(),
-              QSize(1024, 16));
+    EXPECT_EQ(
+        QImage::fromData(image(R"j({"prompt": "x", "n": 1, "size": "1024x1024 (API key required)"})j"), "PNG").size(),
+        QSize(256, 256));
+    EXPECT_EQ(QImage::fromData(image(R"({"prompt": "x", "n": 1, "size": "5000x1"})"), "PNG").size(), QSize(1024, 16));
 
     EXPECT_EQ(standIn.post(R"({"n": 1})", {}, u"/orvane/image-proxy/"_s).status, 400);
     const TimedGetResult test = standIn.get(u"/orvane/image-test/"_s);

@@ -49,7 +49,10 @@ struct EventLog {
             return; // any number of pieces reads as one
         events.append(event);
     }
-    bool waitDone() { return waitUntil([this] { return done; }); }
+    bool waitDone()
+    {
+        return waitUntil([this] { return done; });
+    }
 
     QStringList events;
     HttpHeaderList headers;
@@ -298,7 +301,12 @@ TEST_F(HttpRequestSocketTest, HeaderValuesAreCleaned)
         {"tab kept", "a\tb", "a\tb"},
         {"line break", "a\r\nInjected: 1", "aInjected: 1"},
         {"lone LF and CR", "a\nb\rc", "abc"},
-        {"NUL, bell, escape, DEL", QByteArray("a\0b\x07" "c\x1b" "d\x7f", 8), "abcd"},
+        {"NUL, bell, escape, DEL",
+         QByteArray("a\0b\x07"
+                    "c\x1b"
+                    "d\x7f",
+                    8),
+         "abcd"},
         {"Mac Roman and UTF-8 bytes kept", "caf\x8e \xc3\xa9", "caf\x8e \xc3\xa9"},
         {"Shift JIS kept", "\x83\x5c\x95\x5c", "\x83\x5c\x95\x5c"},
     };
@@ -451,7 +459,6 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         EXPECT_EQ(result->isComplete(), c.errorCode == 0);
         EXPECT_TRUE(log.events.isEmpty());
     }
-
 }
 
 // Against a hostile server, both kinds of request end in their own error within the limits: a body over

@@ -10,25 +10,24 @@ class ServiceEndpointsTest : public OrvaneTest {};
 
 QStringList listed(const ServiceEndpoints::Addresses& a)
 {
-    return {a.chatProxy, a.imageProxy, a.imageTest, a.usageAlert, a.serverDate,
-            a.httpsProbe, a.noticeFile, a.remoteTokenFile};
+    return {a.chatProxy,  a.imageProxy, a.imageTest,  a.usageAlert,
+            a.serverDate, a.httpsProbe, a.noticeFile, a.remoteTokenFile};
 }
 } // namespace
 
 // Without a settings file every address points at the local service, with the paths the program expects.
 TEST_F(ServiceEndpointsTest, DefaultsPointAtTheLocalService)
 {
-    EXPECT_EQ(listed(ServiceEndpoints::current()),
-              (QStringList{
-                  u"http://127.0.0.1:47880/orvane/openai-proxy/"_s,
-                  u"http://127.0.0.1:47880/orvane/image-proxy/"_s,
-                  u"http://127.0.0.1:47880/orvane/image-test/"_s,
-                  u"http://127.0.0.1:47880/orvane/usage-alert/"_s,
-                  u"http://127.0.0.1:47880/date/"_s,
-                  u"https://127.0.0.1:47880/https/"_s,
-                  u"http://127.0.0.1:47880/updates/orvane-remote.txt"_s,
-                  u"http://127.0.0.1:47880/remote/0001.txt"_s,
-              }));
+    EXPECT_EQ(listed(ServiceEndpoints::current()), (QStringList{
+                                                       u"http://127.0.0.1:47880/orvane/openai-proxy/"_s,
+                                                       u"http://127.0.0.1:47880/orvane/image-proxy/"_s,
+                                                       u"http://127.0.0.1:47880/orvane/image-test/"_s,
+                                                       u"http://127.0.0.1:47880/orvane/usage-alert/"_s,
+                                                       u"http://127.0.0.1:47880/date/"_s,
+                                                       u"https://127.0.0.1:47880/https/"_s,
+                                                       u"http://127.0.0.1:47880/updates/orvane-remote.txt"_s,
+                                                       u"http://127.0.0.1:47880/remote/0001.txt"_s,
+                                                   }));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -67,9 +66,11 @@ TEST_F(ServiceEndpointsTest, ScopedOverrideRestoresWhatItReplaced)
 {
     const QString before = ServiceEndpoints::chatProxy();
     {
-        ServiceEndpoints::ScopedOverride outer(ServiceEndpoints::forHosts(u"http://127.0.0.1:1"_s, u"http://127.0.0.1:2"_s));
+        ServiceEndpoints::ScopedOverride outer(
+            ServiceEndpoints::forHosts(u"http://127.0.0.1:1"_s, u"http://127.0.0.1:2"_s));
         {
-            ServiceEndpoints::ScopedOverride inner(ServiceEndpoints::forHosts(u"http://127.0.0.1:3"_s, u"http://127.0.0.1:4"_s));
+            ServiceEndpoints::ScopedOverride inner(
+                ServiceEndpoints::forHosts(u"http://127.0.0.1:3"_s, u"http://127.0.0.1:4"_s));
             EXPECT_EQ(ServiceEndpoints::noticeFile(), u"http://127.0.0.1:4/updates/orvane-remote.txt"_s);
         }
         EXPECT_EQ(ServiceEndpoints::chatProxy(), u"http://127.0.0.1:1/orvane/openai-proxy/"_s);

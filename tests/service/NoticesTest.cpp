@@ -15,8 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString LOCK_TEXT =
-    u"Sorry, this application has been disabled. See Brackwell's Website for more information."_s;
+const QString LOCK_TEXT = u"Sorry, this application has been disabled. See Brackwell's Website for more information."_s;
 
 class NoticesTest : public OrvaneTest {
 protected:

@@ -81,8 +81,8 @@ TEST_F(UpdateWindowsTest, DownloadOpensTheAddressTwiceAndCloses)
 TEST_F(UpdateWindowsTest, DownloadOpensOnlyWebAddresses)
 {
     RecordingOpener opener;
-    for (const QString& address : {u"javascript:alert(1)"_s, u"file:///etc/passwd"_s, u"smb://host/share"_s,
-                                  u""_s, u"http://"_s}) {
+    for (const QString& address :
+         {u"javascript:alert(1)"_s, u"file:///etc/passwd"_s, u"smb://host/share"_s, u""_s, u"http://"_s}) {
         SCOPED_TRACE(address.toStdString());
         Globals::AppUpdateURL = address;
         QPointer<UpdateWindow> window = &UpdateWindow::instance();

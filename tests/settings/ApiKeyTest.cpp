@@ -92,7 +92,12 @@ TEST_F(ApiKeyTest, SaveStoresReplacesOrRemovesTheKey)
         {"cleared key", "sk-old", FakeKeychain::Mode::Working, "", nullptr, {u"remove apiKey"_s}, {}},
         // A locked keyring reads as "no entry": the empty field must not cost the user the stored key.
         {"locked keyring, empty field", "sk-old", FakeKeychain::Mode::Locked, "", "sk-old", {}, {}},
-        {"no keyring, new key", nullptr, FakeKeychain::Mode::Unavailable, "sk-new", nullptr, {u"write apiKey"_s},
+        {"no keyring, new key",
+         nullptr,
+         FakeKeychain::Mode::Unavailable,
+         "sk-new",
+         nullptr,
+         {u"write apiKey"_s},
          {SAVE_FAILED}},
         // A save that left the field alone (the theme, say) keeps the key that comes after it.
         {"late answer, field left alone", "sk-old", FakeKeychain::Mode::Working, "", "sk-old", {}, {}, true, "sk-old"},

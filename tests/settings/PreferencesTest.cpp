@@ -24,13 +24,27 @@ TEST_F(SettingsTest, FirstStartCreatesTheFileWithItsDefaults)
     ASSERT_EQ(::stat(QFile::encodeName(prefsPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const QStringList expected{
-        u"CurrentProxyServer="_s,    u"CurrentUserEmail="_s,     u"CurrentAiModel=gpt-5.6-luna"_s,
-        u"UseEnterAsSend="_s,        u"UserPersonality=Default"_s, u"EnableSpeakResponse=False"_s,
-        u"MaxTokens=0"_s,            u"CurrentTheme=Default"_s,  u"TrimConversation=True"_s,
-        u"Temperature="_s,           u"ConversationFont=Default"_s, u"FontSize=10"_s,
-        u"APIKey="_s,                u"Language=English"_s,      u"UserHTTPSEndpoint="_s,
-        u"UserAIModel="_s,           u"UserDalleEndpoint="_s,    u"OverridePOST=False"_s,
-        u"UserCharset="_s,           u"CustomPrompt="_s,         u"ContextMaxTokens=4096"_s,
+        u"CurrentProxyServer="_s,
+        u"CurrentUserEmail="_s,
+        u"CurrentAiModel=gpt-5.6-luna"_s,
+        u"UseEnterAsSend="_s,
+        u"UserPersonality=Default"_s,
+        u"EnableSpeakResponse=False"_s,
+        u"MaxTokens=0"_s,
+        u"CurrentTheme=Default"_s,
+        u"TrimConversation=True"_s,
+        u"Temperature="_s,
+        u"ConversationFont=Default"_s,
+        u"FontSize=10"_s,
+        u"APIKey="_s,
+        u"Language=English"_s,
+        u"UserHTTPSEndpoint="_s,
+        u"UserAIModel="_s,
+        u"UserDalleEndpoint="_s,
+        u"OverridePOST=False"_s,
+        u"UserCharset="_s,
+        u"CustomPrompt="_s,
+        u"ContextMaxTokens=4096"_s,
     };
     EXPECT_EQ(settingsNow(), expected);
     EXPECT_TRUE(messages.isEmpty());
@@ -75,8 +89,7 @@ TEST_F(SettingsTest, ReaderAppliesEachKeysRule)
         {"no context limit, empty reply limit", "maxTokens\n\n", nothing, [] { EXPECT_EQ(ContextMaxTokens, 4096); }},
         {"context limit above the bound", "contextMaxTokens\n40000\n", nothing,
          [] { EXPECT_EQ(ContextMaxTokens, 32000); }},
-        {"context limit not a number", "contextMaxTokens\nlots\n", nothing,
-         [] { EXPECT_EQ(ContextMaxTokens, 4096); }},
+        {"context limit not a number", "contextMaxTokens\nlots\n", nothing, [] { EXPECT_EQ(ContextMaxTokens, 4096); }},
         // Saturated when read, then capped by the model at the first open.
         {"huge reply limit", "maxTokens\n99999999999\n", nothing, [] { EXPECT_EQ(MaxTokens, 8192); }},
         {"custom model with an endpoint", "aiModel\nChatGPT 5\nuserHttpsEndpoint\nhttps://x\nuserAiModel\nm2\n",

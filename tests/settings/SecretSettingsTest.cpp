@@ -85,8 +85,7 @@ TEST_F(SecretSettingsTest, SaveLeavesEverySettingAsItWas)
         std::function<void()> before;
     } cases[] = {
         {"right after start", [] {}},
-        {"after a Settings Cancel",
-         [this] { QTest::mouseClick(openSettings().preferencesCancel, Qt::LeftButton); }},
+        {"after a Settings Cancel", [this] { QTest::mouseClick(openSettings().preferencesCancel, Qt::LeftButton); }},
         {"after Ctrl+W in a token field",
          [this] {
              PreferencesWindow& w = openSettings();

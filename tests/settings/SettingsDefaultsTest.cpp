@@ -111,12 +111,20 @@ TEST_F(SettingsDefaultsTest, NormalisesSettingsAndFillsTheWindow)
          [](PreferencesWindow&) { EXPECT_TRUE(CurrentHiddenProxyServer.endsWith(u"/orvane/openai-proxy/"_s)); }},
         {"image proxy reset every time", [] { ProxyImageGeneration = u"http://elsewhere/"_s; },
          [](PreferencesWindow&) { EXPECT_TRUE(ProxyImageGeneration.endsWith(u"/orvane/image-proxy/"_s)); }},
-        {"reply limit set", [] { MaxTokens = 3000; ContextMaxTokens = 9000; },
+        {"reply limit set",
+         [] {
+             MaxTokens = 3000;
+             ContextMaxTokens = 9000;
+         },
          [](PreferencesWindow& w) {
              EXPECT_EQ(w.TokensValue->text(), u"3000"_s);
              EXPECT_EQ(w.ContextTokensValue->text(), u"9000"_s);
          }},
-        {"no reply limit", [] { MaxTokens = 0; ContextMaxTokens = 9000; },
+        {"no reply limit",
+         [] {
+             MaxTokens = 0;
+             ContextMaxTokens = 9000;
+         },
          [](PreferencesWindow& w) {
              EXPECT_EQ(MaxTokens, 4096); // the default of the selected model
              EXPECT_EQ(w.TokensValue->text(), u"4096"_s);

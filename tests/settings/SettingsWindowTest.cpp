@@ -89,7 +89,7 @@ TEST_F(SettingsWindowTest, NumericFieldsTakeOnlyTheirKeys)
         int key;
         Qt::KeyboardModifiers modifiers;
         const char* text;
-        bool passes;      // in every field
+        bool passes;       // in every field
         bool passesInTemp; // in the temperature field
     };
     const Key keys[] = {
@@ -214,8 +214,11 @@ TEST_F(SettingsWindowTest, PickingAModelSetsItsLimit)
     const struct {
         const char* model;
         qint32 limit;
-    } cases[] = {{"ChatGPT 5", 8192}, {"ChatGPT 5.6 Luna", 4096}, {"ChatGPT 5.1", 8192},
-                 {"ChatGPT 6 Luna", 4096}, {"ChatGPT 5.4 mini", 8192}};
+    } cases[] = {{"ChatGPT 5", 8192},
+                 {"ChatGPT 5.6 Luna", 4096},
+                 {"ChatGPT 5.1", 8192},
+                 {"ChatGPT 6 Luna", 4096},
+                 {"ChatGPT 5.4 mini", 8192}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         Globals::Temperature = u"0.3"_s;
@@ -243,8 +246,8 @@ TEST_F(SettingsWindowTest, SaveClampsAChangedTemperature)
         const char* setting;
         const char* stored;
     } cases[] = {
-        {"1.5", "0.2", "1.0"},  {"0.05", "0.2", "0.1"}, {"", "0.2", "0.1"},    {"0.7", "0.2", "0.7"},
-        {"1.5", "1.5", "1.5"},  {"0.5.5", "0.2", "0.5"}, {"00.5", "0.2", "0.5"}, {"5.", "0.2", "1.0"},
+        {"1.5", "0.2", "1.0"},   {"0.05", "0.2", "0.1"},  {"", "0.2", "0.1"},     {"0.7", "0.2", "0.7"},
+        {"1.5", "1.5", "1.5"},   {"0.5.5", "0.2", "0.5"}, {"00.5", "0.2", "0.5"}, {"5.", "0.2", "1.0"},
         {"1.00", "0.2", "1.00"}, {"...", "0.2", "0.1"},
     };
     started();
@@ -303,11 +306,13 @@ TEST_F(SettingsWindowTest, SaveStoresEverySettingForTheNextRun)
         const char* key;
         const char* value;
     } pairs[] = {
-        {"currentTheme", "Blue Steel"}, {"fontSize", "15"},          {"speakResponse", "True"},
-        {"enterAsSend", "False"},       {"language", "Slovenian"},   {"aiModel", "ChatGPT 5.1"},
-        {"initialPrompt", "Watto"},     {"trimConversation", "False"}, {"maxTokens", "3000"},
-        {"contextMaxTokens", "12000"},  {"temperature", "0.6"},      {"proxyServer", "http://my.proxy"},
-        {"overridePOST", "True"},       {"userDalleEndpoint", "https://images.example"},
+        {"currentTheme", "Blue Steel"},  {"fontSize", "15"},
+        {"speakResponse", "True"},       {"enterAsSend", "False"},
+        {"language", "Slovenian"},       {"aiModel", "ChatGPT 5.1"},
+        {"initialPrompt", "Watto"},      {"trimConversation", "False"},
+        {"maxTokens", "3000"},           {"contextMaxTokens", "12000"},
+        {"temperature", "0.6"},          {"proxyServer", "http://my.proxy"},
+        {"overridePOST", "True"},        {"userDalleEndpoint", "https://images.example"},
         {"userEmail", "me@example.org"}, {"apiKey", ""},
     };
     for (const auto& p : pairs)
@@ -432,10 +437,10 @@ TEST_F(SettingsWindowTest, CharsetWarnings)
         const char* picked;
         QString message;
     } cases[] = {
-        {"", "Japanese", japanese},           {"Western", "Japanese", japanese},
-        {"Japanese", "Japanese", {}},         {" japanese ", "Japanese", {}},
-        {"", "Cyrillic", cyrillic},           {"Japanese", "Central European", central},
-        {"", "Western", {}},                  {"Cyrillic", "Western", {}},
+        {"", "Japanese", japanese},   {"Western", "Japanese", japanese},
+        {"Japanese", "Japanese", {}}, {" japanese ", "Japanese", {}},
+        {"", "Cyrillic", cyrillic},   {"Japanese", "Central European", central},
+        {"", "Western", {}},          {"Cyrillic", "Western", {}},
     };
     started();
     PreferencesWindow& w = openSettings();

@@ -9,7 +9,7 @@ FakeServer::FakeServer(Mode mode)
     if (mode != Mode::Plain) {
         const auto& ca = TestCertificateAuthority::shared();
         EXPECT_TRUE(ca.isValid()) << ca.error().toStdString();
-        const TestCertificate& c = mode == Mode::UntrustedTls ? ca.untrusted()
+        const TestCertificate& c = mode == Mode::UntrustedTls   ? ca.untrusted()
                                    : mode == Mode::WrongHostTls ? ca.otherHost()
                                                                 : ca.server();
         setTls(c.certificate, c.key, mode == Mode::PlainAndTls ? Transport::PlainAndTls : Transport::Tls);

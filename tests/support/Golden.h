@@ -33,5 +33,6 @@ inline void expectMatchesGolden(const QByteArray& actual, const QString& name)
     QProcess diff;
     diff.start(u"diff"_s, {u"-u"_s, u"-a"_s, golden, actualPath});
     diff.waitForFinished();
-    ADD_FAILURE() << name.toStdString() << " differs from its golden file:\n" << diff.readAllStandardOutput().toStdString();
+    ADD_FAILURE() << name.toStdString() << " differs from its golden file:\n"
+                  << diff.readAllStandardOutput().toStdString();
 }

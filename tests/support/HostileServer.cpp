@@ -79,14 +79,15 @@ void HostileServer::play(Client& client)
     auto send = [this, &socket](const QByteArray& bytes) { m_sent += socket.write(bytes); };
     switch (m_script.act) {
     case Act::Body:
-        send(status + (m_script.announce ? "Content-Length: " + QByteArray::number(m_script.body.size()) + "\r\n"
-                                         : QByteArray()) +
+        send(status +
+             (m_script.announce ? "Content-Length: " + QByteArray::number(m_script.body.size()) + "\r\n"
+                                : QByteArray()) +
              "Connection: close\r\n\r\n" + m_script.body);
         socket.disconnectFromHost();
         return;
     case Act::EndlessBody:
-        send(status + (m_script.announce ? "Content-Length: " + QByteArray::number(m_script.bytes) + "\r\n"
-                                         : QByteArray()) +
+        send(status +
+             (m_script.announce ? "Content-Length: " + QByteArray::number(m_script.bytes) + "\r\n" : QByteArray()) +
              "Connection: close\r\n\r\n");
         client.remaining = m_script.bytes;
         return pump(client);

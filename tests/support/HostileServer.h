@@ -17,11 +17,11 @@
 class HostileServer : public QObject {
 public:
     enum class Act {
-        Body,         // the status with `body`, announced unless `announce` is false (then closed after it)
-        EndlessBody,  // the status and `bytes` of body ('x'), announced unless `announce` is false
-        HugeHeaders,  // a status line and then `bytes` of header lines, then a short body
-        Drip,         // a status line and headers announcing 64 KB, then one body byte every `intervalMs`
-        Silence,      // says nothing, keeps the connection open
+        Body,        // the status with `body`, announced unless `announce` is false (then closed after it)
+        EndlessBody, // the status and `bytes` of body ('x'), announced unless `announce` is false
+        HugeHeaders, // a status line and then `bytes` of header lines, then a short body
+        Drip,        // a status line and headers announcing 64 KB, then one body byte every `intervalMs`
+        Silence,     // says nothing, keeps the connection open
     };
     struct Script {
         Act act{Act::Body};

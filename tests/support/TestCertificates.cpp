@@ -17,9 +17,10 @@ bool run(const QString& folder, const QStringList& arguments, QString* error)
     openssl.setWorkingDirectory(folder);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(u"openssl"_s, arguments);
-    if (!openssl.waitForFinished(ProgramDeadlineMs) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        *error = u"openssl %1 failed: %2 %3"_s
-                     .arg(arguments.join(u' '), openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
+    if (!openssl.waitForFinished(ProgramDeadlineMs) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        *error = u"openssl %1 failed: %2 %3"_s.arg(arguments.join(u' '), openssl.errorString(),
+                                                   QString::fromLocal8Bit(openssl.readAll()));
         return false;
     }
     return true;
@@ -45,8 +46,7 @@ TestCertificate loadCertificate(const QString& folder, const QString& name)
     return c;
 }
 
-const QStringList EC_KEY = {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-                            u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
+const QStringList EC_KEY = {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
 
 } // namespace
 
@@ -71,34 +71,31 @@ bool TestCertificateAuthority::make()
     auto makeCa = [&](const QString& name, const QString& commonName) {
         return run(dir,
                    QStringList{u"req"_s, u"-x509"_s, u"-new"_s} + EC_KEY +
-                       QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".pem"_s,
-                                   u"-days"_s, u"2"_s, u"-subj"_s,
-                                   u"/CN="_s + commonName, u"-addext"_s,
+                       QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".pem"_s, u"-days"_s, u"2"_s,
+                                   u"-subj"_s, u"/CN="_s + commonName, u"-addext"_s,
                                    u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
                                    u"keyUsage=critical,keyCertSign,cRLSign"_s},
                    &m_error);
     };
     // A server certificate for `altNames`, signed by `ca`.
     auto makeServer = [&](const QString& name, const QString& ca, const QByteArray& altNames) {
-        if (!writeText(dir + u'/' + name + u".ext"_s, "subjectAltName=" + altNames +
-                                                        "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")) {
+        if (!writeText(dir + u'/' + name + u".ext"_s,
+                       "subjectAltName=" + altNames + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")) {
             m_error = u"cannot write the extension file"_s;
             return false;
         }
         return run(dir,
                    QStringList{u"req"_s, u"-new"_s} + EC_KEY +
-                       QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".csr"_s,
-                                   u"-subj"_s, u"/CN="_s + name},
+                       QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".csr"_s, u"-subj"_s,
+                                   u"/CN="_s + name},
                    &m_error) &&
                run(dir,
-                   {u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s,
-                    u"-CA"_s, ca + u".pem"_s, u"-CAkey"_s, ca + u".key"_s,
-                    u"-CAcreateserial"_s, u"-out"_s, name + u".pem"_s, u"-days"_s,
-                    u"2"_s, u"-extfile"_s, name + u".ext"_s},
+                   {u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s, u"-CA"_s, ca + u".pem"_s, u"-CAkey"_s,
+                    ca + u".key"_s, u"-CAcreateserial"_s, u"-out"_s, name + u".pem"_s, u"-days"_s, u"2"_s,
+                    u"-extfile"_s, name + u".ext"_s},
                    &m_error);
     };
-    if (!makeCa(u"ca"_s, u"Orvane Test CA"_s) ||
-        !makeCa(u"rogue-ca"_s, u"Untrusted Test CA"_s) ||
+    if (!makeCa(u"ca"_s, u"Orvane Test CA"_s) || !makeCa(u"rogue-ca"_s, u"Untrusted Test CA"_s) ||
         !makeServer(u"server"_s, u"ca"_s, "IP:127.0.0.1,DNS:localhost") ||
         !makeServer(u"other-host"_s, u"ca"_s, "DNS:elsewhere.test") ||
         !makeServer(u"untrusted"_s, u"rogue-ca"_s, "IP:127.0.0.1,DNS:localhost"))
@@ -118,7 +115,6 @@ bool TestCertificateAuthority::make()
 
 ScopedTrustedTestCa::ScopedTrustedTestCa()
     : m_previous(Http::setExtraTrustedCertificatesForTests({TestCertificateAuthority::shared().caCertificate()}))
-{
-}
+{}
 
 ScopedTrustedTestCa::~ScopedTrustedTestCa() { Http::setExtraTrustedCertificatesForTests(m_previous); }

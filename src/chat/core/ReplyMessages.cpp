@@ -60,8 +60,7 @@ ReplyNotice statusNotice(int status, const QString& kind, const QString& address
     case 400:
         return {box(u"Couldn't retrieve a response."_s, body), u"Couldn't retrieve response."_s, lineFor(kind)};
     case 504:
-        return {box(u"Server Timeout"_s,
-                    u"The OpenAi API took too long to respond and the connection timed out."_s),
+        return {box(u"Server Timeout"_s, u"The OpenAi API took too long to respond and the connection timed out."_s),
                 u"Server Timeout: 504"_s, lineFor(kind)};
     case 500:
         return {box(u"A Server Error Occurred"_s,

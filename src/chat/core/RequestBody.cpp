@@ -136,11 +136,19 @@ QString FormatPrompt(const QString& text)
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'\\': out += u"\\\\"_s; break;
-        case u'"': out += u"\\\""_s; break;
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        case u'"':
+            out += u"\\\""_s;
+            break;
         case u'\n':
-        case u'\r': out += u"\\n"_s; break;
-        case u'\t': out += u"\\t"_s; break;
+        case u'\r':
+            out += u"\\n"_s;
+            break;
+        case u'\t':
+            out += u"\\t"_s;
+            break;
         default:
             // Any other control character would make the body invalid JSON.
             if (c.unicode() < 0x20)

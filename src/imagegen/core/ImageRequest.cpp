@@ -22,10 +22,7 @@ bool keyCanTravel(const QString& address, bool tls)
 
 } // namespace
 
-QStringList sizeRows()
-{
-    return {u"32x32"_s, u"64x64"_s, u"128x128"_s, u"256x256"_s, u"512x512"_s, KEY_ROW};
-}
+QStringList sizeRows() { return {u"32x32"_s, u"64x64"_s, u"128x128"_s, u"256x256"_s, u"512x512"_s, KEY_ROW}; }
 
 QString imageSize(const QString& row, const QString& apiKey)
 {

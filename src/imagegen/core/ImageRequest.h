@@ -24,7 +24,7 @@ QString secureAddress(const QString& address);
 struct ImageRequest {
     QString address;
     QList<std::pair<QString, QByteArray>> headers; // in the order they are set
-    QByteArray body;                                // one line of JSON
+    QByteArray body;                               // one line of JSON
 };
 
 // The request for `prompt` (as typed) and `size`, sent over TLS or not. Reads the settings in Globals.

@@ -41,8 +41,8 @@ QRect AnchoredForm::frameFor(QRect design, Anchors anchors, QSize designSize, QS
     const int dh = now.height() - designSize.height();
     const bool l = anchors & Anchor::Left, r = anchors & Anchor::Right;
     const bool t = anchors & Anchor::Top, b = anchors & Anchor::Bottom;
-    return QRect(design.x() + (r && !l ? dw : 0), design.y() + (b && !t ? dh : 0),
-                 design.width() + (l && r ? dw : 0), design.height() + (t && b ? dh : 0));
+    return QRect(design.x() + (r && !l ? dw : 0), design.y() + (b && !t ? dh : 0), design.width() + (l && r ? dw : 0),
+                 design.height() + (t && b ? dh : 0));
 }
 
 Anchors anchorsFrom(const char* letters)
@@ -50,11 +50,20 @@ Anchors anchorsFrom(const char* letters)
     Anchors a;
     for (const char* p = letters; p && *p; ++p) {
         switch (*p) {
-        case 'L': a |= Anchor::Left; break;
-        case 'T': a |= Anchor::Top; break;
-        case 'R': a |= Anchor::Right; break;
-        case 'B': a |= Anchor::Bottom; break;
-        default: break;
+        case 'L':
+            a |= Anchor::Left;
+            break;
+        case 'T':
+            a |= Anchor::Top;
+            break;
+        case 'R':
+            a |= Anchor::Right;
+            break;
+        case 'B':
+            a |= Anchor::Bottom;
+            break;
+        default:
+            break;
         }
     }
     return a;

@@ -15,8 +15,7 @@ void registerSubstitutions()
     done = true;
     const QString sans = u"DejaVu Sans"_s;
     const QString japanese = u"IPAGothic"_s;
-    const QStringList uiFamilies{u"System"_s, u"Chicago"_s, u"Charcoal"_s,
-                                 u"Geneva"_s, u"Lucida Grande"_s,
+    const QStringList uiFamilies{u"System"_s, u"Chicago"_s, u"Charcoal"_s, u"Geneva"_s, u"Lucida Grande"_s,
                                  u"Helvetica"_s,
                                  // The Cyrillic and Central European script fonts of the charset setting.
                                  u"Bastion"_s, u"Geneva CE"_s};

@@ -41,8 +41,8 @@ void MsgBox(const QString& fullText)
         messageSink()(text);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text),
-                                QMessageBox::Ok);
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText); // server text must never render as rich text
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

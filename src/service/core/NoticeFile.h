@@ -33,13 +33,13 @@ double versionNumber(const QString& version);
 
 // What a notice file asks for, before anything is shown.
 struct NoticeOutcome {
-    bool valid = false;           // the file has its version record
-    bool offerUpdate = false;     // its version is newer than ours
-    bool urlKeyMissing = false;   // no download-address record
-    bool lock = false;            // the remote lock is on
-    QString serverMessage;        // cleaned
-    QString changeLog;            // cleaned
-    QString updateUrl;            // quotes removed
+    bool valid = false;         // the file has its version record
+    bool offerUpdate = false;   // its version is newer than ours
+    bool urlKeyMissing = false; // no download-address record
+    bool lock = false;          // the remote lock is on
+    QString serverMessage;      // cleaned
+    QString changeLog;          // cleaned
+    QString updateUrl;          // quotes removed
 };
 
 NoticeOutcome decideNotice(const NoticeRecords& records, const QString& localVersion);

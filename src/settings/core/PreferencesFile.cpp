@@ -214,8 +214,8 @@ ReadResult readPreferencesFile()
     file.close();
     result.pairs = parsePreferences(bytes);
     // Repaired only when both codes are wrong, so a file the user retyped on purpose keeps its type.
-    if (!Text::equals(QString::fromLatin1(Files::typeCode(path)), u"pref"_s)
-        && !Text::equals(QString::fromLatin1(Files::creatorCode(path)), u"BRWK"_s))
+    if (!Text::equals(QString::fromLatin1(Files::typeCode(path)), u"pref"_s) &&
+        !Text::equals(QString::fromLatin1(Files::creatorCode(path)), u"BRWK"_s))
         Files::setTypeAndCreator(path, "pref", "BRWK");
     return result;
 }

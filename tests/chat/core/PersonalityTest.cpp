@@ -80,18 +80,16 @@ TEST_F(PersonalityTest, UnknownNameKeepsThePreviousLabel)
 // any case); with another address, or none yet, as "AI:".
 TEST_F(PersonalityTest, DefaultLabelFollowsTheChatAddress)
 {
-    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(u"http://proxy.example.test"_s,
-                                                                          u"http://web.example.test"_s));
+    ServiceEndpoints::ScopedOverride endpoints(
+        ServiceEndpoints::forHosts(u"http://proxy.example.test"_s, u"http://web.example.test"_s));
     const QString proxy = ServiceEndpoints::chatProxy();
     struct Case {
         QString address;
         const char* label;
     };
     const Case cases[] = {
-        {proxy, "ChatGPT:"},
-        {proxy.toUpper(), "ChatGPT:"},
-        {proxy + u"x"_s, "AI:"},
-        {u"http://127.0.0.1:8080/v1/chat/completions"_s, "AI:"},
+        {proxy, "ChatGPT:"},     {proxy.toUpper(), "ChatGPT:"},
+        {proxy + u"x"_s, "AI:"}, {u"http://127.0.0.1:8080/v1/chat/completions"_s, "AI:"},
         {QString(), "AI:"},
     };
     Globals::UserPersonality = u"default"_s;

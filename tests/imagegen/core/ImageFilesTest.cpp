@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImage>
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

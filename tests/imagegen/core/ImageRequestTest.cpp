@@ -32,8 +32,8 @@ protected:
         return lines;
     }
 
-    ServiceEndpoints::ScopedOverride endpoints{ServiceEndpoints::forHosts(u"http://proxy.example"_s,
-                                                                          u"http://www.example"_s)};
+    ServiceEndpoints::ScopedOverride endpoints{
+        ServiceEndpoints::forHosts(u"http://proxy.example"_s, u"http://www.example"_s)};
 };
 
 } // namespace
@@ -66,18 +66,18 @@ TEST_F(ImageRequestTest, Headers)
 {
     Globals::APIKey = u"sk-secret"_s;
     const auto plain = imagegen::imageRequest(u"a \"red\" fox"_s, u"64x64"_s, true);
-    EXPECT_EQ(headerLines(plain), (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
-                                               u"Theme: Dark"_s, u"Speech-Enabled: False"_s,
-                                               u"Email: me@example.com"_s, u"Usage-Level: Low"_s,
-                                               u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
+    EXPECT_EQ(headerLines(plain),
+              (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s, u"Theme: Dark"_s,
+                           u"Speech-Enabled: False"_s, u"Email: me@example.com"_s, u"Usage-Level: Low"_s,
+                           u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 
     Globals::OverridePOST = u"true"_s;
     Globals::CurrentProxyServer = u"x"_s;
     const auto custom = imagegen::imageRequest(u"fox"_s, u"64x64"_s, true);
-    EXPECT_EQ(headerLines(custom), (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
-                                                u"Standard-POST: true"_s, u"Theme: Hidden"_s,
-                                                u"Speech-Enabled: Hidden"_s, u"Email: Hidden"_s, u"Prompt: fox"_s,
-                                                u"Size: 64x64"_s, u"Number: 1"_s}));
+    EXPECT_EQ(headerLines(custom),
+              (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+                           u"Standard-POST: true"_s, u"Theme: Hidden"_s, u"Speech-Enabled: Hidden"_s,
+                           u"Email: Hidden"_s, u"Prompt: fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 }
 
 // Where the request goes, and whether the key goes with it: never in clear text to another machine.

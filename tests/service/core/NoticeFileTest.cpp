@@ -77,10 +77,9 @@ TEST(NoticeRecordsTest, VersionComparisonReadsTheFirstDotAway)
         bool offers;
     };
     const Case cases[] = {
-        {"2.8.1", 28.1, true},      {"2.8.0", 28, false},    {"2.7.9", 27.9, false},
-        {"2.10.0", 210, true},      {"2.8.10", 28.1, true},  {"3", 3, false},
-        {"3.0", 30, true},          {"\"2.8.1\"", 28.1, true}, {"1.28", 128, true},
-        {"beta", 0, false},         {"", 0, false},          {"29abc", 29, true},
+        {"2.8.1", 28.1, true},  {"2.8.0", 28, false}, {"2.7.9", 27.9, false}, {"2.10.0", 210, true},
+        {"2.8.10", 28.1, true}, {"3", 3, false},      {"3.0", 30, true},      {"\"2.8.1\"", 28.1, true},
+        {"1.28", 128, true},    {"beta", 0, false},   {"", 0, false},         {"29abc", 29, true},
         {"-5", -5, false},
     };
     for (const auto& c : cases) {

@@ -86,8 +86,8 @@ TEST_F(DataFoldersTest, ReadFileByLine)
         QString expected;
     };
     const Case cases[] = {
-        {"line 4", config81, 4, u"#202401"_s}, {"line 49", config81, 49, u"_p:"_s},
-        {"line 50", config81, 50, limit},      {"line 0", config81, 0, limit},
+        {"line 4", config81, 4, u"#202401"_s},     {"line 49", config81, 49, u"_p:"_s},
+        {"line 50", config81, 50, limit},          {"line 0", config81, 0, limit},
         {"past a short file", "a\nb\nc\n", 5, {}}, {"line 0 of a short file", "a\nb\n", 0, {}},
         {"no final line end", "a\nb", 2, u"b"_s},  {"empty line", "a\n\nc\n", 2, {}},
     };

@@ -19,8 +19,7 @@ TEST(PreferencesFileTest, SplitsLinesAtEveryLineEnd)
         {"lf", u"a\nb\n"_s, {u"a"_s, u"b"_s}},
         {"cr", u"a\rb\r"_s, {u"a"_s, u"b"_s}},
         {"crlf", u"a\r\nb\r\n"_s, {u"a"_s, u"b"_s}},
-        {"mixed, no final end", u"a\r\n\rb\nc"_s,
-         {u"a"_s, QString(), u"b"_s, u"c"_s}},
+        {"mixed, no final end", u"a\r\n\rb\nc"_s, {u"a"_s, QString(), u"b"_s, u"c"_s}},
         {"empty", QString(), {}},
         {"lone end", u"\n"_s, {QString()}},
     };
@@ -34,10 +33,8 @@ TEST(PreferencesFileTest, SplitsLinesAtEveryLineEnd)
 TEST(PreferencesFileTest, ParsesPairsAsWritten)
 {
     const PrefPairs pairs = parsePreferences("fontSize\r\n14\r\nmystery\r\nx\r\nFONTSIZE\r\n9\r\nlanguage");
-    const PrefPairs expected{{u"fontSize"_s, u"14"_s},
-                             {u"mystery"_s, u"x"_s},
-                             {u"FONTSIZE"_s, u"9"_s},
-                             {u"language"_s, QString()}};
+    const PrefPairs expected{
+        {u"fontSize"_s, u"14"_s}, {u"mystery"_s, u"x"_s}, {u"FONTSIZE"_s, u"9"_s}, {u"language"_s, QString()}};
     EXPECT_EQ(pairs, expected);
     ASSERT_NE(findPair(pairs, u"FontSize"_s), nullptr);
     EXPECT_EQ(findPair(pairs, u"FontSize"_s)->value, u"14"_s);
@@ -49,9 +46,8 @@ TEST(PreferencesFileTest, ParsesPairsAsWritten)
 TEST(PreferencesFileTest, ValuesStayOnOneLine)
 {
     const QString prompt = u"Line one\r\nLine two\rthree\\n is not a break\\\n\\x"_s;
-    const PrefPairs pairs{{Key::UserEmail, u"a@b\r\nX-Injected: 1"_s},
-                          {Key::CustomPrompt, prompt},
-                          {Key::ContextMaxTokens, u"2048"_s}};
+    const PrefPairs pairs{
+        {Key::UserEmail, u"a@b\r\nX-Injected: 1"_s}, {Key::CustomPrompt, prompt}, {Key::ContextMaxTokens, u"2048"_s}};
     const QByteArray bytes = formatPreferences(pairs);
     EXPECT_EQ(bytes, QByteArray("userEmail\na@b  X-Injected: 1\n"
                                 "customPrompt\nLine one\\r\\nLine two\\rthree\\\\n is not a break\\\\\\n\\\\x\n"
@@ -77,9 +73,17 @@ TEST(PreferencesFileTest, ReadsLeadingIntegers)
         qint32 value;
     };
     const Case cases[] = {
-        {"4096", 4096},         {"12abc", 12},          {"1.9", 1},           {"", 0},
-        {"abc", 0},             {"  8192", 8192},       {"-5", -5},           {"99999999999", 2147483647},
-        {"-99999999999", -2147483647 - 1},              {"1e400", 1},         {".", 0},
+        {"4096", 4096},
+        {"12abc", 12},
+        {"1.9", 1},
+        {"", 0},
+        {"abc", 0},
+        {"  8192", 8192},
+        {"-5", -5},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+        {"1e400", 1},
+        {".", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,9 +99,9 @@ TEST(PreferencesFileTest, NormalisesMalformedTemperatures)
         const char* normalised;
     };
     const Case cases[] = {
-        {"0.7", "0.7"},   {"1.5", "1.5"},   {"0", "0"},       {"2", "2"},       {"0.5.5", "0.5"},
-        {"5.", "1.0"},    {"00.5", "0.5"},  {".5", "0.5"},    {"0.05x", "0.1"}, {"1.", "1.0"},
-        {"", ""},         {"abc", ""},      {".", ""},        {"0.25abc", "0.25"},
+        {"0.7", "0.7"}, {"1.5", "1.5"},  {"0", "0"},    {"2", "2"},          {"0.5.5", "0.5"},
+        {"5.", "1.0"},  {"00.5", "0.5"}, {".5", "0.5"}, {"0.05x", "0.1"},    {"1.", "1.0"},
+        {"", ""},       {"abc", ""},     {".", ""},     {"0.25abc", "0.25"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
