@@ -8,7 +8,7 @@
 //     bench_exchange [--pairs=N]
 #include "app/App.h"
 
-#include "support/BenchChat.h"
+#include "MainWindowChat.h"
 #include "support/Interleaved.h"
 
 #include <QApplication>
@@ -27,6 +27,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+const QString QUESTION = u"Could you tell me a little more about that, please?"_s;
 
 // The messages a minimal client keeps: the oldest go once their text passes about 4,096 tokens, as
 // Orvane's context limit in the fixture.
@@ -109,11 +111,11 @@ struct Times {
     double idleMs{-1};
 };
 
-Times orvaneExchange(bench::Chat& chat)
+Times orvaneExchange(bench::MainWindowChat& chat)
 {
     QElapsedTimer clock;
     clock.start();
-    if (!chat.exchange())
+    if (!chat.exchange(QUESTION))
         return {};
     const double shown = double(clock.nsecsElapsed()) / 1e6;
     settle();
@@ -125,7 +127,7 @@ Times minimalExchange(MinimalClient& client)
     QElapsedTimer clock;
     clock.start();
     client.answered = false;
-    client.prompt->setText(bench::QUESTION);
+    client.prompt->setText(QUESTION);
     QTest::keyClick(client.prompt, Qt::Key_Return);
     QDeadlineTimer deadline(60'000);
     while (!client.answered) {
@@ -151,7 +153,7 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(u"Orvane"_s);
     App orvane;
-    bench::Chat chat;
+    bench::MainWindowChat chat(bench::answerDocument(500));
     MinimalClient minimal(chat.chatUrl());
     minimal.show();
     // The first exchanges of a run load fonts, plugins and the network stack: not part of any figure.

@@ -4,7 +4,7 @@
 //
 //     bench_http_download [--pairs=N]
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include "support/Interleaved.h"
 
@@ -99,7 +99,7 @@ double clientSeconds(BasicHTTP& client, const QString& file)
     bool ok = false;
     const auto received = QObject::connect(&client, &BasicHTTP::FileReceived, &loop, [&] { ok = true, loop.quit(); });
     const auto cancelled = QObject::connect(&client, &BasicHTTP::Cancelled, &loop, [&] { loop.quit(); });
-    Globals::RequestType = u"GET"_s;
+    Globals::RequestType = RequestKind::Get;
     QElapsedTimer clock;
     clock.start();
     client.Download(server->url(), file);

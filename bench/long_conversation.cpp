@@ -3,9 +3,9 @@
 // exchanges of 500-character answers, and after three answers of 1 MB against a fresh conversation. An
 // exchange should cost the same however long the conversation already is: the ratios printed at the end
 // should stay near 1.
-#include "app/App.h"
+#include "MainWindowChat.h"
 
-#include "support/BenchChat.h"
+#include "app/App.h"
 
 #include <QApplication>
 
@@ -20,7 +20,38 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 using bench::answerDocument;
-using bench::Chat;
+
+const QString QUESTION = u"Could you tell me a little more about that, please?"_s;
+
+QString answerText(qsizetype length)
+{
+    QString text;
+    const QString words = u"The answer goes on in ordinary words, sentence after sentence. "_s;
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+// A main window as start-up leaves it; each exchange asks the same question.
+class Chat : public bench::MainWindowChat {
+public:
+    Chat() : MainWindowChat(answerDocument(500)) {}
+
+    // A conversation of `count` earlier exchanges, shown as a reopened conversation shows it.
+    void load(qsizetype count)
+    {
+        const QString answer = answerText(500);
+        QString transcript;
+        for (qsizetype i = 0; i < count; ++i)
+            transcript += u"You:    \r"_s + QUESTION + u"\r\rChatGPT:    \r"_s + answer + u"\r\r"_s;
+        Globals::ConversationHistory = transcript;
+        Globals::LoadMessages();
+        Ui::SetText(MainWin::instance().ConversationField, Globals::ConversationHistory);
+    }
+
+    bool exchange() { return MainWindowChat::exchange(QUESTION); }
+};
 
 void timeExchanges(benchmark::State& state, Chat& chat)
 {

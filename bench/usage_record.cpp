@@ -22,8 +22,8 @@ void recordOne(const QString& path, int64_t i)
 {
     usage::recordUsage(path, MONTH, MODELS[i % 4], 1200, 300, i % 4 == 3 ? 1 : 0, 900, u"1"_s);
     bool exists = false;
-    const std::optional<QString> text = usage::usageFileText(path, &exists);
-    benchmark::DoNotOptimize(usage::readTotals(text.value_or(QString()), MONTH).tokens());
+    const std::optional<usage::MonthUsage> read = usage::usageFileMonth(path, MONTH, &exists);
+    benchmark::DoNotOptimize(usage::totalsOf(read.value_or(usage::MonthUsage())).tokens());
 }
 
 void BM_RecordUsage(benchmark::State& state)

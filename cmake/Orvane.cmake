@@ -26,11 +26,14 @@ configure_file(${PROJECT_SOURCE_DIR}/src/state/Version.h.in ${PROJECT_BINARY_DIR
 target_include_directories(orvane_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
 # The layers, bottom up:
-#   orvane_state, orvane_platform          shared state; the platform (only it links Qt Network, the keyring,
-#                                          speech and printing)
-#   orvane_<subsystem>_core                src/<subsystem>/core/: logic that needs no widget; links state,
-#                                          platform and the cores it names. Compiled with ORVANE_CORE, under
-#                                          which a window header refuses to compile.
+#   orvane_state, orvane_platform          shared state; the platform without widgets (files, text, network,
+#                                          keyring, speech, clock, service addresses)
+#   orvane_platform_widgets                the platform's windows, forms, fields, boxes, dialogs, printing
+#   orvane_localservice                    the local service, on the widget-free platform
+#   orvane_<subsystem>_core                src/<subsystem>/core/: logic that needs no widget; links state, the
+#                                          widget-free platform and the cores it names. Compiled with
+#                                          ORVANE_CORE, under which a widget header refuses to compile, and
+#                                          without Qt Widgets' include folder (tests check both).
 #   orvane_<subsystem>                     the windows and the procedures that drive them
 #   orvane_windows                         every window library as one link group (see below)
 # The windows write each other's named controls, so their libraries call each other in a circle: they alone
@@ -44,13 +47,20 @@ function(_orvane_sources out folder)
     set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
+# orvane_compile_as_core(<target>): what a core is built with: ORVANE_CORE, the state and the widget-free
+# platform. The build checks compile their samples with it too.
+function(orvane_compile_as_core target)
+    target_compile_definitions(${target} PRIVATE ORVANE_CORE)
+    target_link_libraries(${target} PUBLIC orvane_options orvane_state orvane_platform)
+endfunction()
+
 # orvane_add_core(<subsystem> [LINKS ...]): src/<subsystem>/core/ as orvane_<subsystem>_core.
 function(orvane_add_core name)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
     _orvane_sources(_sources ${CMAKE_CURRENT_SOURCE_DIR}/core)
     add_library(orvane_${name}_core STATIC ${_sources})
-    target_compile_definitions(orvane_${name}_core PRIVATE ORVANE_CORE)
-    target_link_libraries(orvane_${name}_core PUBLIC orvane_options orvane_state orvane_platform ${ARG_LINKS})
+    orvane_compile_as_core(orvane_${name}_core)
+    target_link_libraries(orvane_${name}_core PUBLIC ${ARG_LINKS})
     set_property(GLOBAL APPEND PROPERTY ORVANE_CORE_LIBRARIES orvane_${name}_core)
 endfunction()
 
@@ -102,4 +112,17 @@ function(orvane_add_test name)
     # machine and several times that on a busy one.
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
+endfunction()
+
+# orvane_require_targets(<prefix>): every .cpp of the calling folder is a target <prefix><name>. Where each target
+# has its own line (its own link line), a source without one would never be built nor run.
+function(orvane_require_targets prefix)
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(_source ${_sources})
+        get_filename_component(_name ${_source} NAME_WE)
+        if(NOT TARGET ${prefix}${_name})
+            file(RELATIVE_PATH _file ${PROJECT_SOURCE_DIR} ${_source})
+            message(FATAL_ERROR "${_file} has no target ${prefix}${_name} in ${CMAKE_CURRENT_LIST_FILE}")
+        endif()
+    endforeach()
 endfunction()

@@ -1,7 +1,7 @@
 // Random reply bodies and headers through the answer decoding and the usage headers: whatever a server
 // (or anyone in between) sends must decode without a fault, to text with the program's line ends.
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/AnswerDecoding.h"
 #include "usage/core/UsageFigures.h"
 #include "platform/Http.h"
 
@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         usage::readUsageHeaders([&raw](const QString& name) { return usage::headerValue(raw, name); });
     if (usage.images > 1 || (usage.isRecordable() && usage.model.isEmpty()))
         __builtin_trap();
-    usage::MonthUsage month = usage::readForRecord(u"2026-07\n0\n"_s, u"2026-07"_s);
+    usage::MonthUsage month = usage::readMonth(u"2026-07\n0\n"_s, u"2026-07"_s);
     usage::addRecord(month, usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
                      usage.sharedFlag);
     const usage::MonthUsage reread =
-        usage::readForRecord(QString::fromUtf8(usage::fileText(u"2026-07"_s, month)), u"2026-07"_s);
+        usage::readMonth(QString::fromUtf8(usage::fileText(u"2026-07"_s, month)), u"2026-07"_s);
     if (reread.rows.size() != (usage.model.isEmpty() ? 0 : 1) ||
         (!reread.rows.isEmpty() && reread.rows[0].model != usage::storableModelId(usage.model)))
         __builtin_trap();

@@ -10,6 +10,8 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/widgets/Style.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Window.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
@@ -30,6 +32,8 @@ App::App()
     Q_ASSERT(!s_instance);
     s_instance = this;
     Style::install();
+    // The services file is read when an address is first needed; what can't be used in it is shown in a box.
+    ServiceEndpoints::setProblemReporter([](const QString& text) { Ui::MsgBox(text); });
     m_menu = std::make_unique<Menu>();
     OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
         if (window.answersSharedCommands())
@@ -47,6 +51,7 @@ App::~App()
 {
     BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
+    ServiceEndpoints::setProblemReporter({});
     s_instance = nullptr;
 }
 

@@ -5,6 +5,9 @@
 // Procedures of the application shell.
 namespace Globals {
 
+// Quits, but first says so once more when the last conversation could not be saved (it is lost then).
+void QuitProgram();
+
 // Creates (where needed) and redraws the six secondary windows; never shows one.
 void WindowsRefresh();
 

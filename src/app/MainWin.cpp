@@ -2,16 +2,20 @@
 
 #include "state/Globals.h"
 #include "app/MenuCommands.h"
+#include "chat/ChatGlobals.h"
 #include "platform/widgets/Pictures.h"
 #include "conversations/ConversationsGlobals.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Fields.h"
+#include "platform/widgets/TranscriptView.h"
 #include "platform/ModeTimer.h"
 #include "usage/UsageGlobals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -42,6 +47,11 @@ void ChatPromptField::keyPressEvent(QKeyEvent* event)
 namespace {
 
 constexpr QSize DESIGN_SIZE{276, 295};
+const QString UNSAVED_NOTE = u"The conversation could not be saved."_s;
+const QColor GREY(0x8C, 0x8C, 0x8C);
+
+QFont chicago12() { return Fonts::font(u"Chicago"_s, 12); }
+QFont system12() { return Fonts::font(u"System"_s, 12); }
 
 void setTextColour(QWidget* control, const QColor& colour)
 {
@@ -88,12 +98,20 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     setContentMinimumSize({276, 200});
     setContentMaximumSize({32000, 32000});
 
-    QWidget* c = content();
-    const QColor grey(0x8C, 0x8C, 0x8C);
-    const QFont chicago12 = Fonts::font(u"Chicago"_s, 12);
-    const QFont system12 = Fonts::font(u"System"_s, 12);
+    // Creation order is stacking order: the steps place the controls in the form's order.
+    placeChatFields();
+    placeTitles();
+    placeLowerRow();
+    placeToolButtonsAndLock();
+    makeTimersAndSockets();
+    bindControlEvents();
+    bindHTTPSockEvents();
+}
 
-    ConversationField = place(new QPlainTextEdit(c), u"ConversationField"_s, {15, 87, 246, 73},
+void MainWin::placeChatFields()
+{
+    QWidget* c = content();
+    ConversationField = place(new TranscriptView(c), u"ConversationField"_s, {15, 87, 246, 73},
                               Fonts::font(u"System"_s, 10), anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
     ConversationField->setTabChangesFocus(true);
@@ -105,10 +123,10 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     setBlackOnWhite(ChatPromptInput);
 
     SendButton =
-        place(new QPushButton(u"Send"_s, c), u"SendButton"_s, {197, 249, 64, 20}, chicago12, anchorsFrom("RB"));
+        place(new QPushButton(u"Send"_s, c), u"SendButton"_s, {197, 249, 64, 20}, chicago12(), anchorsFrom("RB"));
     SendButton->setDefault(true);
 
-    PreferencesButton = place(new QPushButton(u"Settings"_s, c), u"PreferencesButton"_s, {191, 30, 69, 20}, chicago12,
+    PreferencesButton = place(new QPushButton(u"Settings"_s, c), u"PreferencesButton"_s, {191, 30, 69, 20}, chicago12(),
                               anchorsFrom("R"));
 
     // Lies over the prompt field; clicks go through to it.
@@ -116,10 +134,11 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
         place(new QLabel(c), u"Status"_s, {20, 218, 222, 21}, Fonts::font(u"System"_s, 10), anchorsFrom("B")), {});
     Status->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextColour(Status, Qt::black);
+}
 
-    HTTPSock = new BasicHTTP(this);
-    HTTPSock->setObjectName(u"HTTPSock"_s);
-
+void MainWin::placeTitles()
+{
+    QWidget* c = content();
     OrvaneTitle = plainText(
         place(new QLabel(c), u"OrvaneTitle"_s, {53, 13, 100, 20}, Fonts::font(u"Chicago"_s, 16), anchorsFrom("")),
         u"Orvane"_s);
@@ -139,50 +158,51 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
 
     VersionLabel = plainText(
         place(new QLabel(c), u"VersionLabel"_s, {4, 277, 63, 18}, Fonts::font(u"Chicago"_s, 9), anchorsFrom("LB")), {});
-    setTextColour(VersionLabel, grey);
+    setTextColour(VersionLabel, GREY);
 
-    ConversationLabel = plainText(
-        place(new QLabel(c), u"ConversationLabel"_s, {15, 64, 100, 20}, system12, anchorsFrom("")), u"Conversation:"_s);
+    ConversationLabel =
+        plainText(place(new QLabel(c), u"ConversationLabel"_s, {15, 64, 100, 20}, system12(), anchorsFrom("")),
+                  u"Conversation:"_s);
     setTextColour(ConversationLabel, Qt::black);
 
     SendMessageLabel =
-        plainText(place(new QLabel(c), u"SendMessageLabel"_s, {15, 164, 112, 22}, system12, anchorsFrom("B")),
+        plainText(place(new QLabel(c), u"SendMessageLabel"_s, {15, 164, 112, 22}, system12(), anchorsFrom("B")),
                   u"Send a Message:"_s);
     setTextColour(SendMessageLabel, Qt::black);
+}
 
-    UpdateCheckTimer = new ModeTimer(this, 100, ModeTimer::Once, [this] { UpdateCheckTimer_Action(); });
-    UpdateCheckTimer->setObjectName(u"UpdateCheckTimer"_s);
-    UpdateCheckThread = new CoopThread(this, [this](CoopThread::Done done) { UpdateCheckThread_Run(done); });
-    UpdateCheckThread->setObjectName(u"UpdateCheckThread"_s);
-
+void MainWin::placeLowerRow()
+{
+    QWidget* c = content();
     NewChatButton =
-        place(new QPushButton(u"New Chat"_s, c), u"NewChatButton"_s, {15, 249, 82, 20}, chicago12, anchorsFrom("LB"));
-    Save = place(new QPushButton(u"Save Chat"_s, c), u"Save"_s, {104, 249, 82, 20}, chicago12, anchorsFrom("LB"));
+        place(new QPushButton(u"New Chat"_s, c), u"NewChatButton"_s, {15, 249, 82, 20}, chicago12(), anchorsFrom("LB"));
+    Save = place(new QPushButton(u"Save Chat"_s, c), u"Save"_s, {104, 249, 82, 20}, chicago12(), anchorsFrom("LB"));
 
     LowerCopyright = plainText(place(new EventLabel(c), u"LowerCopyright"_s, {78, 273, 120, 26},
                                      Fonts::font(u"Chicago"_s, 9), anchorsFrom("LRB")),
                                u"\u00a9 2026 BrackwellSoftware"_s);
     LowerCopyright->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    setTextColour(LowerCopyright, grey);
+    setTextColour(LowerCopyright, GREY);
+}
 
-    RequestThread = new CoopThread(this, [this](CoopThread::Done done) { RequestThread_Run(done); });
-    RequestThread->setObjectName(u"RequestThread"_s);
-    StartupTimer = new ModeTimer(this, 1000, ModeTimer::Once, [this] { StartupTimer_Action(); });
-    StartupTimer->setObjectName(u"StartupTimer"_s);
-
+// The tool buttons at the top right, with the separator below them, and the lock with its tooltip at the
+// bottom left; the usage button comes last, above the lock.
+void MainWin::placeToolButtonsAndLock()
+{
+    QWidget* c = content();
     Separator1 = place(new QFrame(c), u"Separator1"_s, {15, 58, 246, 2}, anchorsFrom("LTR"));
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
 
     ImageGenerateButton =
-        place(new QToolButton(c), u"ImageGenerateButton"_s, {238, 5, 22, 22}, system12, anchorsFrom("TR"));
+        place(new QToolButton(c), u"ImageGenerateButton"_s, {238, 5, 22, 22}, system12(), anchorsFrom("TR"));
     setBevel(ImageGenerateButton, Pictures::imageIcon());
     ImageGenerateButton->setToolTip(u"Image Generation"_s);
     ImageGenerateButton->setCheckable(true);
     ImageGenerateButton->setChecked(false);
 
     ConversationsButton =
-        place(new QToolButton(c), u"ConversationsButton"_s, {212, 5, 22, 22}, system12, anchorsFrom("TR"));
+        place(new QToolButton(c), u"ConversationsButton"_s, {212, 5, 22, 22}, system12(), anchorsFrom("TR"));
     setBevel(ConversationsButton, Pictures::messagesIcon());
 
     HttpsStatusIndicator = place(new EventLabel(c), u"HttpsStatusIndicator"_s, {2, 277, 16, 16}, anchorsFrom("LB"));
@@ -202,6 +222,25 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     setTextColour(SecureTooltipText, Qt::black);
     SecureTooltipText->hide();
 
+    UsageButton = place(new QToolButton(c), u"UsageButton"_s, {186, 5, 22, 22}, system12(), anchorsFrom("TR"));
+    setBevel(UsageButton, Pictures::GraphLow());
+}
+
+// The window's own objects, in the order the window deletes them.
+void MainWin::makeTimersAndSockets()
+{
+    HTTPSock = new BasicHTTP(this);
+    HTTPSock->setObjectName(u"HTTPSock"_s);
+
+    UpdateCheckTimer = new ModeTimer(this, 100, ModeTimer::Once, [this] { UpdateCheckTimer_Action(); });
+    UpdateCheckTimer->setObjectName(u"UpdateCheckTimer"_s);
+    UpdateCheckThread = new CoopThread(this, [this](CoopThread::Done done) { UpdateCheckThread_Run(done); });
+    UpdateCheckThread->setObjectName(u"UpdateCheckThread"_s);
+    RequestThread = new CoopThread(this, [this](CoopThread::Done done) { RequestThread_Run(done); });
+    RequestThread->setObjectName(u"RequestThread"_s);
+    StartupTimer = new ModeTimer(this, 1000, ModeTimer::Once, [this] { StartupTimer_Action(); });
+    StartupTimer->setObjectName(u"StartupTimer"_s);
+
     HTTPSTimer = new ModeTimer(this, 50, ModeTimer::Off, [this] { HTTPSTimer_Action(); });
     HTTPSTimer->setObjectName(u"HTTPSTimer"_s);
     DateCheckTimer = new ModeTimer(this, 50, ModeTimer::Off, [this] { DateCheckTimer_Action(); });
@@ -216,11 +255,10 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     connect(HTTPSSecureSocket, &HttpRequestSocket::error, this, &MainWin::HTTPSSecureSocket_Error);
     HTTPSThread = new CoopThread(this, [this](CoopThread::Done done) { HTTPSThread_Run(done); });
     HTTPSThread->setObjectName(u"HTTPSThread"_s);
+}
 
-    UsageButton = place(new QToolButton(c), u"UsageButton"_s, {186, 5, 22, 22}, system12, anchorsFrom("TR"));
-    setBevel(UsageButton, Pictures::GraphLow());
-
-    // Event bindings.
+void MainWin::bindControlEvents()
+{
     ChatPromptInput->onKeyDown = [this](QKeyEvent* event) { return ChatPromptInput_KeyDown(event); };
     ChatPromptInput->onPaste = [this] { _EditPaste_Action(); };
     connect(ChatPromptInput, &QPlainTextEdit::textChanged, this, &MainWin::ChatPromptInput_TextChange);
@@ -239,9 +277,17 @@ MainWin::MainWin() : Window<MainWin>(DESIGN_SIZE)
     HttpsStatusIndicator->onMouseEnter = [this] { HttpsStatusIndicator_MouseEnter(); };
     HttpsStatusIndicator->onMouseExit = [this] { HttpsStatusIndicator_MouseExit(); };
     HttpsStatusIndicator->installEventFilter(this);
+}
 
+void MainWin::bindHTTPSockEvents()
+{
     connect(HTTPSock, &BasicHTTP::Cancelled, this, &MainWin::HTTPSock_Cancelled);
+    connect(HTTPSock, &BasicHTTP::BadRedirection, this, &MainWin::HTTPSock_BadRedirection);
     HTTPSock->HandleRedirection = [this](const QString& url) { return HTTPSock_HandleRedirection(url); };
+    // Naming the image window makes it when it isn't there yet.
+    HTTPSock->FromWindows = {.imagePrompt = [] { return ImageGenerateWin::instance().ImagePrompt->text(); },
+                             .imageSize = [] { return Globals::SetImageSize(); },
+                             .chatModel = [] { return Globals::EffectiveChatModel(); }};
     connect(HTTPSock, &BasicHTTP::GotHeaders, this, &MainWin::HTTPSock_GotHeaders);
     connect(HTTPSock, &BasicHTTP::FileReceived, this, &MainWin::HTTPSock_FileReceived);
     connect(HTTPSock, &BasicHTTP::ProtocolError, this, &MainWin::HTTPSock_ProtocolError);
@@ -272,12 +318,19 @@ bool MainWin::eventFilter(QObject* watched, QEvent* event)
 void MainWin::ReportConversationWriteFailure(const QString& path, const QString& reason)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
+    // The status line says so for as long as writes fail; the box comes once per file.
+    Globals::UnsavedConversationFile = path;
+    ClearStatus();
     if (m_reportedWriteFailures.contains(key))
         return;
     m_reportedWriteFailures.insert(key);
-    Ui::SetText(Status, u"The conversation could not be saved."_s);
     Ui::MsgBox(u"The conversation could not be saved."_s + Globals::CR + Globals::CR + QDir::toNativeSeparators(path) +
                u": "_s + reason);
+}
+
+void MainWin::ClearStatus()
+{
+    Ui::SetText(Status, Globals::UnsavedConversationFile.isEmpty() ? QString() : UNSAVED_NOTE);
 }
 
 void MainWin::SetSendEnabled(bool enabled) { SendButton->setEnabled(enabled && !RemoteLocked); }

@@ -71,6 +71,11 @@ public:
     ModeTimer* UpdateCheckTimer{};
     CoopThread* UpdateCheckThread{};
     CoopThread* RequestThread{};
+    struct PendingChat {
+        QString content;
+        bool test{false};
+    };
+    QList<PendingChat> PendingChats; // waiting for the request thread
     ModeTimer* StartupTimer{};
     ModeTimer* HTTPSTimer{};
     ModeTimer* DateCheckTimer{};
@@ -92,6 +97,8 @@ public:
     // Tells the user that a conversation file can't be written: once per file for the run, on the status line
     // and in one message box, so a chat that goes on doesn't raise a box per entry.
     void ReportConversationWriteFailure(const QString& path, const QString& reason);
+    // Empties the status line; while conversations can't be saved it keeps saying so instead.
+    void ClearStatus();
 
     void Event_Open() override;
     void Event_Close() override;
@@ -131,6 +138,8 @@ public:
     // Plain-HTTP client events. They read the kind the client took when its request started.
     void HTTPSock_Cancelled();
     bool HTTPSock_HandleRedirection(const QString& url);
+    // A redirect to anything but http:// is never followed; an image download ends there as a failed image.
+    void HTTPSock_BadRedirection(const QString& url);
     void HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone);
     void HTTPSock_FileReceived(const QString& contentType, const QString& file, bool viaGrab);
     void HTTPSock_ProtocolError(int status, const HTTPHeaders& headers, const QString& content, const QString& url);
@@ -149,6 +158,10 @@ public:
     void UpdateCheckTimer_Action();
     void UpdateCheckThread_Run(CoopThread::Done done);
     void RequestThread_Run(CoopThread::Done done);
+    // Starts the request thread for a chat. The thread runs once for every start made before it runs, so
+    // each chat queued here goes out as its own request: a user's Send and the endpoint test's chat in the
+    // same loop turn stay two requests, and only the test's carries the test's mark.
+    void QueueChat(const QString& content, bool test);
     void StartupTimer_Action();
     void HTTPSTimer_Action();
     void DateCheckTimer_Action();
@@ -163,5 +176,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeChatFields();
+    void placeTitles();
+    void placeLowerRow();
+    void placeToolButtonsAndLock();
+    void makeTimersAndSockets();
+    void bindControlEvents();
+    void bindHTTPSockEvents();
+
     QSet<QString> m_reportedWriteFailures;
 };

@@ -1,5 +1,6 @@
 // The main window opening and closing, its language, and its buttons, links and indicators.
 #include "app/App.h"
+#include "app/MainGlobals.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "settings/PreferencesWindow.h"
@@ -8,6 +9,7 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "platform/widgets/WebPages.h"
@@ -17,6 +19,7 @@
 #include "usage/UsageWin.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -78,7 +81,22 @@ void MainWin::Event_Open()
 }
 
 // Closing the main window ends the program, whatever other window is still open.
-void MainWin::Event_Close() { QCoreApplication::quit(); }
+void MainWin::Event_Close() { Globals::QuitProgram(); }
+
+namespace Globals {
+
+void QuitProgram()
+{
+    if (UnsavedConversationFile.isEmpty()) {
+        QCoreApplication::quit();
+        return;
+    }
+    Ui::MsgBox(u"The last conversation could not be saved and is lost when Orvane quits."_s + CR + CR +
+                   QDir::toNativeSeparators(UnsavedConversationFile),
+               [] { QCoreApplication::quit(); });
+}
+
+} // namespace Globals
 
 bool MainWin::Event_KeyDown(QKeyEvent*) { return false; }
 

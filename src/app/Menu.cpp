@@ -1,6 +1,7 @@
 #include "app/Menu.h"
 
 #include "app/App.h"
+#include "app/MainGlobals.h"
 #include "platform/widgets/Window.h"
 
 #include <QAction>
@@ -148,7 +149,7 @@ void Menu::Dispatch(const QString& name, OrvaneWindow* front)
     if (window && window->runMenuHandler(name))
         return;
     if (name == QLatin1String("FileQuit"))
-        QCoreApplication::quit();
+        Globals::QuitProgram();
     else if (name.startsWith(QLatin1String("Edit")))
         editCommand(name, window ? window->focusWidget() : QApplication::focusWidget());
 }

@@ -4,15 +4,17 @@
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
+#include "imagegen/core/ImageFiles.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 #include "platform/PngImage.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/Text.h"
 #include "service/ServiceGlobals.h"
 #include "service/core/TestRequests.h"
 #include "state/Globals.h"
 #include "usage/UsageGlobals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,24 +26,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isKind(const QString& kind, QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; }
-
 QString twoPart(const QString& title, const QString& text) { return title + Globals::CR + Globals::CR + text; }
 
 // The kind the client took when its request started.
-const QString& requestKind(const MainWin& win) { return win.HTTPSock->RequestKind; }
+RequestKind requestKind(const MainWin& win) { return win.HTTPSock->Kind; }
 
 // The request's status line: the image window's for an image, else the main window's.
 QLabel* statusLine(const MainWin& win)
 {
-    return isKind(requestKind(win), u"IMAGE") ? ImageGenerateWin::instance().ImageGenerationStatus : win.Status;
+    return requestKind(win) == RequestKind::Image ? ImageGenerateWin::instance().ImageGenerationStatus : win.Status;
 }
 
 // Clears the shared kind only while it is still this request's: a request started elsewhere since keeps its own.
 void clearKind(const MainWin& win)
 {
-    if (isKind(Globals::RequestType, requestKind(win)))
-        Globals::RequestType.clear();
+    if (Globals::RequestType == requestKind(win))
+        Globals::RequestType = RequestKind::None;
 }
 
 // Whether the request is the endpoint test's: its answers are the test's alone, and the user's own requests
@@ -59,6 +59,16 @@ void storeTestAnswer(const MainWin& win, const QString& value, bool endsTesting)
         Globals::TestingInProgress = false;
 }
 
+// After a failed image: Generate and the prompt are back while images are left or the user pays.
+void offerGenerateAgain(ImageGenerateWin& win)
+{
+    if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
+        win.GenerateImageButton->setEnabled(true);
+        win.ImagePrompt->setEnabled(true);
+        win.ImagePrompt->setFocus();
+    }
+}
+
 } // namespace
 
 void MainWin::HTTPSock_Cancelled() { Ready(); }
@@ -67,6 +77,18 @@ bool MainWin::HTTPSock_HandleRedirection(const QString& url)
 {
     Status->setText(u"Redirecting..."_s);
     return !url.startsWith(u"http://"_s, Qt::CaseInsensitive);
+}
+
+void MainWin::HTTPSock_BadRedirection(const QString&)
+{
+    if (requestKind(*this) != RequestKind::Image || isTestRequest(*this))
+        return;
+    clearKind(*this);
+    ImageGenerateWin& win = ImageGenerateWin::instance();
+    win.ImageGenerationStatus->setText(u"Image request failed: redirect refused"_s);
+    Ui::MsgBox(u"The image file could not be generated."_s);
+    Globals::CheckTempImageExists();
+    offerGenerateAgain(win);
 }
 
 void MainWin::HTTPSock_GotHeaders(int status, const HTTPHeaders& headers, bool interim, bool headDone)
@@ -93,7 +115,7 @@ void MainWin::HTTPSock_TCPError(int code)
 {
     if (isTestRequest(*this))
         return;
-    if (isKind(requestKind(*this), u"IMAGE")) {
+    if (requestKind(*this) == RequestKind::Image) {
         ImageGenerateWin::instance().ImageGenerationStatus->setText(u"TCP Error: "_s + QString::number(code));
     } else if (code == -3162) {
         Ui::MsgBox(twoPart(u"The server was unreachable"_s, u"Please check your internet connection."_s));
@@ -106,7 +128,7 @@ void MainWin::HTTPSock_TCPError(int code)
 
 void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
 {
-    if (!isKind(requestKind(*this), u"IMAGE"))
+    if (requestKind(*this) != RequestKind::Image)
         return;
     clearKind(*this);
     if (isTestRequest(*this)) {
@@ -125,27 +147,26 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
         Ready();
         return;
     }
-    if (!BasicHTTP::LooksLikePng(file)) {
+    const bool png = BasicHTTP::LooksLikePng(file);
+    const QImage picture = png ? imagegen::openPicture(file) : QImage();
+    if (picture.isNull()) {
+        // A signature over bytes that make no picture is no image either; it is removed, so the next
+        // download can't move it into "Previous" over the last good image.
+        if (png)
+            QFile::remove(file);
         Ui::MsgBox(u"The image file could not be generated."_s);
         win.ImageGenerationStatus->setText(QString());
         Globals::CheckTempImageExists();
         Ready();
         return;
     }
-    Globals::GeneratedImage = QImage();
     Files::setTypeAndCreator(file, "PNG ", "ogle");
-    const QImage picture = PngImage::load(file);
-    if (!picture.isNull()) {
-        Globals::GeneratedImage = picture;
-        Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
-    }
+    Globals::GeneratedImage = picture;
+    Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
     win.SaveImageButton->setEnabled(true);
     win.RestorePreviousButton->setEnabled(true);
     Globals::LatestImageDisplayed = true;
     win.ImageGenerationStatus->setText(QString());
-    if (picture.isNull())
-        Ui::MsgBox(twoPart(u"The image was received but could not be displayed."_s,
-                           u"It may need more memory to preview. You can still use Save Image."_s));
     Globals::RecordImageGenerationUsage();
     // The allowance counts every image made without the user's own key, including one whose key stayed
     // at home because it could not travel encrypted.
@@ -160,16 +181,12 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
 {
     if (isTestRequest(*this))
         return;
-    const QString kind = requestKind(*this);
-    if (isKind(kind, u"IMAGE")) {
+    const RequestKind kind = requestKind(*this);
+    if (kind == RequestKind::Image) {
         clearKind(*this);
         ImageGenerateWin& win = ImageGenerateWin::instance();
         win.ImageGenerationStatus->setText(u"Image request failed: "_s + QString::number(status));
-        if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
-            win.GenerateImageButton->setEnabled(true);
-            win.ImagePrompt->setEnabled(true);
-            win.ImagePrompt->setFocus();
-        }
+        offerGenerateAgain(win);
         return;
     }
     Ui::Beep();
@@ -202,7 +219,7 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
         line = u"Error: Check Internet Connection."_s;
         break;
     default:
-        if (isKind(kind, u"DATE")) {
+        if (kind == RequestKind::Date) {
             box = twoPart(u"Something went wrong.."_s, u"The date/time service is not available."_s);
             line = u"Date/Time service unavailable. "_s + code;
             clearsKind = true;
@@ -222,11 +239,11 @@ void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QStri
 
 void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, bool)
 {
-    const QString kind = requestKind(*this);
-    if (!isKind(kind, u"IMAGE"))
+    const RequestKind kind = requestKind(*this);
+    if (kind != RequestKind::Image)
         Globals::RecordAPIUsageFromHeaders(Globals::LastResponseHeaders);
     Globals::LastResponseHeaders.clear();
-    if (isKind(kind, u"IMAGE")) {
+    if (kind == RequestKind::Image) {
         clearKind(*this);
         if (isTestRequest(*this)) {
             storeTestAnswer(*this, u"OK"_s, true);
@@ -237,7 +254,7 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
         return;
     }
     const QString text = QString::fromUtf8(content);
-    if (isKind(kind, u"DATE")) {
+    if (kind == RequestKind::Date) {
         Globals::ServerDate = QString(text).remove(u'-');
         Globals::UpdateRecordedDate();
         if (Globals::UpdateInfo.size() > 5)
@@ -245,14 +262,14 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
         Globals::TryStartupUsageCheck();
         if (isTestRequest(*this))
             storeTestAnswer(*this, Globals::ServerDate, true);
-    } else if (isKind(kind, u"TOKENPW")) {
+    } else if (kind == RequestKind::TokenPw) {
         Globals::RemoteTokenPW = text;
         Globals::RemoteImageTokenPWReady();
-    } else if (isKind(kind, u"USAGEALERT")) {
+    } else if (kind == RequestKind::UsageAlert) {
         clearKind(*this);
         Status->setText(QString());
     } else {
-        if (isTestRequest(*this) && isKind(HTTPSock->TestTag.stage, u"http")) {
+        if (isTestRequest(*this) && Text::equals(HTTPSock->TestTag.stage, u"http")) {
             storeTestAnswer(*this, u"OK"_s, false);
             return;
         }

@@ -9,11 +9,15 @@
 #include "platform/widgets/Keyboard.h"
 #include "platform/Speech.h"
 #include "platform/Text.h"
+#include "service/core/TestRequests.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,17 +75,38 @@ void MainWin::SendButton_Action()
     Globals::ShowConversationHistory(ConversationField);
     Globals::PostContent = Globals::FormatPrompt(request);
 
-    RequestThread->Run();
+    QueueChat(Globals::PostContent, false);
 
     ChatPromptInput->clear();
     Globals::ApplyChatPromptInputCharset(Globals::UserCharset);
     Globals::UpdateScrollPosition();
 }
 
+void MainWin::QueueChat(const QString& content, bool test)
+{
+    PendingChats.append({content, test});
+    RequestThread->Run();
+}
+
 void MainWin::RequestThread_Run(CoopThread::Done done)
 {
-    Globals::ChatPrompt = Globals::PostContent;
-    Globals::POSTStandard();
+    QList<PendingChat> chats = std::exchange(PendingChats, {});
+    if (chats.isEmpty())
+        chats.append({Globals::PostContent, false});
+    // The test's chat first, so the shared prompt is the user's once both are out.
+    std::stable_partition(chats.begin(), chats.end(), [](const PendingChat& chat) { return chat.test; });
+    for (const PendingChat& chat : std::as_const(chats)) {
+        if (chat.test) {
+            testrequests::markNextRequest(RequestKind::Post);
+            // The stage ended before the thread ran: unmarked, its answer would be taken for the user's.
+            if (!testrequests::pendingTag(RequestKind::Post).isTest())
+                continue;
+        }
+        Globals::RequestType = RequestKind::Post;
+        Globals::PostContent = chat.content;
+        Globals::ChatPrompt = chat.content;
+        Globals::POSTStandard();
+    }
     done();
 }
 

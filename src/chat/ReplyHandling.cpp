@@ -21,17 +21,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool is(const QString& kind, const QString& name) { return Text::equals(kind, name); }
-
 QLabel* statusLine(chat::StatusLine line)
 {
     return line == chat::StatusLine::Image ? ImageGenerateWin::instance().ImageGenerationStatus
                                            : MainWin::instance().Status;
 }
 
-QLabel* statusLineFor(const QString& kind)
+QLabel* statusLineFor(RequestKind kind)
 {
-    return statusLine(is(kind, u"IMAGE"_s) ? chat::StatusLine::Image : chat::StatusLine::Main);
+    return statusLine(kind == RequestKind::Image ? chat::StatusLine::Image : chat::StatusLine::Main);
 }
 
 void show(const chat::ReplyNotice& notice)
@@ -44,16 +42,25 @@ void show(const chat::ReplyNotice& notice)
 // The endpoint test's requests of its chat and image stages: their replies are the test's alone.
 bool testsChatOrImage(const testrequests::Tag& tag)
 {
-    return is(tag.stage, u"http"_s) || is(tag.stage, u"https"_s) || is(tag.stage, u"dalle"_s);
+    return Text::equals(tag.stage, u"http"_s) || Text::equals(tag.stage, u"https"_s) ||
+           Text::equals(tag.stage, u"dalle"_s);
 }
 
 } // namespace
 
-void RequestSocket::showProgress() { statusLineFor(m_kind)->setText(u"Waiting for response..."_s); }
+// A test request whose stage is over (the test ended or its window closed) no longer speaks on the status
+// lines: the test has cleared them.
+bool RequestSocket::outlivedItsTest() const { return m_testTag.isTest() && !testrequests::isCurrent(m_testTag); }
+
+void RequestSocket::showProgress()
+{
+    if (!outlivedItsTest())
+        statusLineFor(m_kind)->setText(u"Waiting for response..."_s);
+}
 
 void RequestSocket::Event_Connected()
 {
-    if (!is(m_kind, u"DATE"_s))
+    if (m_kind != RequestKind::Date)
         showProgress();
 }
 
@@ -68,7 +75,8 @@ void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int sta
         Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
                                 usage.sharedFlag);
     }
-    statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
+    if (!outlivedItsTest())
+        statusLineFor(m_kind)->setText(u"Status: "_s + QString::number(status));
 }
 
 void RequestSocket::Event_Error(int code)
@@ -76,7 +84,7 @@ void RequestSocket::Event_Error(int code)
     deleteLater();
     const QScopedValueRollback handling(m_handlingReply, true);
     // A chat that failed leaves no "User:" markers behind in the transcript.
-    if (is(m_kind, u"POST"_s))
+    if (m_kind == RequestKind::Post)
         Globals::RestoreUserLabels();
     // The endpoint test sees no answer and sends again; the user hears of their own requests only.
     if (m_testTag.isTest())
@@ -89,14 +97,14 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
 {
     deleteLater();
     const QScopedValueRollback handling(m_handlingReply, true);
-    if (status != 200 && is(m_kind, u"POST"_s))
+    if (status != 200 && m_kind == RequestKind::Post)
         Globals::RestoreUserLabels();
 
     // A reply to the endpoint test counts only for the stage that sent it while that stage still waits. A
     // test chat or image is never taken for the user's, even when it comes late; a date or notice file
     // takes its ordinary course.
     if (m_testTag.isTest() && (status != 200 || testsChatOrImage(m_testTag))) {
-        if (is(m_kind, u"POST"_s))
+        if (m_kind == RequestKind::Post)
             Globals::RestoreUserLabels();
         if (testrequests::isCurrent(m_testTag))
             Globals::StoreTestResult(m_testTag.stage, status == 200 ? u"OK"_s : u"FAIL"_s);
@@ -106,7 +114,7 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
     if (status != 200) {
         show(chat::statusNotice(status, m_kind, address, chat::replyBodyText(body)));
         Globals::LastResponseHeaders.clear();
-        Globals::RequestType.clear();
+        Globals::RequestType = RequestKind::None;
         return;
     }
 
@@ -118,9 +126,9 @@ void RequestSocket::dispatch(const QByteArray& body)
 {
     using namespace Globals;
     MainWin& main = MainWin::instance();
-    if (is(m_kind, u"POST"_s)) {
+    if (m_kind == RequestKind::Post) {
         ParseResponse(body);
-    } else if (is(m_kind, u"GET"_s)) {
+    } else if (m_kind == RequestKind::Get) {
         main.Status->setText(u"Reading update info..."_s);
         const QString text = QString::fromUtf8(body);
         UpdateInfo = QString(text).replace(QChar(u'\n'), QChar(u'\r'));
@@ -129,7 +137,7 @@ void RequestSocket::dispatch(const QByteArray& body)
             StoreTestResult(m_testTag.stage, text);
             TestingInProgress = false;
         }
-    } else if (is(m_kind, u"DATE"_s)) {
+    } else if (m_kind == RequestKind::Date) {
         const QString received = QString::fromUtf8(body);
         ServerDate = QString(received).remove(u'-');
         UpdateRecordedDate();
@@ -142,10 +150,10 @@ void RequestSocket::dispatch(const QByteArray& body)
             StoreTestResult(m_testTag.stage, m_tls ? received : ServerDate);
             TestingInProgress = false;
         }
-    } else if (is(m_kind, u"IMAGE"_s)) {
+    } else if (m_kind == RequestKind::Image) {
         ParseImage(body);
-    } else if (is(m_kind, u"USAGEALERT"_s)) {
-        RequestType.clear();
+    } else if (m_kind == RequestKind::UsageAlert) {
+        RequestType = RequestKind::None;
         main.Status->setText({});
     } else {
         Ui::MsgBox(u"Error: Unhandled request type."_s);

@@ -3,7 +3,6 @@
 #include "chat/RequestSockets.h"
 
 #include "state/Globals.h"
-#include "state/Version.h"
 #include "app/MainWin.h"
 #include "chat/core/Charsets.h"
 #include "chat/ChatGlobals.h"
@@ -13,6 +12,7 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/core/ImageRequest.h"
 #include "platform/Http.h"
+#include "platform/ServiceHeaders.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
 
@@ -27,9 +27,6 @@ namespace {
 // The address of a chat to the maker's proxy is used when the user's own is shorter than this.
 constexpr qsizetype OWN_ADDRESS_LENGTH = 5;
 
-const QString& APP_VERSION = Version::Text;
-const QString APP_CLIENT = u"UB"_s;
-
 bool goesToMakersProxy() { return Globals::CurrentProxyServer.size() < OWN_ADDRESS_LENGTH; }
 
 } // namespace
@@ -41,7 +38,7 @@ bool chatUsesTls()
     using namespace Globals;
     // The endpoint test's chat goes by TLS only at its "https" stage (and only when TLS is usable); over
     // plain HTTP it carries no key (see RequestSocket::Post).
-    const testrequests::Tag test = testrequests::pendingTag(u"POST"_s);
+    const testrequests::Tag test = testrequests::pendingTag(RequestKind::Post);
     if (test.isTest())
         return HttpsEnabled && Text::equals(test.stage, u"https"_s);
     // The key is the user's secret: to the maker's proxy it travels only encrypted, unless the proxy is
@@ -75,9 +72,9 @@ std::pair<std::chrono::milliseconds, std::chrono::milliseconds>& backgroundTimeo
 
 } // namespace
 
-RequestLimits requestLimits(const QString& kind)
+RequestLimits requestLimits(RequestKind kind)
 {
-    if (Text::equals(kind, u"POST"_s) || Text::equals(kind, u"IMAGE"_s))
+    if (kind == RequestKind::Post || kind == RequestKind::Image)
         return {16 * 1024 * 1024, std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     return {HttpRequestSocket::DefaultMaxBodyBytes, backgroundTimeouts().first, backgroundTimeouts().second};
 }
@@ -89,38 +86,35 @@ ScopedBackgroundTimeouts::ScopedBackgroundTimeouts(std::chrono::milliseconds ina
 
 ScopedBackgroundTimeouts::~ScopedBackgroundTimeouts() { backgroundTimeouts() = m_previous; }
 
-QList<std::pair<QString, QByteArray>> chatRequestHeaders()
+HttpHeaderList chatRequestHeaders()
 {
     using namespace Globals;
-    QList<std::pair<QString, QByteArray>> h;
-    const auto add = [&h](const QString& name, const QString& value) { h.append({name, value.toUtf8()}); };
+    HttpHeaderList h;
     if (!Text::isTrue(OverridePOST)) {
-        add(u"AI-Model"_s, CurrentAiModel);
-        add(u"App-Version"_s, APP_VERSION);
-        add(u"App-Client"_s, APP_CLIENT);
-        add(u"API-Key"_s, APIKey);
-        add(u"URL-Encoded"_s, u"false"_s);
-        add(u"Tokens"_s, QString::number(MaxTokens));
-        add(u"Initial-Prompt"_s, FormatPrompt(InitialPrompt));
-        add(u"Standard-POST"_s, u"False"_s);
+        h.append("AI-Model", CurrentAiModel.toUtf8());
+        h.append(ServiceHeaders::shared());
+        h.append("API-Key", APIKey.toUtf8());
+        h.append("URL-Encoded", "false");
+        h.append("Tokens", QByteArray::number(MaxTokens));
+        h.append("Initial-Prompt", FormatPrompt(InitialPrompt).toUtf8());
+        h.append("Standard-POST", "False");
         if (const auto encoding = textEncodingHeader(UserCharset))
-            add(u"Text-Encoding"_s, *encoding);
+            h.append("Text-Encoding", encoding->toUtf8());
         if (!isTableModelId(CurrentAiModel))
-            add(u"Temperature"_s, Temperature);
+            h.append("Temperature", Temperature.toUtf8());
         if (CurrentProxyServer.isEmpty()) {
             // The prompt travels in the charset's bytes, as the body's messages do.
-            h.append({u"Current-Prompt"_s, proxyText(FormatPrompt(CurrentPrompt))});
-            add(u"Theme"_s, CurrentTheme);
-            add(u"Speech-Enabled"_s, EnableSpeakResponse);
-            add(u"Email"_s, CurrentHiddenUserEmail);
-            add(u"Usage-Level"_s, UsageLevelPublic);
+            h.append("Current-Prompt", proxyText(FormatPrompt(CurrentPrompt)));
+            h.append("Theme", CurrentTheme.toUtf8());
+            h.append("Speech-Enabled", EnableSpeakResponse.toUtf8());
+            h.append("Email", CurrentHiddenUserEmail.toUtf8());
+            h.append("Usage-Level", UsageLevelPublic.toUtf8());
         }
     } else {
-        add(u"Authorization"_s, u"Bearer "_s + APIKey);
-        add(u"App-Version"_s, APP_VERSION);
-        add(u"App-Client"_s, APP_CLIENT);
-        add(u"Initial-Prompt"_s, FormatPrompt(InitialPrompt));
-        add(u"Standard-POST"_s, OverridePOST);
+        h.append("Authorization", (u"Bearer "_s + APIKey).toUtf8());
+        h.append(ServiceHeaders::shared());
+        h.append("Initial-Prompt", FormatPrompt(InitialPrompt).toUtf8());
+        h.append("Standard-POST", OverridePOST.toUtf8());
     }
     return h;
 }
@@ -160,10 +154,10 @@ RequestSocket::RequestSocket(bool tls, QObject* parent) : HttpRequestSocket(pare
 
 RequestSocket::~RequestSocket() { liveSockets().removeOne(this); }
 
-bool RequestSocket::otherRequestInFlight(const QString& kind)
+bool RequestSocket::otherRequestInFlight(RequestKind kind)
 {
     for (const RequestSocket* socket : liveSockets()) {
-        if ((socket->isBusy() || socket->m_handlingReply) && !Text::equals(socket->m_kind, kind))
+        if ((socket->isBusy() || socket->m_handlingReply) && socket->m_kind != kind)
             return true;
     }
     return false;
@@ -193,13 +187,15 @@ void RequestSocket::Post()
     // The endpoint test's plain-HTTP chat tests the transport, not the user's account: it sends no key to
     // another machine.
     const QString address = chat::chatAddress(m_tls);
-    const bool withoutKey = testrequests::pendingTag(u"POST"_s).isTest() && !m_tls && !Http::isLoopbackAddress(address);
+    const bool withoutKey =
+        testrequests::pendingTag(RequestKind::Post).isTest() && !m_tls && !Http::isLoopbackAddress(address);
     for (const auto& [name, value] : chat::chatRequestHeaders()) {
-        if (withoutKey && Text::equals(name, u"Authorization"_s))
+        const QString header = QString::fromLatin1(name);
+        if (withoutKey && Text::equals(header, u"Authorization"_s))
             continue;
-        setRequestHeader(name, withoutKey && Text::equals(name, u"API-Key"_s) ? QByteArray() : value);
+        setRequestHeader(header, withoutKey && Text::equals(header, u"API-Key"_s) ? QByteArray() : value);
     }
-    RequestType = u"POST"_s;
+    RequestType = RequestKind::Post;
     MainWin::instance().Status->setText(u"Connecting to server..."_s);
     rememberRequest();
     post(address);
@@ -208,13 +204,15 @@ void RequestSocket::Post()
 void RequestSocket::GenerateImage()
 {
     ImageGenerateWin& window = ImageGenerateWin::instance();
+    // The test's picture and address go only with the test's own request, never with a user's Generate
+    // made while a test runs.
+    const bool test = testrequests::pendingTag(RequestKind::Image).isTest();
     const imagegen::ImageRequest request =
-        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls);
+        imagegen::imageRequest(window.ImagePrompt->text(), Globals::SetImageSize(), m_tls, test);
     clearRequestHeaders();
-    for (const auto& [name, value] : request.headers)
-        setRequestHeader(name, value);
+    setRequestHeaders(request.headers);
     setPostContent(request.body, u"application/json"_s);
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     window.ImageGenerationStatus->setText(u"Connecting to server..."_s);
     rememberRequest();
     post(request.address);
@@ -224,7 +222,7 @@ void RequestSocket::GetURL(const QString& url)
 {
     QLabel* status = MainWin::instance().Status;
     status->setText(u"Connecting to server..."_s);
-    if (Text::equals(Globals::RequestType, u"DATE"_s))
+    if (Globals::RequestType == RequestKind::Date)
         status->setText(u"Checking date..."_s);
     rememberRequest();
     get(url);

@@ -2,6 +2,7 @@
 
 #include "platform/HttpRequestSocket.h"
 #include "service/core/TestRequests.h"
+#include "state/RequestKind.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,14 +31,14 @@ public:
     void GenerateImage();
 
     bool isTls() const { return m_tls; }
-    const QString& kind() const { return m_kind; }
+    RequestKind kind() const { return m_kind; }
     const testrequests::Tag& testTag() const { return m_testTag; }
     // Copies the request kind from the shared state and takes the endpoint test's mark when the test sent
     // it; every start does this.
     void rememberRequest();
     // Whether a request of another kind than `kind` is in flight: sent and not yet answered, or its answer
     // being handled.
-    static bool otherRequestInFlight(const QString& kind);
+    static bool otherRequestInFlight(RequestKind kind);
 
     void Event_Connected();
     void Event_ReceiveProgress(qint64 received, qint64 total, const QByteArray& newData);
@@ -53,10 +54,11 @@ protected:
 private:
     void dispatch(const QByteArray& body);
     void showProgress();
+    bool outlivedItsTest() const;
 
     bool m_tls{false};
     bool m_handlingReply{false};
-    QString m_kind;
+    RequestKind m_kind{RequestKind::None};
     testrequests::Tag m_testTag;
 };
 
@@ -81,7 +83,7 @@ bool chatUsesTls();
 QString chatAddress(bool tls);
 // The chat's request headers in the order they are set: the proxy's set, or the standard set when Force
 // standard POST is on. Reads Globals.CurrentAiModel, so Post sets that first.
-QList<std::pair<QString, QByteArray>> chatRequestHeaders();
+HttpHeaderList chatRequestHeaders();
 
 // What a request of a kind may take. The chat and the image may bring 16 MB and wait as long as the
 // service needs; the background requests (notice file, date, usage alert, remote token, and any kind not
@@ -91,7 +93,7 @@ struct RequestLimits {
     std::chrono::milliseconds inactivity; // zero: none
     std::chrono::milliseconds deadline;   // zero: none
 };
-RequestLimits requestLimits(const QString& kind);
+RequestLimits requestLimits(RequestKind kind);
 
 // Test seam: the background requests' time-outs while it lives; the previous ones come back after.
 class ScopedBackgroundTimeouts {

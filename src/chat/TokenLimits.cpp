@@ -88,15 +88,10 @@ namespace Globals {
 
 QString EffectiveChatModel()
 {
-    if (UsesCustomChatEndpoint() && UserAIModel.size() >= 2)
-        return UserAIModel;
     // A settings window closed by Cancel is gone; one made afresh would only show its form's placeholder row,
     // so while there is none the choice in force is the current model's.
     const PreferencesWindow* settings = PreferencesWindow::existing();
-    const QString menuText = settings ? textOf(settings->aiModelInput) : ConvertAIModel(CurrentAiModel, true);
-    if (menuText.size() < 2)
-        return chat::defaultModel().id;
-    return ConvertAIModel(menuText, false);
+    return chat::requestModel(settings ? std::optional(textOf(settings->aiModelInput)) : std::nullopt);
 }
 
 void SetMaxTokens()

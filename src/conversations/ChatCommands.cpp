@@ -95,15 +95,20 @@ void PrintConversation()
     }
 }
 
-void SaveChat(const QString& text)
+bool SaveChat(const QString& text)
 {
     const QString path = FileDialogs::SaveFileName(QApplication::activeWindow(),
                                                    conversations::savedChatDefaultName(shortDate()), TEXT_FILTER);
     if (path.isEmpty())
-        return;
+        return true;
     const QByteArray bytes = conversations::savedChatBytes(text, GetShortDateTime(), UserCharset);
-    if (const QString reason = Files::writeAtomically(path, bytes, EXPORT_PERMISSIONS); !reason.isEmpty())
+    if (const QString reason = Files::writeAtomically(path, bytes, EXPORT_PERMISSIONS); !reason.isEmpty()) {
         Ui::MsgBox(u"The chat could not be saved."_s + CR + CR + QDir::toNativeSeparators(path) + u": "_s + reason);
+        return false;
+    }
+    if (const QString notice = conversations::lostCharactersNotice(text, UserCharset); !notice.isEmpty())
+        Ui::MsgBox(notice);
+    return true;
 }
 
 void LoadSavedChat()

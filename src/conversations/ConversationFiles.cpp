@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "conversations/ConversationsGlobals.h"
+#include "conversations/core/SavedChat.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
@@ -43,6 +44,8 @@ bool isUsableName(const QString& name)
     return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(QChar(u'/')) &&
            !name.contains(QChar(u'\0'));
 }
+
+bool tooLargeToOpen(const QString& path) { return QFileInfo(path).size() > READ_LIMIT; }
 
 QString appendToFile(const QString& path, const QByteArray& bytes)
 {
@@ -138,6 +141,15 @@ void UpdateConversation(const QString& text)
         return;
     }
     Files::setTypeAndCreator(path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
+    UnsavedConversationFile.clear();
+    // Once per conversation: the file format keeps the charset, so what it can't hold is said, not hidden.
+    if (LostCharactersToldFor != name) {
+        const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
+        if (const QString notice = conversations::lostCharactersNotice(written, UserCharset); !notice.isEmpty()) {
+            LostCharactersToldFor = name;
+            Ui::MsgBox(notice);
+        }
+    }
     GetConversationPreview(name);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/TranscriptView.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
 
@@ -18,6 +19,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,13 +30,14 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     setObjectName(u"ConversationWindow"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Conversation"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setContentMinimumSize({64, 64});
 
     const QFont system12 = Fonts::font(u"System"_s, 12);
     ConversationTitle = place(new QLabel(u"Title:"_s, content()), u"ConversationTitle"_s, {20, 14, 260, 20}, system12);
     ConversationField =
-        place(new QPlainTextEdit(content()), u"ConversationField"_s, {20, 37, 260, 151}, system12, anchorsFrom("LTRB"));
+        place(new TranscriptView(content()), u"ConversationField"_s, {20, 37, 260, 151}, system12, anchorsFrom("LTRB"));
     ConversationField->setReadOnly(true);
     ConversationField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PushButton3 = place(new QPushButton(u"Delete"_s, content()), u"PushButton3"_s, {20, 200, 69, 20}, system12,
@@ -148,6 +153,11 @@ void ConversationWindow::PushButton3_Action()
         return;
     }
     Globals::DeleteConversationPreview(name);
+    // The row that took the deleted one's place stays selected, so the list can be gone through with the keys.
+    QTreeWidget* list = Conversations::instance().FileList;
+    const int row = list->indexOfTopLevelItem(list->currentItem());
     Globals::PopulateConversationList();
+    if (row >= 0 && list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(std::min(row, list->topLevelItemCount() - 1)));
     close();
 }

@@ -49,6 +49,7 @@ Conversations::Conversations() : Window<Conversations>({300, 188})
     setObjectName(u"Conversations"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Conversations"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
     setContentMinimumSize({300, 188});
@@ -56,7 +57,9 @@ Conversations::Conversations() : Window<Conversations>({300, 188})
 
     const QFont system12 = Fonts::font(u"System"_s, 12);
     // The list's heading lies above the window's top edge in the layout: no heading shows.
-    FileList = place(new QTreeWidget(content()), u"FileList"_s, {-1, 0, 302, 144}, anchorsFrom("LTRB"));
+    // Size 9; the open step gives it the family of the charset.
+    FileList = place(new QTreeWidget(content()), u"FileList"_s, {-1, 0, 302, 144}, Fonts::font(u"Geneva"_s, 9),
+                     anchorsFrom("LTRB"));
     FileList->setColumnCount(2);
     FileList->header()->hide();
     FileList->setColumnHidden(1, true);
@@ -73,6 +76,7 @@ Conversations::Conversations() : Window<Conversations>({300, 188})
         button->setAutoDefault(false);
 
     connect(FileList, &QTreeWidget::itemDoubleClicked, this, &Conversations::FileList_DoubleClick);
+    FileList->installEventFilter(this);
     connect(DeleteAll, &QPushButton::clicked, this, &Conversations::DeleteAll_Action);
     connect(ExportAll, &QPushButton::clicked, this, &Conversations::ExportAll_Action);
 }
@@ -100,6 +104,18 @@ bool Conversations::Event_KeyDown(QKeyEvent* event)
     if (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier))
         close();
     return false;
+}
+
+bool Conversations::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FileList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FileList_DoubleClick();
+            return true;
+        }
+    }
+    return Window<Conversations>::eventFilter(watched, event);
 }
 
 void Conversations::FileList_DoubleClick()
@@ -143,7 +159,9 @@ void Conversations::FileList_DoubleClick()
     conversations::StoredConversation stored{conversations::readConversationBytes(file.filePath()),
                                              TextEncoding::forCharset(Globals::UserCharset)};
     if (stored.bytes.isEmpty()) {
-        Ui::MsgBox(u"Unable to open conversation file '"_s + name + u"'."_s);
+        // A file too large to open has had its own box, which says why.
+        if (!conversations::tooLargeToOpen(file.filePath()))
+            Ui::MsgBox(u"Unable to open conversation file '"_s + name + u"'."_s);
         return;
     }
     Globals::LoadedConversationFilename = name;

@@ -24,6 +24,10 @@ public:
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
 
+protected:
+    // Return and Enter on a row open it, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void deleteEverything();
 };

@@ -38,8 +38,9 @@ void NewChat();
 void UpdateScrollPosition();
 // Prints the conversation field's text.
 void PrintConversation();
-// Exports `text` as a chat file that the user names.
-void SaveChat(const QString& text);
+// Exports `text` as a chat file that the user names. False only when the file could not be written (the
+// user has been told); a cancelled dialog is no failure.
+bool SaveChat(const QString& text);
 // Makes a chat file that the user chooses the chat.
 void LoadSavedChat();
 

@@ -22,6 +22,7 @@ NewConversationDialog::NewConversationDialog() : Window<NewConversationDialog>({
 {
     setObjectName(u"NewConversationDialog"_s);
     setWindowTitle(u"Start a New Conversation?"_s);
+    setPlacement(Placement::CentredOverParent);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setContentMinimumSize({300, 105});
     setContentMaximumSize({300, 105});
@@ -43,12 +44,16 @@ NewConversationDialog::NewConversationDialog() : Window<NewConversationDialog>({
     connect(NewConvoCancel, &QPushButton::clicked, this, &NewConversationDialog::NewConvoCancel_Action);
 }
 
-// The chat file is offered first; the chat is emptied whether or not the user saved.
+// The chat file is offered first; the chat is emptied once it is saved or the user chose not to. A file
+// that could not be written keeps the chat, and the question comes back.
 void NewConversationDialog::Save()
 {
     // Hidden first: the save dialog comes up over the chat, not over this question.
     hide();
-    Globals::SaveChat(Globals::ConversationHistory);
+    if (!Globals::SaveChat(Globals::ConversationHistory)) {
+        ShowModal();
+        return;
+    }
     DontSave();
 }
 

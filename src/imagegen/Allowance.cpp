@@ -5,6 +5,7 @@
 #include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
 #include "state/Globals.h"

@@ -7,12 +7,12 @@
 #include "imagegen/core/ImageRequest.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Keyboard.h"
+#include "platform/widgets/Shape.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +37,7 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
     setObjectName(u"ImageGenerateWin"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Image Generation"_s);
+    setPlacement(Placement::CentredOnScreen);
     setCarriesMenuBar(true);
     setContentMinimumSize({64, 64});
     setContentMaximumSize({32000, 32000});
@@ -55,8 +56,10 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
                                 chicago12, anchorsFrom("R"));
     GenerateImageButton->setDefault(true);
     GenerateImageButton->setEnabled(false);
-    CanvasBackground = place(new QFrame(c), u"CanvasBackground"_s, {13, 76, 270, 220}, anchorsFrom("LTRB"));
-    CanvasBackground->setStyleSheet(u"QFrame#CanvasBackground { background: white; border: 1px solid black; }"_s);
+    // A plain rectangle: the theme sets its fill.
+    CanvasBackground =
+        place(new Shape(Shape::Rectangle, c), u"CanvasBackground"_s, {13, 76, 270, 220}, anchorsFrom("LTRB"));
+    CanvasBackground->setBorder(Qt::black, 1);
     SaveImageButton = place(new QPushButton(u"Save Image"_s, c), u"SaveImageButton"_s, {13, 305, 98, 20}, chicago12,
                             anchorsFrom("LB"));
     SaveImageButton->setEnabled(false);

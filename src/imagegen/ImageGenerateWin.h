@@ -4,7 +4,7 @@
 
 class PictureCanvas;
 class QComboBox;
-class QFrame;
+class Shape;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +20,7 @@ public:
     QLabel* PromptLabel{};
     QLineEdit* ImagePrompt{};
     QPushButton* GenerateImageButton{};
-    QFrame* CanvasBackground{};
+    Shape* CanvasBackground{};
     QPushButton* SaveImageButton{};
     QLabel* ImageGenerationStatus{};
     PictureCanvas* ImageCanvas{};

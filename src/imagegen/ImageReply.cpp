@@ -4,7 +4,6 @@
 #include "imagegen/PictureCanvas.h"
 #include "imagegen/core/Allowance.h"
 #include "imagegen/core/ImageFiles.h"
-#include "platform/PngImage.h"
 #include "platform/widgets/MessageBox.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -29,14 +28,26 @@ void ParseImage(const QByteArray& body)
 {
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.ImageGenerationStatus->setText(u"Rendering image..."_s);
-    if (!imagegen::isPng(body)) {
-        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
-        RequestType.clear();
+    const auto turnAway = [&window] {
+        RequestType = RequestKind::None;
         if (ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
             window.GenerateImageButton->setEnabled(true);
             window.ImagePrompt->setEnabled(true);
             window.ImagePrompt->setFocus();
         }
+    };
+    if (!imagegen::isPng(body)) {
+        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
+        turnAway();
+        return;
+    }
+    // A signature over bytes that make no picture is no image: nothing is stored or spent, so it can't push
+    // the last good image out of "Previous".
+    const QImage picture = imagegen::readPicture(body);
+    if (picture.isNull()) {
+        Ui::MsgBox(u"The image file could not be generated."_s);
+        window.ImageGenerationStatus->clear();
+        turnAway();
         return;
     }
 
@@ -50,18 +61,13 @@ void ParseImage(const QByteArray& body)
         shown.RestorePreviousButton->setEnabled(false);
         shown.SaveImageButton->setEnabled(false);
     });
-    const QImage picture = PngImage::decode(body);
-    if (!picture.isNull()) {
-        GeneratedImage = picture;
-        RecordEstimatedImageUsage(window.ImagePrompt->text());
-        RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
-        if (body.size() > 200) {
-            window.SaveImageButton->setEnabled(true);
-            window.RestorePreviousButton->setEnabled(true);
-            LatestImageDisplayed = true;
-        }
-    } else {
-        Ui::MsgBox(u"The image file could not be generated."_s);
+    GeneratedImage = picture;
+    RecordEstimatedImageUsage(window.ImagePrompt->text());
+    RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
+    if (body.size() > 200) {
+        window.SaveImageButton->setEnabled(true);
+        window.RestorePreviousButton->setEnabled(true);
+        LatestImageDisplayed = true;
     }
     window.ImageGenerationStatus->clear();
     if (!imagegen::allowanceLifted()) {

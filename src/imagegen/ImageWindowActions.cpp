@@ -10,7 +10,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ void ImageGenerateWin::GenerateImageButton_Action()
     if (plainRoad && MainWin::instance().HTTPSock->isBusy())
         return;
     GotServerUsage = false;
-    RequestType = u"IMAGE"_s;
+    RequestType = RequestKind::Image;
     SaveImageButton->setEnabled(false);
     RestorePreviousButton->setEnabled(false);
     ImageGenerationStatus->setText(u"Connecting..."_s);
@@ -86,7 +86,7 @@ void ImageGenerateWin::GenerateImageButton_Action()
 
 void ImageGenerateWin::TestImage_Action()
 {
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     QObject* app = QCoreApplication::instance();
     RequestSocket* socket = Globals::HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
                                                   : static_cast<RequestSocket*>(new MyHTTPSocket(app));

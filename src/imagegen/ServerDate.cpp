@@ -7,7 +7,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
-#include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +21,7 @@ namespace Globals {
 void GetServerDate()
 {
     auto* socket = new MyHTTPSocket(QCoreApplication::instance());
-    RequestType = u"DATE"_s;
+    RequestType = RequestKind::Date;
     socket->rememberRequest();
     socket->get(ServiceEndpoints::serverDate());
 }

@@ -138,7 +138,7 @@ QByteArray replyBody(const QString& text, Encoding encoding)
     return TextEncoding::encode(withBreaks, encoding);
 }
 
-HeaderPairs usageHeaders(const Answer& answer, bool sharedKey)
+HttpHeaderList usageHeaders(const Answer& answer, bool sharedKey)
 {
     return {
         {"X-Orvane-Model", answer.model.toUtf8()},

@@ -56,6 +56,6 @@ QString errorMessage(const QByteArray& body);
 // The proxy's reply body: every line break written "<br>", in the encoding.
 QByteArray replyBody(const QString& text, TextEncoding::Encoding encoding);
 // The usage headers of an answer; `sharedKey`: the service's own key paid.
-HeaderPairs usageHeaders(const Answer& answer, bool sharedKey);
+HttpHeaderList usageHeaders(const Answer& answer, bool sharedKey);
 
 } // namespace localservice::chatproxy

@@ -1,7 +1,6 @@
 #include "localservice/HttpServer.h"
 
 #include "platform/Http.h"
-#include "platform/Text.h"
 
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -20,11 +19,6 @@ namespace {
 
 // A client that sends nothing usable for this long is dropped.
 constexpr int IDLE_MS = 30000;
-
-bool sameName(QByteArrayView a, QByteArrayView b)
-{
-    return Text::equals(QString::fromLatin1(a), QString::fromLatin1(b));
-}
 
 } // namespace
 
@@ -65,12 +59,9 @@ public:
         m_answered = true;
         QByteArray out =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-        bool hasLength = false;
-        for (const auto& [name, value] : response.headers) {
-            hasLength = hasLength || sameName(name, "Content-Length");
+        for (const auto& [name, value] : response.headers)
             out += Http::cleanHeaderValue(name) + ": " + Http::cleanHeaderValue(value) + "\r\n";
-        }
-        if (!hasLength)
+        if (!response.headers.contains("Content-Length"))
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         const bool whole = bodyBytes < 0 || bodyBytes >= response.body.size();
@@ -257,7 +248,7 @@ RequestParse parseRequest(const QByteArray& received, qsizetype maxHeaderBytes, 
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return failed(400, "Bad header line.");
-        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        request.headers.append(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
     }
     if (request.hasHeader("Transfer-Encoding"))
         return failed(411, "Send the body with a Content-Length.");
@@ -278,22 +269,6 @@ RequestParse parseRequest(const QByteArray& received, qsizetype maxHeaderBytes, 
     result.state = RequestParse::State::Complete;
     result.consumed = bodyStart + length;
     return result;
-}
-
-bool HttpRequest::hasHeader(QByteArrayView name) const
-{
-    for (const auto& [n, v] : headers)
-        if (sameName(n, name))
-            return true;
-    return false;
-}
-
-QByteArray HttpRequest::header(QByteArrayView name) const
-{
-    for (const auto& [n, v] : headers)
-        if (sameName(n, name))
-            return v;
-    return {};
 }
 
 void Responder::respond(const HttpResponse& response) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -15,26 +17,25 @@
 // TLS, or both on one port. The local service and the tests' scripted server are built on it.
 namespace localservice {
 
-using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
 class Connection;
 
 struct HttpRequest {
     QByteArray method;
     QByteArray target; // as on the request line, query included
     QByteArray path;   // the target without its query
-    HeaderPairs headers;
+    HttpHeaderList headers;
     QByteArray body;
     bool encrypted{false};
     quint16 localPort{0}; // the port the request came in on
 
-    bool hasHeader(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const { return headers.contains(name); }
     // The first header of that name (compared without regard to case), or empty.
-    QByteArray header(QByteArrayView name) const;
+    QByteArray header(QByteArrayView name) const { return headers.value(name); }
 };
 
 struct HttpResponse {
     int status{200};
-    HeaderPairs headers; // Content-Length and Connection are added
+    HttpHeaderList headers; // Content-Length and Connection are added
     QByteArray body;
 };
 

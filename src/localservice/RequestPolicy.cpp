@@ -1,6 +1,7 @@
 #include "localservice/RequestPolicy.h"
 
 #include "platform/Http.h"
+#include "platform/ServiceHeaders.h"
 #include "platform/Text.h"
 
 #include <QUrl>
@@ -9,9 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace localservice {
 namespace {
-
-// The value Orvane sends in "App-Client".
-constexpr QLatin1StringView OWN_CLIENT{"UB"};
 
 int count(const HttpRequest& request, QByteArrayView name)
 {
@@ -58,7 +56,7 @@ std::optional<Refusal> refusal(const HttpRequest& request, Access access)
     if (request.hasHeader("Origin") || request.hasHeader("Sec-Fetch-Site"))
         return Refusal{403, "Requests from web pages are not served."};
     if (access == Access::OwnClient) {
-        if (!Text::equals(QString::fromLatin1(request.header("App-Client")).trimmed(), OWN_CLIENT))
+        if (!Text::equals(QString::fromLatin1(request.header("App-Client")).trimmed(), ServiceHeaders::AppClient))
             return Refusal{403, "Only Orvane's own requests are served here."};
         if (!request.body.isEmpty() && !isJson(request.header("Content-Type")))
             return Refusal{403, "The body must be sent as application/json."};

@@ -12,9 +12,9 @@
 // order, and every request is recorded.
 //
 //     ScriptedServer server;
-//     server.enqueue("/date/", {.body = "2026-03-01"});
-//     server.enqueue("/orvane/openai-proxy/", {.closeWithoutReply = true});
-//     ... fetch server.url("/date/") ...
+//     server.enqueue(ServicePaths::ServerDate, {.body = "2026-03-01"});
+//     server.enqueue(ServicePaths::ChatProxy, {.closeWithoutReply = true});
+//     ... fetch server.url(QLatin1StringView(ServicePaths::ServerDate)) ...
 //     server.requests()[0].header("Accept")
 namespace localservice {
 
@@ -22,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 struct ScriptedReply {
     int status{200};
-    HeaderPairs headers{};
+    HttpHeaderList headers{};
     QByteArray body{};
     int delayMs{0};                // wait this long before answering
     bool closeWithoutReply{false}; // close the connection instead of answering

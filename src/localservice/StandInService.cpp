@@ -3,6 +3,7 @@
 #include "localservice/ChatProxy.h"
 #include "localservice/ImageProxy.h"
 #include "platform/HttpRequestSocket.h"
+#include "platform/ServicePaths.h"
 #include "state/Version.h"
 
 #include <QDate>
@@ -24,28 +25,29 @@ HttpResponse picture(const QByteArray& png) { return {200, {{"Content-Type", "im
 StandInService::StandInService(ServiceSettings settings, Log log, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_log(std::move(log))
 {
-    route("GET", "/https/", [](const HttpRequest&, const Responder& r) { r.respond(text(200, "true")); });
-    route("POST", "/orvane/openai-proxy/",
+    route("GET", ServicePaths::HttpsProbe,
+          [](const HttpRequest&, const Responder& r) { r.respond(text(200, "true")); });
+    route("POST", ServicePaths::ChatProxy,
           [this](const HttpRequest& request, const Responder& r) { chatProxy(request, r); });
-    route("GET", "/date/", [](const HttpRequest&, const Responder& r) {
+    route("GET", ServicePaths::ServerDate, [](const HttpRequest&, const Responder& r) {
         r.respond(text(200, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1()));
     });
-    route("GET", "/updates/orvane-remote.txt", [this](const HttpRequest&, const Responder& r) { noticeFile(r); });
-    route("GET", "/remote/0001.txt", [this](const HttpRequest&, const Responder& r) {
+    route("GET", ServicePaths::NoticeFile, [this](const HttpRequest&, const Responder& r) { noticeFile(r); });
+    route("GET", ServicePaths::RemoteTokenFile, [this](const HttpRequest&, const Responder& r) {
         if (m_settings.remoteToken.isEmpty())
             return r.respond(text(404, "No remote token is set in the local service's settings."));
         r.respond(text(200, m_settings.remoteToken));
     });
-    route("POST", "/orvane/usage-alert/",
+    route("POST", ServicePaths::UsageAlert,
           [this](const HttpRequest& request, const Responder& r) { usageAlert(request, r); });
-    route("POST", "/orvane/image-proxy/",
+    route("POST", ServicePaths::ImageProxy,
           [this](const HttpRequest& request, const Responder& r) { imageProxy(request, r); });
     // The test picture never costs anything: it is always drawn here.
     const auto testImage = [](const HttpRequest&, const Responder& r) {
         r.respond(picture(imageproxy::drawnImage(u"A cute cat"_s, imageproxy::drawnSize(u"64x64"_s))));
     };
-    route("GET", "/orvane/image-test/", testImage);
-    route("POST", "/orvane/image-test/", testImage);
+    route("GET", ServicePaths::ImageTest, testImage);
+    route("POST", ServicePaths::ImageTest, testImage);
 }
 
 StandInService::~StandInService() = default;
@@ -148,8 +150,8 @@ void StandInService::forward(const chatproxy::Request& chat, const Responder& re
     const QString model = m_settings.upstreamModel.isEmpty() ? chat.model : m_settings.upstreamModel;
     const auto encoding = chat.replyEncoding;
     const QString upstreamHost = QUrl(m_settings.upstreamUrl).host();
-    const auto finish = [responder, encoding](int status, const QString& message, HeaderPairs headers = {}) {
-        headers.prepend({"Content-Type", "text/plain"});
+    const auto finish = [responder, encoding](int status, const QString& message, HttpHeaderList headers = {}) {
+        headers.prepend("Content-Type", "text/plain");
         responder.respond({status, headers, chatproxy::replyBody(message, encoding)});
     };
     postUpstream(m_settings.upstreamUrl, sharedKey ? m_settings.upstreamKey : chat.apiKey,

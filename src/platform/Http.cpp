@@ -129,6 +129,18 @@ QByteArray HttpHeaderList::value(QByteArrayView name) const
     return {};
 }
 
+void HttpHeaderList::set(const QByteArray& name, const QByteArray& value)
+{
+    const QString wanted = QString::fromLatin1(name);
+    for (auto& [n, v] : m_pairs) {
+        if (Text::equals(QString::fromLatin1(n), wanted)) {
+            v = value;
+            return;
+        }
+    }
+    m_pairs.append({name, value});
+}
+
 QString HttpHeaderList::text() const
 {
     QString out;

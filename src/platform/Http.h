@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -46,21 +47,36 @@ const QList<QSslCertificate>& extraTrustedCertificates();
 
 } // namespace Http
 
-// A reply's headers in arrival order; names compare without regard to case.
+// Header names and values in order, as bytes; names compare without regard to case. Every header list of
+// the program is one of these, but for the plain-HTTP client's HTTPHeaders, whose own operations (Add,
+// Parse, Combine, Data) its framing and reading of replies are written in.
 class HttpHeaderList {
 public:
     using Pair = std::pair<QByteArray, QByteArray>;
 
     HttpHeaderList() = default;
     explicit HttpHeaderList(QList<Pair> pairs) : m_pairs(std::move(pairs)) {}
+    HttpHeaderList(std::initializer_list<Pair> pairs) : m_pairs(pairs) {}
+
+    void append(const QByteArray& name, const QByteArray& value) { m_pairs.append({name, value}); }
+    void append(const HttpHeaderList& other) { m_pairs.append(other.m_pairs); }
+    void prepend(const QByteArray& name, const QByteArray& value) { m_pairs.prepend({name, value}); }
+    // Replaces the value of the first header of that name, or appends the header when there is none.
+    void set(const QByteArray& name, const QByteArray& value);
+    void clear() { m_pairs.clear(); }
 
     const QList<Pair>& pairs() const { return m_pairs; }
+    QList<Pair>::const_iterator begin() const { return m_pairs.begin(); }
+    QList<Pair>::const_iterator end() const { return m_pairs.end(); }
+    qsizetype size() const { return m_pairs.size(); }
     bool isEmpty() const { return m_pairs.isEmpty(); }
     bool contains(QByteArrayView name) const;
     // The first header of that name, or empty.
     QByteArray value(QByteArrayView name) const;
     // "Name: value" lines, each ended by CR LF.
     QString text() const;
+
+    friend bool operator==(const HttpHeaderList& a, const HttpHeaderList& b) { return a.m_pairs == b.m_pairs; }
 
 private:
     QList<Pair> m_pairs;

@@ -1,7 +1,6 @@
 #include "platform/HttpRequestSocket.h"
 
 #include "platform/HttpErrors.h"
-#include "platform/Text.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -46,6 +45,22 @@ private:
     qint64 m_position{0};
 };
 
+// How many reply signals are being delivered to sockets right now. A reply may not be deleted inside its own
+// signal, so a socket destroyed from one of its handlers leaves its reply to the event loop; everywhere else
+// the reply goes at once, whether or not the loop ever runs again.
+int& replySignalDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+struct InReplySignal {
+    InReplySignal() { ++replySignalDepth(); }
+    ~InReplySignal() { --replySignalDepth(); }
+    InReplySignal(const InReplySignal&) = delete;
+    InReplySignal& operator=(const InReplySignal&) = delete;
+};
+
 QPointer<QNetworkAccessManager>& managerSlot()
 {
     static QPointer<QNetworkAccessManager> manager;
@@ -61,11 +76,15 @@ QNetworkAccessManager& sharedAccess()
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         manager->setAutoDeleteReplies(false);
+        // Gone while the application still exists: its network thread closes its TLS connections as it
+        // ends, and that needs the application (left to the application's own end, Qt warns at every quit).
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, manager,
+                         [] { delete managerSlot().data(); });
     }
     return *manager;
 }
 
-QNetworkRequest buildRequest(const QUrl& url, const QList<HttpHeaderList::Pair>& headers, const QString& contentType,
+QNetworkRequest buildRequest(const QUrl& url, const HttpHeaderList& headers, const QString& contentType,
                              std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(url);
@@ -153,19 +172,18 @@ void HttpRequestSocket::setRequestHeader(const QString& name, const QByteArray& 
     const QByteArray cleanName = Http::cleanHeaderValue(name.toLatin1()).replace(':', QByteArray());
     if (cleanName.isEmpty())
         return;
-    const QByteArray cleanValue = Http::cleanHeaderValue(value);
-    for (auto& [n, v] : m_headers) {
-        if (Text::equals(QString::fromLatin1(n), QString::fromLatin1(cleanName))) {
-            v = cleanValue;
-            return;
-        }
-    }
-    m_headers.append({cleanName, cleanValue});
+    m_headers.set(cleanName, Http::cleanHeaderValue(value));
 }
 
 void HttpRequestSocket::setRequestHeader(const QString& name, const QString& value)
 {
     setRequestHeader(name, value.toUtf8());
+}
+
+void HttpRequestSocket::setRequestHeaders(const HttpHeaderList& headers)
+{
+    for (const auto& [name, value] : headers)
+        setRequestHeader(QString::fromLatin1(name), value);
 }
 
 void HttpRequestSocket::setPostContent(const QByteArray& content, const QString& contentType)
@@ -186,7 +204,10 @@ void HttpRequestSocket::dropReply()
         m_reply = nullptr;
         reply->disconnect(this);
         reply->abort();
-        reply->deleteLater();
+        if (replySignalDepth() == 0)
+            delete reply;
+        else
+            reply->deleteLater();
     }
 }
 
@@ -240,11 +261,26 @@ void HttpRequestSocket::start(Method method, const QString& address)
         }
         m_deadlineTimer->start(m_deadline);
     }
-    connect(reply, &QNetworkReply::requestSent, this, [this] { emitConnected(); });
-    connect(reply, &QNetworkReply::uploadProgress, this, &HttpRequestSocket::sendProgress);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { emitHeaders(*reply); });
-    connect(reply, &QNetworkReply::readyRead, this, &HttpRequestSocket::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &HttpRequestSocket::onFinished);
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        const InReplySignal delivering;
+        emitConnected();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        const InReplySignal delivering;
+        emit sendProgress(sent, total);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const InReplySignal delivering;
+        emitHeaders(*reply);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        const InReplySignal delivering;
+        onReadyRead();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        const InReplySignal delivering;
+        onFinished();
+    });
 }
 
 // Each emit may end in a handler that deletes this socket or starts another request on it; the emitters

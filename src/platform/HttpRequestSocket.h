@@ -48,7 +48,9 @@ public:
     // Http::cleanHeaderValue. A QString value is sent as UTF-8.
     void setRequestHeader(const QString& name, const QByteArray& value);
     void setRequestHeader(const QString& name, const QString& value);
-    const QList<HttpHeaderList::Pair>& requestHeaders() const { return m_headers; }
+    // Each header as by setRequestHeader, in order.
+    void setRequestHeaders(const HttpHeaderList& headers);
+    const HttpHeaderList& requestHeaders() const { return m_headers; }
     void clearRequestHeaders() { m_headers.clear(); }
 
     void setPostContent(const QByteArray& content, const QString& contentType);
@@ -110,7 +112,7 @@ private:
     void fail(int code);
 
     bool m_secure{false};
-    QList<HttpHeaderList::Pair> m_headers;
+    HttpHeaderList m_headers;
     QByteArray m_postContent;
     QString m_contentType;
     std::chrono::milliseconds m_inactivityTimeout{0};

@@ -77,7 +77,7 @@ bool readPixels(png_structp png, png_bytepp rows)
 
 } // namespace
 
-QImage decode(QByteArrayView bytes, qint64 maxPixelBytes)
+QImage decode(QByteArrayView bytes, qint64 maxPixelBytes, int maxSide)
 {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
         return {};
@@ -95,8 +95,9 @@ QImage decode(QByteArrayView bytes, qint64 maxPixelBytes)
     QImage picture;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    if (readHeader(png, info, &width, &height) && width > 0 && height > 0 && width <= INT_MAX / 4 &&
-        height <= INT_MAX && qint64(width) * qint64(height) * 4 <= maxPixelBytes) {
+    if (readHeader(png, info, &width, &height) && width > 0 && height > 0 && width <= png_uint_32(maxSide) &&
+        height <= png_uint_32(maxSide) && width <= INT_MAX / 4 && height <= INT_MAX &&
+        qint64(width) * qint64(height) * 4 <= maxPixelBytes) {
         picture = QImage(int(width), int(height), QImage::Format_ARGB32);
         if (!picture.isNull()) {
             std::vector<png_bytep> rows(height);

@@ -2,12 +2,14 @@
 
 #include "platform/ConfigLines.h"
 #include "platform/Http.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QUrl>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +20,7 @@ struct State {
     std::optional<Addresses> override;
     QString loadedFrom; // the settings path `loaded` was read for
     Addresses loaded;
+    ProblemReporter reporter;
 };
 
 State& state()
@@ -48,6 +51,14 @@ const Field FIELDS[] = {
     {"fundingPage", &Addresses::fundingPage},
 };
 
+void report(const QString& text)
+{
+    if (const ProblemReporter& reporter = state().reporter)
+        reporter(text);
+    else
+        qWarning("%s", qPrintable(QString(text).replace(u'\r', u'\n')));
+}
+
 Addresses load(const QString& path)
 {
     QFile file(path);
@@ -59,9 +70,8 @@ Addresses load(const QString& path)
         addresses = detail::parseSettings(QString::fromUtf8(file.readAll()), defaults(), &problems);
     else
         problems.append(file.errorString());
-    if (!problems.isEmpty()) {
-        Ui::MsgBox(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
-    }
+    if (!problems.isEmpty())
+        report(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
     return addresses;
 }
 
@@ -75,15 +85,15 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost)
     if (Text::startsWith(secureProxy, u"http://"_s))
         secureProxy.replace(0, 7, u"https://"_s);
     Addresses a;
-    a.chatProxy = proxy + u"/orvane/openai-proxy/"_s;
-    a.imageProxy = proxy + u"/orvane/image-proxy/"_s;
-    a.imageTest = proxy + u"/orvane/image-test/"_s;
-    a.usageAlert = proxy + u"/orvane/usage-alert/"_s;
-    a.serverDate = proxy + u"/date/"_s;
-    a.httpsProbe = secureProxy + u"/https/"_s;
-    a.noticeFile = web + u"/updates/orvane-remote.txt"_s;
-    a.remoteTokenFile = web + u"/remote/0001.txt"_s;
-    a.fundingPage = web + u"/funding"_s;
+    a.chatProxy = proxy + QLatin1StringView(ServicePaths::ChatProxy);
+    a.imageProxy = proxy + QLatin1StringView(ServicePaths::ImageProxy);
+    a.imageTest = proxy + QLatin1StringView(ServicePaths::ImageTest);
+    a.usageAlert = proxy + QLatin1StringView(ServicePaths::UsageAlert);
+    a.serverDate = proxy + QLatin1StringView(ServicePaths::ServerDate);
+    a.httpsProbe = secureProxy + QLatin1StringView(ServicePaths::HttpsProbe);
+    a.noticeFile = web + QLatin1StringView(ServicePaths::NoticeFile);
+    a.remoteTokenFile = web + QLatin1StringView(ServicePaths::RemoteTokenFile);
+    a.fundingPage = web + QLatin1StringView(ServicePaths::FundingPage);
     return a;
 }
 
@@ -123,12 +133,17 @@ namespace detail {
 
 Addresses parseSettings(const QString& text, const Addresses& base, QStringList* problems)
 {
+    // Problems are found in three passes; they are told in the order of the lines.
+    QList<std::pair<int, QString>> found;
+    const auto problem = [&found](int line, const QString& what) {
+        found.append({line, u"line %1: "_s.arg(line) + what});
+    };
     QList<ConfigLines::Line> entries;
     for (const ConfigLines::Line& line : ConfigLines::parse(text)) {
         if (line.hasEquals)
             entries.append(line);
         else
-            problems->append(u"line %1: no \"=\""_s.arg(line.number));
+            problem(line.number, u"no \"=\""_s);
     }
 
     // The two hosts first, wherever they stand, so that a single address can override what they give.
@@ -143,7 +158,7 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
         if (isHttpAddress(e.value))
             *host = e.value;
         else
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
+            problem(e.number, u"\"%1\" is not an http or https address"_s.arg(e.value));
     }
     Addresses result = base;
     if (!proxyHost.isEmpty()) {
@@ -170,16 +185,24 @@ Addresses parseSettings(const QString& text, const Addresses& base, QStringList*
             if (Text::equals(e.key, QString::fromLatin1(f.key)))
                 field = &f;
         if (!field)
-            problems->append(u"line %1: unknown key \"%2\""_s.arg(e.number).arg(e.key));
+            problem(e.number, u"unknown key \"%1\""_s.arg(e.key));
         else if (!isHttpAddress(e.value))
-            problems->append(u"line %1: \"%2\" is not an http or https address"_s.arg(e.number).arg(e.value));
+            problem(e.number, u"\"%1\" is not an http or https address"_s.arg(e.value));
         else
             result.*field->member = e.value;
     }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : std::as_const(found))
+        problems->append(what);
     return result;
 }
 
 } // namespace detail
+
+ProblemReporter setProblemReporter(ProblemReporter reporter)
+{
+    return std::exchange(state().reporter, std::move(reporter));
+}
 
 ScopedOverride::ScopedOverride(const Addresses& addresses) : m_previous(state().override)
 {

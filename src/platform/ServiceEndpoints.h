@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/ServicePaths.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every address of the maker's web services, in one place. By default they all point at the local service
@@ -12,16 +15,17 @@ namespace ServiceEndpoints {
 
 inline constexpr int DefaultPort = 47880;
 
+// Each is its host followed by its path in ServicePaths.
 struct Addresses {
-    QString chatProxy;       // http, ".../orvane/openai-proxy/"
-    QString imageProxy;      // http, ".../orvane/image-proxy/"
-    QString imageTest;       // http, ".../orvane/image-test/"
-    QString usageAlert;      // http, ".../orvane/usage-alert/"
-    QString serverDate;      // http, ".../date/"
-    QString httpsProbe;      // https, ".../https/"
-    QString noticeFile;      // http, web host, "/updates/orvane-remote.txt"
-    QString remoteTokenFile; // http, web host, "/remote/0001.txt"
-    QString fundingPage;     // http, web host, "/funding" (opened in the browser, never fetched)
+    QString chatProxy;       // http, proxy host
+    QString imageProxy;      // http, proxy host
+    QString imageTest;       // http, proxy host
+    QString usageAlert;      // http, proxy host
+    QString serverDate;      // http, proxy host
+    QString httpsProbe;      // https, proxy host
+    QString noticeFile;      // http, web host
+    QString remoteTokenFile; // http, web host
+    QString fundingPage;     // http, web host (opened in the browser, never fetched)
 };
 
 // The addresses on a proxy host and a web host, each given as "http://host[:port]". The probe is the
@@ -31,8 +35,8 @@ Addresses forHosts(const QString& proxyHost, const QString& webHost);
 Addresses defaults();
 
 // The addresses in force: a test's override, else the settings file (read once per preferences folder),
-// else the defaults. A settings file with lines that can't be used is reported once in a message box; its
-// usable lines still apply.
+// else the defaults. A settings file with lines that can't be used is reported once, through the problem
+// reporter; its usable lines still apply.
 const Addresses& current();
 inline QString chatProxy() { return current().chatProxy; }
 inline QString imageProxy() { return current().imageProxy; }
@@ -48,6 +52,11 @@ inline QString fundingPage() { return current().fundingPage; }
 QString makerWebPage(const QString& path);
 
 QString settingsFilePath();
+
+// Where the settings file's problems go, as the text of one message (CR between lines): the program shows
+// them in a box. Without a reporter they are logged. Returns the reporter it replaces.
+using ProblemReporter = std::function<void(const QString& text)>;
+ProblemReporter setProblemReporter(ProblemReporter reporter);
 
 namespace detail {
 // Reads the settings text over `base`; every line that can't be used adds a problem.

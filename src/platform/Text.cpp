@@ -7,7 +7,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Text {
 
-bool equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool startsWith(const QString& text, const QString& prefix) { return text.startsWith(prefix, Qt::CaseInsensitive); }
 
@@ -29,14 +29,14 @@ QString replaceAll(QString text, const QString& from, const QString& to)
 
 bool isTrue(const QString& value) { return equals(value, u"True"_s); }
 
-int hexDigit(char c)
+int hexDigit(char32_t c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= U'0' && c <= U'9')
+        return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f')
+        return static_cast<int>(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F')
+        return static_cast<int>(c - U'A') + 10;
     return -1;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -227,6 +229,36 @@ QString decodeStart(const QByteArray& bytes, Encoding encoding, qsizetype charac
     if (bytes.size() <= piece)
         return decode(bytes, encoding).left(characters);
     return decode(bytes.left(piece), encoding).left(characters);
+}
+
+QString lostCharacters(const QString& text, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return {};
+    // Every lost character leaves a "?" that the text didn't have (none of these encodings has "?" as a
+    // second byte), so a text that gains none has lost nothing.
+    if (encode(text, encoding).count('?') == text.count(QChar(u'?')))
+        return {};
+    QString lost;
+    QList<char32_t> seen;
+    for (const char32_t point : text.toUcs4()) {
+        if (point < 0x80 || seen.contains(point))
+            continue;
+        seen.append(point);
+        const QString one = QString::fromUcs4(&point, 1);
+        if (decode(encode(one, encoding), encoding) != one)
+            lost += one;
+    }
+    return lost;
+}
+
+QString charsetHolding(const QString& characters)
+{
+    for (const QString& charset : {u"Western"_s, u"Japanese"_s, u"Cyrillic"_s, u"Central European"_s}) {
+        if (lostCharacters(characters, forCharset(charset)).isEmpty())
+            return charset;
+    }
+    return {};
 }
 
 } // namespace TextEncoding

@@ -23,6 +23,13 @@ QString decode(const QByteArray& bytes, Encoding encoding);
 // many bytes as they can take.
 QString decodeStart(const QByteArray& bytes, Encoding encoding, qsizetype characters);
 
+// The characters of `text` that `encoding` can't hold, each once, in the order they first appear: written
+// out, they become "?".
+QString lostCharacters(const QString& text, Encoding encoding);
+// The first of the settings' character sets ("Western", "Japanese", "Cyrillic", "Central European") that
+// holds every one of `characters`; empty when none does.
+QString charsetHolding(const QString& characters);
+
 inline QByteArray encodeForCharset(const QString& text, const QString& charset)
 {
     return encode(text, forCharset(charset));

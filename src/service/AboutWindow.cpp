@@ -133,7 +133,7 @@ void AboutWindow::setTokenFetchTimeoutForTests(std::chrono::milliseconds timeout
 void AboutWindow::RemoteTokenRequestThread_Run(CoopThread::Done done)
 {
     auto* socket = new MyHTTPSocket(qApp);
-    Globals::RequestType = u"TOKENPW"_s;
+    Globals::RequestType = RequestKind::TokenPw;
     socket->getWithTimeout(ServiceEndpoints::remoteTokenFile(), s_tokenFetchTimeout, qApp,
                            [socket, done = std::move(done)](const TimedGetResult& result) {
                                socket->deleteLater();

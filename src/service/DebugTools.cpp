@@ -306,22 +306,21 @@ void DebugTools::RequestTimer_Action()
         return;
     switch (*stage) {
     case Stage::Date:
-        testrequests::markNextRequest(u"DATE"_s);
+        testrequests::markNextRequest(RequestKind::Date);
         Globals::GetServerDate();
         break;
     case Stage::Updates:
-        testrequests::markNextRequest(u"GET"_s);
+        testrequests::markNextRequest(RequestKind::Get);
         Globals::GetUpdateData();
         break;
     case Stage::Http:
     case Stage::Https:
-        Globals::RequestType = u"POST"_s;
+        Globals::RequestType = RequestKind::Post;
         Globals::PostContent = u"Testing"_s;
-        testrequests::markNextRequest(u"POST"_s);
-        MainWin::instance().RequestThread->Run();
+        MainWin::instance().QueueChat(Globals::PostContent, true);
         break;
     case Stage::Dalle:
-        testrequests::markNextRequest(u"IMAGE"_s);
+        testrequests::markNextRequest(RequestKind::Image);
         (new MyHTTPSocket(QCoreApplication::instance()))->GenerateImage();
         break;
     }

@@ -23,7 +23,7 @@ namespace Globals {
 void GetUpdateData()
 {
     auto* socket = new MyHTTPSocket(QCoreApplication::instance());
-    RequestType = u"GET"_s;
+    RequestType = RequestKind::Get;
     socket->GetURL(ServiceEndpoints::noticeFile());
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-// Procedures of service notices and diagnostics.
+// Procedures of service notices and diagnostics that reach a window; those that don't are in
+// service/core/ServiceCoreGlobals.h.
 namespace Globals {
 
 // Starts the fetch of the maker's notice file and returns; the answer reaches ParseUpdateInfo.
@@ -11,8 +11,6 @@ void GetUpdateData();
 // Reads a notice file: offers a newer version, shows the maker's message, applies the remote lock, and
 // releases the Send button.
 void ParseUpdateInfo(const QString& text);
-// The index (from 0) of the first key equal to `key` ignoring case; -1 when there is none.
-int FindKey(const QStringList& keys, const QString& key);
 // True once a notice file has locked the chat; it holds for the rest of the run.
 bool RemoteLockActive();
 

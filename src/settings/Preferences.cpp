@@ -13,6 +13,7 @@
 #include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QCheckBox>
 #include <QFrame>

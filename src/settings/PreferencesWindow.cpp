@@ -15,7 +15,6 @@
 #include "settings/core/PreferencesFile.h"
 #include "settings/SettingsGlobals.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,11 +23,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+
+#include <type_traits>
+#include <variant>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,6 +83,7 @@ void openMakerPage(const QString& path)
 PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>(DESIGN_SIZE)
 {
     setWindowTitle(u"Settings"_s);
+    setPlacement(Placement::CentredOverParent);
     // A document window without close, zoom or minimise buttons; it never resizes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setContentMinimumSize(DESIGN_SIZE);
@@ -95,100 +97,203 @@ PreferencesWindow::PreferencesWindow() : Window<PreferencesWindow>(DESIGN_SIZE)
 
 PreferencesWindow::~PreferencesWindow() = default;
 
+// One control of the form: the member it is kept in (its type is the control's), its name, the page it sits on
+// (or the window), its frame in window coordinates, its text or caption, a popup's rows and its font.
+struct PreferencesWindow::FormRow {
+    template <class T> using Member = T* PreferencesWindow::*;
+    std::variant<Member<QLabel>, Member<QComboBox>, Member<QLineEdit>, Member<QCheckBox>, Member<QRadioButton>,
+                 Member<QPushButton>, Member<QToolButton>, Member<QFrame>>
+        member;
+    const char* name;
+    int page; // a Page, or OnWindow
+    QRect frame;
+    QString text{};
+    QStringList rows{};
+    int size = 12;
+    QString family = SYSTEM;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap = false;
+};
+
+namespace {
+using W = PreferencesWindow;
+constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;
+} // namespace
+
+// The form in creation order, which is stacking order (and the order Tab walks).
+std::vector<PreferencesWindow::FormRow> PreferencesWindow::formRows()
+{
+    // Small print: 9 points, wrapped, from the top.
+    const auto note = [](FormRow::Member<QLabel> member, const char* name, int page, QRect frame,
+                         const QString& text) -> FormRow {
+        return {member, name, page, frame, text, {}, 9, SYSTEM, Qt::AlignLeft | Qt::AlignTop, true};
+    };
+    return {
+        {&W::UserEmailILabel, "UserEmailILabel", Misc, {19, 39, 248, 20}, u"User Email Address"_s},
+        {&W::aiModelInput, "aiModelInput", AiSettings, {20, 81, 248, 20}, {}, {u"ChatGPT 3.5 Turbo"_s}},
+        {&W::ProxyServerLabel,
+         "ProxyServerLabel",
+         Proxy,
+         {25, 80, 100, 20},
+         u"Chat Endpoint:"_s,
+         {},
+         12,
+         SYSTEM,
+         RIGHT},
+        {&W::aiModelLabel, "aiModelLabel", AiSettings, {20, 35, 139, 20}, u"AI Model"_s, {}, 11},
+        note(&W::AiModelDescription, "AiModelDescription", AiSettings, {20, 52, 248, 27},
+             u"You should clear the conversation after switching AI models or "
+             "personalities to avoid strange responses."_s),
+        {&W::EnterSendsCheck, "EnterSendsCheck", General, {20, 184, 204, 20}, u"Enter key sends message"_s},
+        {&W::SpeakResponsesCheckbox, "SpeakResponsesCheckbox", General, {20, 162, 204, 20}, u"Speak Responses"_s},
+        {&W::TokensValue, "TokensValue", AiSettings, {81, 241, 38, 18}, W::TokensFormText, {}, 9, CHICAGO},
+        {&W::MaxTokensLabel, "MaxTokensLabel", AiSettings, {20, 243, 59, 15}, u"Max Tokens:"_s, {}, 9},
+        {&W::UserEmailInput, "UserEmailInput", Misc, {19, 63, 248, 22}},
+        {&W::PersonalityMenu, "PersonalityMenu", AiSettings, {20, 129, 149, 20}, {}, {u"Default"_s}},
+        {&W::PersonalityLabel, "PersonalityLabel", AiSettings, {20, 109, 163, 20}, u"Personality:"_s},
+        {&W::ThemeDropDown, "ThemeDropDown", General, {20, 54, 155, 20}, {}, {u"Default"_s}},
+        {&W::StaticText1, "StaticText1", General, {20, 33, 100, 20}, u"Theme:"_s},
+
+        {&W::Placard1, "Placard1", OnWindow, {-1, 277, 290, 44}},
+        {&W::preferencesCancel, "preferencesCancel", OnWindow, {122, 289, 69, 20}, u"Cancel"_s, {}, 12, CHICAGO},
+        {&W::preferencesSave, "preferencesSave", OnWindow, {206, 289, 69, 20}, u"Save"_s, {}, 12, CHICAGO},
+
+        {&W::ShortConvoRadio, "ShortConvoRadio", AiSettings, {20, 216, 248, 20}, u"Shorter Conversation Length"_s},
+        {&W::TrimConvoRadio, "TrimConvoRadio", AiSettings, {20, 196, 248, 20}, u"Trim Oldest Messages"_s},
+        {&W::ConvoManagementLabel,
+         "ConvoManagementLabel",
+         AiSettings,
+         {20, 158, 248, 20},
+         u"Conversation Management:"_s},
+        {&W::TempValue, "TempValue", AiSettings, {251, 30, 29, 18}, {}, {}, 9},
+        {&W::TempLabel, "TempLabel", AiSettings, {182, 30, 63, 19}, u"Temperature:"_s, {}, 9},
+        note(&W::StaticText2, "StaticText2", AiSettings, {20, 177, 248, 20},
+             u"Changing this will clear your current conversation."_s),
+        note(&W::ProxyNote, "ProxyNote", Proxy, {19, 57, 259, 13},
+             u"See documentation to configure your own proxy server."_s),
+        note(&W::ThemeDescription, "ThemeDescription", General, {20, 80, 248, 30},
+             u"Most themes are designed for integration with Mac OS Appearance themes."_s),
+        {&W::ConversationFontMenu, "ConversationFontMenu", General, {20, 131, 155, 20}, {}, {u"Default"_s}},
+        {&W::StaticText4, "StaticText4", General, {20, 110, 146, 20}, u"Conversation Font:"_s},
+        {&W::FontSizeInput, "FontSizeInput", General, {188, 130, 80, 22}, u"10"_s},
+        {&W::FontSizeLabel, "FontSizeLabel", General, {188, 110, 80, 20}, u"Font Size:"_s},
+        {&W::APIKeyLabel, "APIKeyLabel", Proxy, {20, 147, 105, 20}, u"API Key:"_s, {}, 12, SYSTEM, RIGHT},
+        {&W::LangMenu, "LangMenu", General, {20, 232, 114, 20}, {}, {u"English"_s, u"Slovenian"_s}},
+        {&W::LangLabel, "LangLabel", General, {20, 210, 146, 20}, u"Language:"_s},
+        note(&W::LangNote, "LangNote", General, {20, 258, 121, 16}, u"Requires an app restart."_s),
+        {&W::StaticText3, "StaticText3", Proxy, {20, 169, 105, 20}, u"AI Model:"_s, {}, 12, SYSTEM, RIGHT},
+        {&W::StaticText6, "StaticText6", Proxy, {19, 39, 170, 20}, u"Custom Proxy Server:"_s},
+        {&W::StaticText5, "StaticText5", Proxy, {4, 103, 121, 20}, u"HTTPS Endpoint:"_s, {}, 12, SYSTEM, RIGHT},
+        {&W::StaticText7, "StaticText7", Proxy, {15, 125, 110, 20}, u"Images Endpoint:"_s, {}, 12, SYSTEM, RIGHT},
+        {&W::OverridePOSTCheckbox, "OverridePOSTCheckbox", Proxy, {15, 201, 253, 20}, u"Force standard POST"_s},
+        note(&W::StaticText8, "StaticText8", Proxy, {34, 222, 235, 35},
+             u"This will break requests if you haven't set your AI service up correctly"_s),
+        {&W::proxyServerInput, "proxyServerInput", Proxy, {135, 83, 134, 16}, {}, {}, 9},
+        {&W::customHttpsEndpoint, "customHttpsEndpoint", Proxy, {135, 105, 134, 16}, {}, {}, 9},
+        {&W::customDalleEndpoint, "customDalleEndpoint", Proxy, {135, 127, 134, 16}, {}, {}, 9},
+        {&W::APIKeyInput, "APIKeyInput", Proxy, {135, 149, 134, 16}, {}, {}, 9},
+        {&W::CustomAIModel, "CustomAIModel", Proxy, {135, 171, 134, 16}, {}, {}, 9},
+
+        {&W::Separator1, "Separator1", Misc, {19, 97, 248, 4}},
+        {&W::StaticText9, "StaticText9", Misc, {19, 108, 249, 20}, u"More from Brackwell SW:"_s},
+        {&W::PushButton1, "PushButton1", Misc, {19, 226, 173, 20}, u"Sign up for Brackwell SW Updates"_s, {}, 9},
+        {&W::Canvas1, "Canvas1", Misc, {20, 134, 32, 32}},
+        {&W::Canvas2, "Canvas2", Misc, {20, 176, 32, 32}},
+        {&W::StaticText10, "StaticText10", Misc, {61, 134, 84, 20}, u"Sumbrel"_s},
+        {&W::StaticText11, "StaticText11", Misc, {61, 176, 84, 20}, u"Pliskit"_s},
+        {&W::StaticText12, "StaticText12", Misc, {61, 150, 100, 20}, u"A handy little app."_s, {}, 9},
+        {&W::StaticText13, "StaticText13", Misc, {61, 192, 174, 20}, u"Another small app for your Mac."_s, {}, 9},
+        {&W::BevelButton1, "BevelButton1", Misc, {247, 146, 20, 20}},
+        {&W::BevelButton2, "BevelButton2", Misc, {247, 188, 20, 20}},
+        {&W::StaticText14, "StaticText14", General, {147, 210, 97, 20}, u"Character set:"_s},
+        {&W::CharsetMenu,
+         "CharsetMenu",
+         General,
+         {147, 232, 114, 20},
+         {},
+         {u"Western"_s, u"Japanese"_s, u"Cyrillic"_s, u"Central European"_s}},
+        {&W::CustomPromptButton, "CustomPromptButton", AiSettings, {186, 129, 82, 20}, u"Custom..."_s},
+        {&W::ContextTokensLabel, "ContextTokensLabel", AiSettings, {158, 243, 66, 15}, u"Context Limit:"_s, {}, 9},
+        {&W::ContextTokensValue,
+         "ContextTokensValue",
+         AiSettings,
+         {229, 241, 38, 18},
+         W::ContextTokensFormText,
+         {},
+         9,
+         CHICAGO},
+    };
+}
+
 void PreferencesWindow::buildForm()
 {
+    buildPages();
+    for (const FormRow& row : formRows())
+        placeControl(row);
+    setInitialStates();
+    dressControls();
+    connectHandlers();
+}
+
+// The tab panel, and a transparent layer per page over its page area.
+void PreferencesWindow::buildPages()
+{
     QWidget* root = content();
-    QRect pageArea;
-
-    // Every control: named, given its font and placed at its frame (window coordinates) on its page or on the
-    // window, through the form like every other window's controls.
-    const auto place = [&](auto* control, const char* name, QWidget* parent, QRect frame, int fontSize = 12,
-                           const QString& family = SYSTEM) {
-        if (parent != root)
-            frame.translate(-pageArea.topLeft());
-        return this->place(control, QString::fromLatin1(name), frame, Fonts::font(family, fontSize));
-    };
-    const auto label = [&](const char* name, QWidget* page, QRect frame, const QString& text, int size = 12,
-                           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        auto* l = place(new QLabel(text, page), name, page, frame, size);
-        l->setAlignment(align);
-        return l;
-    };
-    const auto note = [&](const char* name, QWidget* page, QRect frame, const QString& text) {
-        auto* l = label(name, page, frame, text, 9, Qt::AlignLeft | Qt::AlignTop);
-        l->setWordWrap(true);
-        return l;
-    };
-    const auto popup = [&](const char* name, QWidget* page, QRect frame, const QStringList& rows) {
-        auto* c = place(new QComboBox(page), name, page, frame);
-        c->addItems(rows);
-        c->setCurrentIndex(0);
-        return c;
-    };
-    const auto field = [&](const char* name, QWidget* page, QRect frame, const QString& text, int size = 12,
-                           const QString& family = SYSTEM) {
-        auto* e = place(new QLineEdit(text, page), name, page, frame, size, family);
-        e->setFrame(true);
-        return e;
-    };
-    const auto check = [&](const char* name, QWidget* page, QRect frame, const QString& caption) {
-        return place(new QCheckBox(caption, page), name, page, frame);
-    };
-    const auto button = [&](const char* name, QWidget* parent, QRect frame, const QString& caption, int size = 12,
-                            const QString& family = SYSTEM) {
-        auto* b = place(new QPushButton(caption, parent), name, parent, frame, size, family);
-        b->setAutoDefault(false);
-        return b;
-    };
-
-    PrefTabs = place(new QTabWidget(root), "PrefTabs", root, QRect(-1, 3, 290, 276));
+    PrefTabs = place(new QTabWidget(root), u"PrefTabs"_s, QRect(-1, 3, 290, 276), Fonts::font(SYSTEM, 12));
     PrefTabs->setTabPosition(QTabWidget::North);
     const QStringList captions{u"General"_s, u"AI Settings"_s, u"Proxy"_s, u"Misc."_s};
     for (const auto& caption : captions)
         PrefTabs->addTab(new QWidget(PrefTabs), caption);
     // The layers start below the tab bar (never lower than the highest control) and end at the placard.
     const int top = std::min(3 + PrefTabs->tabBar()->sizeHint().height(), 28);
-    pageArea = QRect(0, top, DESIGN_SIZE.width(), 277 - top);
+    const QRect pageArea(0, top, DESIGN_SIZE.width(), 277 - top);
     for (int i = 0; i < PageCount; ++i) {
         m_pages[size_t(i)] = new QWidget(root);
         m_pages[size_t(i)]->setGeometry(pageArea);
     }
-    QWidget* general = m_pages[General];
-    QWidget* ai = m_pages[AiSettings];
-    QWidget* proxy = m_pages[Proxy];
-    QWidget* misc = m_pages[Misc];
+}
 
-    // Creation order is stacking order.
-    UserEmailILabel = label("UserEmailILabel", misc, {19, 39, 248, 20}, u"User Email Address"_s);
-    aiModelInput = popup("aiModelInput", ai, {20, 81, 248, 20}, {u"ChatGPT 3.5 Turbo"_s});
-    ProxyServerLabel =
-        label("ProxyServerLabel", proxy, {25, 80, 100, 20}, u"Chat Endpoint:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
-    aiModelLabel = label("aiModelLabel", ai, {20, 35, 139, 20}, u"AI Model"_s, 11);
-    AiModelDescription = note("AiModelDescription", ai, {20, 52, 248, 27},
-                              u"You should clear the conversation after switching AI models or "
-                              "personalities to avoid strange responses."_s);
-    EnterSendsCheck = check("EnterSendsCheck", general, {20, 184, 204, 20}, u"Enter key sends message"_s);
+// A control of the table: made on its page or on the window, named, given its font and placed through the form
+// like every other window's controls (a page's controls relative to their layer).
+void PreferencesWindow::placeControl(const FormRow& row)
+{
+    QWidget* parent = row.page == OnWindow ? content() : m_pages[size_t(row.page)];
+    const QRect frame = row.page == OnWindow ? row.frame : row.frame.translated(-parent->pos());
+    const QFont font = Fonts::font(row.family, row.size);
+    std::visit(
+        [&](auto member) {
+            using Control = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+            Control* control = nullptr;
+            if constexpr (std::is_same_v<Control, QLabel>) {
+                control = new QLabel(row.text, parent);
+                control->setAlignment(row.align);
+                if (row.wrap)
+                    control->setWordWrap(true);
+            } else if constexpr (std::is_same_v<Control, QComboBox>) {
+                control = new QComboBox(parent);
+                control->addItems(row.rows);
+                control->setCurrentIndex(0);
+            } else if constexpr (std::is_same_v<Control, QLineEdit>) {
+                control = new QLineEdit(row.text, parent);
+                control->setFrame(true);
+            } else if constexpr (std::is_same_v<Control, QPushButton>) {
+                control = new QPushButton(row.text, parent);
+                control->setAutoDefault(false);
+            } else if constexpr (std::is_same_v<Control, QCheckBox> || std::is_same_v<Control, QRadioButton>) {
+                control = new Control(row.text, parent);
+            } else {
+                control = new Control(parent);
+            }
+            this->*member = place(control, QString::fromLatin1(row.name), frame, font);
+        },
+        row.member);
+}
+
+// What the controls hold before the settings fill them.
+void PreferencesWindow::setInitialStates()
+{
     EnterSendsCheck->setChecked(true);
-    SpeakResponsesCheckbox = check("SpeakResponsesCheckbox", general, {20, 162, 204, 20}, u"Speak Responses"_s);
-    TokensValue = field("TokensValue", ai, {81, 241, 38, 18}, TokensFormText, 9, CHICAGO);
-    MaxTokensLabel = label("MaxTokensLabel", ai, {20, 243, 59, 15}, u"Max Tokens:"_s, 9);
-    UserEmailInput = field("UserEmailInput", misc, {19, 63, 248, 22}, {});
-    PersonalityMenu = popup("PersonalityMenu", ai, {20, 129, 149, 20}, {u"Default"_s});
-    PersonalityLabel = label("PersonalityLabel", ai, {20, 109, 163, 20}, u"Personality:"_s);
-    ThemeDropDown = popup("ThemeDropDown", general, {20, 54, 155, 20}, {u"Default"_s});
-    StaticText1 = label("StaticText1", general, {20, 33, 100, 20}, u"Theme:"_s);
-
-    Placard1 = place(new QFrame(root), "Placard1", root, QRect(-1, 277, 290, 44));
-    Placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Placard1->setAutoFillBackground(true);
-    preferencesCancel = button("preferencesCancel", root, {122, 289, 69, 20}, u"Cancel"_s, 12, CHICAGO);
-    preferencesSave = button("preferencesSave", root, {206, 289, 69, 20}, u"Save"_s, 12, CHICAGO);
     preferencesSave->setDefault(true);
-
-    ShortConvoRadio =
-        place(new QRadioButton(u"Shorter Conversation Length"_s, ai), "ShortConvoRadio", ai, QRect(20, 216, 248, 20));
-    TrimConvoRadio =
-        place(new QRadioButton(u"Trim Oldest Messages"_s, ai), "TrimConvoRadio", ai, QRect(20, 196, 248, 20));
     m_trimGroup = new QButtonGroup(this);
     m_trimGroup->setExclusive(true);
     m_trimGroup->addButton(ShortConvoRadio);
@@ -196,76 +301,37 @@ void PreferencesWindow::buildForm()
     // Both are declared on; the later one wins.
     ShortConvoRadio->setChecked(true);
     TrimConvoRadio->setChecked(true);
-    ConvoManagementLabel = label("ConvoManagementLabel", ai, {20, 158, 248, 20}, u"Conversation Management:"_s);
-    TempValue = field("TempValue", ai, {251, 30, 29, 18}, {}, 9);
     TempValue->hide();
-    TempLabel = label("TempLabel", ai, {182, 30, 63, 19}, u"Temperature:"_s, 9);
     TempLabel->hide();
-    StaticText2 = note("StaticText2", ai, {20, 177, 248, 20}, u"Changing this will clear your current conversation."_s);
-    ProxyNote = note("ProxyNote", proxy, {19, 57, 259, 13}, u"See documentation to configure your own proxy server."_s);
-    ThemeDescription = note("ThemeDescription", general, {20, 80, 248, 30},
-                            u"Most themes are designed for integration with Mac OS Appearance themes."_s);
-    ConversationFontMenu = popup("ConversationFontMenu", general, {20, 131, 155, 20}, {u"Default"_s});
-    StaticText4 = label("StaticText4", general, {20, 110, 146, 20}, u"Conversation Font:"_s);
-    FontSizeInput = field("FontSizeInput", general, {188, 130, 80, 22}, u"10"_s);
-    FontSizeLabel = label("FontSizeLabel", general, {188, 110, 80, 20}, u"Font Size:"_s);
-    APIKeyLabel = label("APIKeyLabel", proxy, {20, 147, 105, 20}, u"API Key:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
-    LangMenu = popup("LangMenu", general, {20, 232, 114, 20}, {u"English"_s, u"Slovenian"_s});
-    LangLabel = label("LangLabel", general, {20, 210, 146, 20}, u"Language:"_s);
-    LangNote = note("LangNote", general, {20, 258, 121, 16}, u"Requires an app restart."_s);
-    StaticText3 =
-        label("StaticText3", proxy, {20, 169, 105, 20}, u"AI Model:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
-    StaticText6 = label("StaticText6", proxy, {19, 39, 170, 20}, u"Custom Proxy Server:"_s);
-    StaticText5 =
-        label("StaticText5", proxy, {4, 103, 121, 20}, u"HTTPS Endpoint:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
-    StaticText7 =
-        label("StaticText7", proxy, {15, 125, 110, 20}, u"Images Endpoint:"_s, 12, Qt::AlignRight | Qt::AlignVCenter);
-    OverridePOSTCheckbox = check("OverridePOSTCheckbox", proxy, {15, 201, 253, 20}, u"Force standard POST"_s);
     OverridePOSTCheckbox->setEnabled(false);
-    StaticText8 = note("StaticText8", proxy, {34, 222, 235, 35},
-                       u"This will break requests if you haven't set your AI service up correctly"_s);
-    proxyServerInput = field("proxyServerInput", proxy, {135, 83, 134, 16}, {}, 9);
-    customHttpsEndpoint = field("customHttpsEndpoint", proxy, {135, 105, 134, 16}, {}, 9);
-    customDalleEndpoint = field("customDalleEndpoint", proxy, {135, 127, 134, 16}, {}, 9);
-    APIKeyInput = field("APIKeyInput", proxy, {135, 149, 134, 16}, {}, 9);
     APIKeyInput->setEchoMode(QLineEdit::Password);
-    CustomAIModel = field("CustomAIModel", proxy, {135, 171, 134, 16}, {}, 9);
+}
 
-    Separator1 = place(new QFrame(misc), "Separator1", misc, QRect(19, 97, 248, 4));
+// Frames, pictures and icons.
+void PreferencesWindow::dressControls()
+{
+    Placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Placard1->setAutoFillBackground(true);
     Separator1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    StaticText9 = label("StaticText9", misc, {19, 108, 249, 20}, u"More from Brackwell SW:"_s);
-    PushButton1 = button("PushButton1", misc, {19, 226, 173, 20}, u"Sign up for Brackwell SW Updates"_s, 9);
-    Canvas1 = label("Canvas1", misc, {20, 134, 32, 32}, {});
-    Canvas2 = label("Canvas2", misc, {20, 176, 32, 32}, {});
     Canvas1->setPixmap(Pictures::Sumbrel());
     Canvas2->setPixmap(Pictures::Pliskit());
     for (QLabel* canvas : {Canvas1, Canvas2}) {
         canvas->setFocusPolicy(Qt::NoFocus);
         canvas->setScaledContents(true);
     }
-    StaticText10 = label("StaticText10", misc, {61, 134, 84, 20}, u"Sumbrel"_s);
-    StaticText11 = label("StaticText11", misc, {61, 176, 84, 20}, u"Pliskit"_s);
-    StaticText12 = label("StaticText12", misc, {61, 150, 100, 20}, u"A handy little app."_s, 9);
-    StaticText13 = label("StaticText13", misc, {61, 192, 174, 20}, u"Another small app for your Mac."_s, 9);
-    BevelButton1 = place(new QToolButton(misc), "BevelButton1", misc, QRect(247, 146, 20, 20));
-    BevelButton2 = place(new QToolButton(misc), "BevelButton2", misc, QRect(247, 188, 20, 20));
     for (QToolButton* bevel : {BevelButton1, BevelButton2}) {
         bevel->setIcon(Pictures::download());
         bevel->setIconSize(QSize(16, 16));
         bevel->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    StaticText14 = label("StaticText14", general, {147, 210, 97, 20}, u"Character set:"_s);
-    CharsetMenu = popup("CharsetMenu", general, {147, 232, 114, 20},
-                        {u"Western"_s, u"Japanese"_s, u"Cyrillic"_s, u"Central European"_s});
-    CustomPromptButton = button("CustomPromptButton", ai, {186, 129, 82, 20}, u"Custom..."_s);
-    ContextTokensLabel = label("ContextTokensLabel", ai, {158, 243, 66, 15}, u"Context Limit:"_s, 9);
-    ContextTokensValue = field("ContextTokensValue", ai, {229, 241, 38, 18}, ContextTokensFormText, 9, CHICAGO);
-
     // The placard and its buttons lie over the pages' lower edge.
     Placard1->raise();
     preferencesCancel->raise();
     preferencesSave->raise();
+}
 
+void PreferencesWindow::connectHandlers()
+{
     connect(PrefTabs, &QTabWidget::currentChanged, this, &PreferencesWindow::showPage);
     PrefTabs->setCurrentIndex(General);
     showPage(General);
@@ -332,18 +398,6 @@ bool PreferencesWindow::eventFilter(QObject* watched, QEvent* event)
             return TempValue_KeyDown(key);
     }
     return Window<PreferencesWindow>::eventFilter(watched, event);
-}
-
-void PreferencesWindow::showEvent(QShowEvent* event)
-{
-    // Centred over the window it was opened from, else on the screen.
-    QWidget* over = QApplication::activeWindow();
-    QRect area = over && over != this ? over->frameGeometry()
-                                      : (screen() ? screen()->availableGeometry() : QRect(QPoint(), DESIGN_SIZE));
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    move(frame.topLeft());
-    Window<PreferencesWindow>::showEvent(event);
 }
 
 void PreferencesWindow::PrefTabs_Open()

@@ -3,6 +3,7 @@
 #include "platform/widgets/Window.h"
 
 #include <array>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -122,11 +123,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     enum Page { General, AiSettings, Proxy, Misc, PageCount };
+    static constexpr int OnWindow = PageCount; // a control below the pages, on the window itself
+    struct FormRow;
+    static std::vector<FormRow> formRows();
     void buildForm();
+    void buildPages();
+    void placeControl(const FormRow& row);
+    void setInitialStates();
+    void dressControls();
+    void connectHandlers();
     void showPage(int index);
     bool closesOnCtrlW(QKeyEvent* key);
 

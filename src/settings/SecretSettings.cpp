@@ -6,12 +6,10 @@
 #include "platform/widgets/Keyboard.h"
 #include "settings/SettingsGlobals.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +22,7 @@ SecretSettings::SecretSettings() : Window<SecretSettings>(DESIGN_SIZE)
     setObjectName(u"SecretSettings"_s);
     setAnswersSharedCommands(true);
     setWindowTitle(u"Secret Settings!"_s);
+    setPlacement(Placement::CentredOverParent);
     setCarriesMenuBar(true);
     setCloseButtonOnly();
     setContentMinimumSize(DESIGN_SIZE);
@@ -84,16 +83,4 @@ bool SecretSettings::Event_KeyDown(QKeyEvent* event)
         return false;
     }
     return Keyboard::PushDialogButton(event, SaveSecrets, Cancel);
-}
-
-void SecretSettings::showEvent(QShowEvent* event)
-{
-    // Over the window it was opened from.
-    QWidget* over = QApplication::activeWindow();
-    const QRect area = over && over != this ? over->frameGeometry()
-                                            : (screen() ? screen()->availableGeometry() : QRect(QPoint(), DESIGN_SIZE));
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    move(frame.topLeft());
-    Window<SecretSettings>::showEvent(event);
 }

@@ -24,7 +24,4 @@ public:
 
     void Event_Open() override;
     bool Event_KeyDown(QKeyEvent* event) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

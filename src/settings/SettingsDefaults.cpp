@@ -1,5 +1,6 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
+#include "appearance/core/Themes.h"
 #include "chat/ChatGlobals.h"
 #include "chat/core/Models.h"
 #include "chat/core/Personalities.h"
@@ -34,12 +35,6 @@ QStringList personalityNames()
     for (const auto& personality : chat::personalities())
         if (!personality.prompt.isEmpty())
             names.append(personality.menuName);
-    return names;
-}
-
-const QStringList& themeNames()
-{
-    static const QStringList names{u"Default"_s, u"Dark"_s, u"Blue Steel"_s, u"Drawing Board"_s};
     return names;
 }
 
@@ -99,7 +94,7 @@ void PopulateMenus()
     if (!CustomPrompt.isEmpty())
         personalities.append(u"Custom"_s);
     refill(w.PersonalityMenu, personalities);
-    refill(w.ThemeDropDown, themeNames());
+    refill(w.ThemeDropDown, appearance::themeNames());
     refill(w.aiModelInput, modelMenuNames());
     CacheFontNames();
     // Rebuilt only when the installed fonts differ in number: the list is long.
@@ -128,14 +123,13 @@ void SetMenuDefaults()
     selectRow(w.CharsetMenu, UserCharset);
 }
 
-void SetDefaultPrefs()
-{
-    if (!AppValidationDone)
-        return;
-    PreferencesWindow& w = PreferencesWindow::instance();
-    const QString trueText = u"True"_s;
-    const QString falseText = u"False"_s;
+namespace {
 
+const QString TRUE_TEXT = u"True"_s;
+const QString FALSE_TEXT = u"False"_s;
+
+void fillAccountFields(PreferencesWindow& w)
+{
     w.UserEmailInput->setText(CurrentUserEmail);
     w.UserEmailInput->setEnabled(true);
     w.customHttpsEndpoint->setText(UserHTTPSEndpoint);
@@ -148,17 +142,23 @@ void SetDefaultPrefs()
     CurrentHiddenUserEmail = CurrentUserEmail.isEmpty() ? u"null"_s : CurrentUserEmail;
     if (CurrentAiModel.size() < 2)
         CurrentAiModel = chat::defaultModel().id;
+}
 
-    if (Text::equals(UseEnterAsSend, falseText)) {
+void fillEnterSends(PreferencesWindow& w)
+{
+    if (Text::equals(UseEnterAsSend, FALSE_TEXT)) {
         w.EnterSendsCheck->setChecked(false);
     } else {
         w.EnterSendsCheck->setChecked(true);
         if (!Text::isTrue(UseEnterAsSend))
-            UseEnterAsSend = trueText;
+            UseEnterAsSend = TRUE_TEXT;
     }
+}
 
+void fillTrimming(PreferencesWindow& w)
+{
     const bool trim = Text::isTrue(TrimConversation);
-    const bool shortConvo = Text::equals(TrimConversation, falseText);
+    const bool shortConvo = Text::equals(TrimConversation, FALSE_TEXT);
     (shortConvo ? w.ShortConvoRadio : w.TrimConvoRadio)->setChecked(true);
     if (trim || shortConvo) {
         setDebugTrimConvo(trim);
@@ -169,26 +169,23 @@ void SetDefaultPrefs()
             MainWin::instance().ConversationField->clear();
         }
     } else {
-        TrimConversation = trueText;
+        TrimConversation = TRUE_TEXT;
     }
+}
 
-    if (Temperature.isEmpty())
-        Temperature = u"0.2"_s;
-    w.TempValue->setText(Temperature);
-
-    SetPromptPrefs();
-
-    if (CurrentTheme.isEmpty())
-        CurrentTheme = u"Default"_s;
-
+void fillSpeech(PreferencesWindow& w)
+{
     if (Text::isTrue(EnableSpeakResponse)) {
         w.SpeakResponsesCheckbox->setChecked(true);
     } else {
         w.SpeakResponsesCheckbox->setChecked(false);
-        if (!Text::equals(EnableSpeakResponse, falseText))
-            EnableSpeakResponse = falseText;
+        if (!Text::equals(EnableSpeakResponse, FALSE_TEXT))
+            EnableSpeakResponse = FALSE_TEXT;
     }
+}
 
+void fillTokenLimits(PreferencesWindow& w)
+{
     if (MaxTokens > 0) {
         w.TokensValue->setText(number(MaxTokens));
         w.ContextTokensValue->setText(number(ContextMaxTokens));
@@ -197,12 +194,12 @@ void SetDefaultPrefs()
     } else {
         SetDefaultTokenLimit();
     }
-
     ImageGenerateWin::whenBuilt(
         [left = number(GetImageGenTokens())](ImageGenerateWin& image) { image.ImageGenTokens->setText(left); });
-    ApplyConversationFieldCharset(UserCharset);
-    ProxyImageGeneration = ServiceEndpoints::imageProxy();
+}
 
+void fillFontSize(PreferencesWindow& w)
+{
     if (FontSize.isEmpty())
         FontSize = u"12"_s;
     else if (settings::integerValue(FontSize) > 100)
@@ -219,6 +216,33 @@ void SetDefaultPrefs()
         font.setPixelSize(size);
         conversation->setFont(font);
     }
+}
+
+} // namespace
+
+void SetDefaultPrefs()
+{
+    if (!AppValidationDone)
+        return;
+    PreferencesWindow& w = PreferencesWindow::instance();
+    fillAccountFields(w);
+    fillEnterSends(w);
+    fillTrimming(w);
+
+    if (Temperature.isEmpty())
+        Temperature = u"0.2"_s;
+    w.TempValue->setText(Temperature);
+
+    SetPromptPrefs();
+
+    if (CurrentTheme.isEmpty())
+        CurrentTheme = appearance::themeName(appearance::Theme::Default);
+
+    fillSpeech(w);
+    fillTokenLimits(w);
+    ApplyConversationFieldCharset(UserCharset);
+    ProxyImageGeneration = ServiceEndpoints::imageProxy();
+    fillFontSize(w);
 
     if (CurrentHiddenProxyServer.isEmpty())
         CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();

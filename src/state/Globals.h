@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/RequestKind.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -45,7 +47,7 @@ struct State {
     bool LoadingPreferences = false;
 
     // Network state and start-up flags.
-    QString RequestType;
+    RequestKind RequestType = RequestKind::None;
     bool HttpsEnabled = false;
     qint32 HTTPSCheckRetries = 0;
     bool InitialNetworkRequestsDone = false;
@@ -69,6 +71,8 @@ struct State {
     QString PostContent;
     QString CurrentPrompt;
     QString CurrentConversation;
+    QString LostCharactersToldFor;   // the conversation file whose lost characters the user was told of
+    QString UnsavedConversationFile; // the conversation file that could not be written last; empty once one is
     QString LoadedConversationFilename;
     QString LoadedConversationText;
     QString ConversationListBeforeKey;
@@ -134,7 +138,7 @@ inline bool& TrimRefresh = g.TrimRefresh;
 inline bool& TrimSave = g.TrimSave;
 inline bool& LoadingPreferences = g.LoadingPreferences;
 
-inline QString& RequestType = g.RequestType;
+inline RequestKind& RequestType = g.RequestType;
 inline bool& HttpsEnabled = g.HttpsEnabled;
 inline qint32& HTTPSCheckRetries = g.HTTPSCheckRetries;
 inline bool& InitialNetworkRequestsDone = g.InitialNetworkRequestsDone;
@@ -157,6 +161,8 @@ inline QString& ChatPrompt = g.ChatPrompt;
 inline QString& PostContent = g.PostContent;
 inline QString& CurrentPrompt = g.CurrentPrompt;
 inline QString& CurrentConversation = g.CurrentConversation;
+inline QString& LostCharactersToldFor = g.LostCharactersToldFor;
+inline QString& UnsavedConversationFile = g.UnsavedConversationFile;
 inline QString& LoadedConversationFilename = g.LoadedConversationFilename;
 inline QString& LoadedConversationText = g.LoadedConversationText;
 inline QString& ConversationListBeforeKey = g.ConversationListBeforeKey;

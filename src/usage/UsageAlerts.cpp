@@ -25,19 +25,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isAlertLevel(const QString& level) { return Text::equals(level, u"Moderate"_s) || Text::equals(level, u"High"_s); }
+bool isAlertLevel(const QString& level)
+{
+    return Text::equals(level, usage::LevelModerate) || Text::equals(level, usage::LevelHigh);
+}
 
 // The level the usage button shows now.
 constexpr char SHOWN_LEVEL[] = "orvaneUsageLevel";
 
-bool isModerate(const QString& level) { return Text::equals(level, u"Moderate"_s); }
+bool isModerate(const QString& level) { return Text::equals(level, usage::LevelModerate); }
 
 QString alertsFilePath() { return DataFolders::appDataFolder() + u"/usage-alerts"_s; }
 
 // This run's memory of an alert given: one per level and month, also when the alerts file can't be written.
 QString givenKey(const QString& month, const QString& level)
 {
-    return month + u' ' + (isModerate(level) ? u"Moderate"_s : u"High"_s);
+    return month + u' ' + (isModerate(level) ? usage::LevelModerate : usage::LevelHigh);
 }
 
 bool alertDue(const QString& level)
@@ -61,9 +64,9 @@ void UpdateUsageIndicator()
     usage::Totals totals;
     bool exists = false;
     // A file that is there but can't be read shows zero totals and is left alone.
-    if (const std::optional<QString> text = usage::usageFileText(path, &exists); text && exists) {
-        totals = usage::readTotals(*text, month);
-        if (!totals.thisMonth)
+    if (const std::optional<usage::MonthUsage> read = usage::usageFileMonth(path, month, &exists); read && exists) {
+        totals = usage::totalsOf(*read);
+        if (!read->thisMonth)
             usage::replaceUsageFile(path, usage::emptyFileText(month));
     }
     const QString level = UsageLevelFromTotals(totals.costMicroUSD, totals.tokens());
@@ -71,9 +74,9 @@ void UpdateUsageIndicator()
     QToolButton* button = MainWin::instance().UsageButton;
     // Most answers leave the level as it was: the button is then not drawn again.
     if (button->property(SHOWN_LEVEL).toString() != level) {
-        button->setIcon(level == u"High"_s       ? Pictures::GraphHigh()
-                        : level == u"Moderate"_s ? Pictures::GraphMid()
-                                                 : Pictures::GraphLow());
+        button->setIcon(Text::equals(level, usage::LevelHigh)       ? Pictures::GraphHigh()
+                        : Text::equals(level, usage::LevelModerate) ? Pictures::GraphMid()
+                                                                    : Pictures::GraphLow());
         const QString help = u"Shared API usage: "_s + level + u". Click for details."_s;
         button->setToolTip(help);
         button->setWhatsThis(help);
@@ -84,7 +87,7 @@ void UpdateUsageIndicator()
     if (!isAlertLevel(level))
         return;
     // Another request's answer is still to come or being handled: the alert waits for it.
-    if (RequestSocket::otherRequestInFlight(u"USAGEALERT"_s)) {
+    if (RequestSocket::otherRequestInFlight(RequestKind::UsageAlert)) {
         PendingUsageAlertLevel = level;
         PendingUsageAlertCost = totals.costMicroUSD;
         PendingUsageAlertTokens = totals.tokens();
@@ -119,13 +122,12 @@ void ReportUsageAlert(const QString& level, double costMicroUSD, double tokens, 
 {
     if (!alertDue(level))
         return;
-    RequestType = u"USAGEALERT"_s;
+    RequestType = RequestKind::UsageAlert;
     QObject* app = QCoreApplication::instance();
     RequestSocket* socket = HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
                                          : static_cast<RequestSocket*>(new MyHTTPSocket(app));
     const QString email = CurrentHiddenUserEmail;
-    for (const auto& [name, value] : usage::alertHeaders(level, email, tokens, images, costMicroUSD))
-        socket->setRequestHeader(name, value);
+    socket->setRequestHeaders(usage::alertHeaders(level, email, tokens, images, costMicroUSD));
     socket->setPostContent("{}", u"application/json"_s);
     socket->rememberRequest(); // also the background requests' limits
     // The TLS class goes to the address's https:// form.
@@ -139,8 +141,8 @@ void NotifySharedUsageLevel(const QString& level)
     const QString month = usage::currentMonth();
     if (!Files::makePrivateFolder(DataFolders::appDataFolder()).isEmpty())
         return;
-    const bool moderate = isModerate(level) || UsageAlertAlreadyRecorded(u"Moderate"_s);
-    const bool high = !isModerate(level) || UsageAlertAlreadyRecorded(u"High"_s);
+    const bool moderate = isModerate(level) || UsageAlertAlreadyRecorded(usage::LevelModerate);
+    const bool high = !isModerate(level) || UsageAlertAlreadyRecorded(usage::LevelHigh);
     UsageAlertsGiven.append(givenKey(month, level));
     const QString path = alertsFilePath();
     BackgroundWrites::writeFile(path, usage::alertsFileText(month, moderate, high), Files::PrivateFile, true);

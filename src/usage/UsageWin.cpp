@@ -6,6 +6,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/Text.h"
 #include "platform/widgets/WebPages.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
@@ -91,13 +92,14 @@ void ShowUsageDetails()
 {
     bool exists = false;
     // A file that can't be read shows no usage.
-    const std::optional<QString> text = usage::usageFileText(usage::usageFilePath(), &exists);
-    const usage::Details details = usage::usageDetails(text.value_or(QString()), usage::currentMonth());
+    const std::optional<usage::MonthUsage> read =
+        usage::usageFileMonth(usage::usageFilePath(), usage::currentMonth(), &exists);
+    const usage::Details details = usage::usageDetails(read.value_or(usage::MonthUsage()));
 
     UsageWin& window = UsageWin::instance();
-    window.trafficlight->setPixmap(details.level == u"High"_s       ? Pictures::indicatorred()
-                                   : details.level == u"Moderate"_s ? Pictures::indicatororange()
-                                                                    : Pictures::indicatorgreen());
+    window.trafficlight->setPixmap(Text::equals(details.level, usage::LevelHigh)       ? Pictures::indicatorred()
+                                   : Text::equals(details.level, usage::LevelModerate) ? Pictures::indicatororange()
+                                                                                       : Pictures::indicatorgreen());
     window.usagelevellabel->setText(details.level);
     Ui::SetText(window.usageDetails, details.text);
     window.ShowInFront();

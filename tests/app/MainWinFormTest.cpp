@@ -1,4 +1,4 @@
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
 #include "app/MainWin.h"

@@ -1,5 +1,5 @@
 #include "DesktopFakes.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
 #include "app/App.h"

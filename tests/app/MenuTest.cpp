@@ -1,5 +1,5 @@
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
 #include "app/App.h"
@@ -237,7 +237,7 @@ TEST_F(MenuTest, DebugToolsFetchesTheTokenAndShowsTheWindow)
         EXPECT_TRUE(DebugTools::instance().isVisible());
         EXPECT_TRUE(Globals::DebugWindowOpen);
         ASSERT_TRUE(fake.waitForRequests(i));
-        EXPECT_EQ(fake.requests().back().path, "/remote/0001.txt");
+        EXPECT_EQ(fake.requests().back().path, ServicePaths::RemoteTokenFile);
         EXPECT_TRUE(waitUntil([&] { return !AboutWindow::instance().RemoteTokenRequestThread->IsRunning(); }));
     }
 }

@@ -1,6 +1,6 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
@@ -146,14 +146,14 @@ TEST_F(PromptAndSendTest, SendPreparesTheRequestText)
         EXPECT_TRUE(Ui::Text(w->ChatPromptInput).isEmpty());
         // The caret and the view at the newest entry.
         EXPECT_EQ(w->ConversationField->textCursor().position(), Globals::ConversationHistory.size());
-        EXPECT_EQ(Globals::RequestType, QString()); // the thread runs on the next loop turn
+        EXPECT_EQ(Globals::RequestType, RequestKind::None); // the thread runs on the next loop turn
 
         drainEvents();
         EXPECT_EQ(Globals::ChatPrompt, c.expected);
-        EXPECT_EQ(Globals::RequestType, u"POST"_s);
+        EXPECT_EQ(Globals::RequestType, RequestKind::Post);
         EXPECT_TRUE(fake.waitForRequests(int(++sent)));
-        EXPECT_EQ(fake.requests().last().path, "/orvane/openai-proxy/");
-        Globals::RequestType.clear();
+        EXPECT_EQ(fake.requests().last().path, ServicePaths::ChatProxy);
+        Globals::RequestType = RequestKind::None;
     }
     EXPECT_TRUE(w->SendButton->isEnabled());
     EXPECT_EQ(w->SendButton->text(), u"Send"_s);
@@ -166,12 +166,13 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
     struct Case {
         const char* charset;
         QString prompt;
+        bool lossTold; // the conversation file can't hold it: the user is told, once
     };
     const Case cases[] = {
-        {"Japanese", u"\u3053\u3093\u306b\u3061\u306f"_s},
-        {"Japanese", u"\U0001F600"_s},
-        {"Western", u"caf\u00e9"_s},
-        {"", u"   "_s},
+        {"Japanese", u"\u3053\u3093\u306b\u3061\u306f"_s, false},
+        {"Japanese", u"\U0001F600"_s, true},
+        {"Western", u"caf\u00e9"_s, false},
+        {"", u"   "_s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
@@ -182,6 +183,7 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
         w->SendButton_Action();
         EXPECT_EQ(Globals::CurrentPrompt, c.prompt);
         EXPECT_EQ(Globals::PostContent, u"You:    \\n"_s + c.prompt + u"\\n\\n"_s);
+        EXPECT_EQ(takeMessages().size(), c.lossTold ? 1 : 0);
     }
 
     Globals::ConversationHistory.clear();
@@ -199,7 +201,7 @@ TEST_F(PromptAndSendTest, LockedChatSendsNothing)
     w->SendButton_Action();
     EXPECT_TRUE(Globals::ConversationHistory.isEmpty());
     drainEvents();
-    EXPECT_EQ(Globals::RequestType, QString()); // no chat request was started
+    EXPECT_EQ(Globals::RequestType, RequestKind::None); // no chat request was started
 }
 
 // A paste applies the charset once; other text changes do nothing.

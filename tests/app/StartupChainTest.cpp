@@ -1,5 +1,5 @@
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 
@@ -9,6 +9,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/PreferencesWindow.h"
+#include "state/Version.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,7 +33,7 @@ protected:
         // counted: the notice and the probe are never answered, a date answer is too short to count.
         m_fake.setFallback({.hold = true});
         for (int i = 0; i < 10; ++i)
-            m_fake.enqueue("/date/", {.body = "x"});
+            m_fake.enqueue(ServicePaths::ServerDate, {.body = "x"});
         const QString base = m_fake.url(u""_s, false);
         m_endpoints.emplace(ServiceEndpoints::forHosts(base, base));
     }
@@ -60,7 +61,7 @@ protected:
     MainWin* w{};
 };
 
-const QString NOTICE = u"currentX: 2.8.0\r"_s; // longer than 5: the notice is in
+const QString NOTICE = u"currentX: "_s + Version::Text + u"\r"_s; // longer than 5: the notice is in
 const QString DATE = u"20261102"_s;
 
 } // namespace
@@ -135,7 +136,7 @@ TEST_F(StartupChainTest, UpdateThreadReleasesSendOnlyWithAPrompt)
 {
     w->UpdateCheckTimer_Action();
     drainEvents();
-    EXPECT_TRUE(waitUntil([this] { return requestsTo("/updates/orvane-remote.txt") == 1; }));
+    EXPECT_TRUE(waitUntil([this] { return requestsTo(ServicePaths::NoticeFile) == 1; }));
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
     EXPECT_EQ(w->RequestCheck->period(), 200);
     EXPECT_FALSE(w->SendButton->isEnabled());
@@ -166,7 +167,7 @@ TEST_F(StartupChainTest, DateRequestsGiveUpAndCheckForUpdatesStartsAgain)
     EXPECT_EQ(w->Status->text(), u"Initialisation requests failed."_s);
     EXPECT_EQ(w->DateCheckTimer->mode(), ModeTimer::Off);
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Off);
-    EXPECT_TRUE(waitUntil([this] { return requestsTo("/date/") == 5; }));
+    EXPECT_TRUE(waitUntil([this] { return requestsTo(ServicePaths::ServerDate) == 5; }));
 
     checkForUpdates();
     EXPECT_EQ(Globals::RequestRetries, 0);
@@ -174,7 +175,7 @@ TEST_F(StartupChainTest, DateRequestsGiveUpAndCheckForUpdatesStartsAgain)
     EXPECT_EQ(w->DateCheckTimer->mode(), ModeTimer::Repeating);
     EXPECT_EQ(w->RequestCheck->mode(), ModeTimer::Repeating);
     w->DateCheckTimer_Action();
-    EXPECT_TRUE(waitUntil([this] { return requestsTo("/date/") == 6; }));
+    EXPECT_TRUE(waitUntil([this] { return requestsTo(ServicePaths::ServerDate) == 6; }));
 }
 
 // A probe timer fire while the probe still runs starts no second probe, but sets the period and counts.
@@ -184,9 +185,9 @@ TEST_F(StartupChainTest, OneProbeAtATime)
     w->HTTPSTimer_Action();
     EXPECT_EQ(w->HTTPSTimer->period(), 10000);
     EXPECT_EQ(Globals::RequestRetries, 2);
-    EXPECT_TRUE(waitUntil([this] { return requestsTo("/https/") == 1; }));
+    EXPECT_TRUE(waitUntil([this] { return requestsTo(ServicePaths::HttpsProbe) == 1; }));
     w->HTTPSTimer_Action(); // the probe still waits for its answer
-    EXPECT_EQ(requestsTo("/https/"), 1);
+    EXPECT_EQ(requestsTo(ServicePaths::HttpsProbe), 1);
 }
 
 // The date answer's restart: period 50 ms, and the next tick at most one period later, not at the end of

@@ -1,6 +1,6 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
-#include "MainWinTestSupport.h"
+#include "QuietMainWin.h"
 #include "OrvaneTest.h"
 #include "TestCertificates.h"
 
@@ -13,6 +13,7 @@
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"
+#include "state/Version.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -48,7 +49,7 @@ protected:
     std::optional<ServiceEndpoints::ScopedOverride> endpoints;
 };
 
-const QByteArray NOTICE_PATH = "/updates/orvane-remote.txt";
+const QByteArray NOTICE_PATH = ServicePaths::NoticeFile;
 
 } // namespace
 
@@ -57,9 +58,10 @@ const QByteArray NOTICE_PATH = "/updates/orvane-remote.txt";
 // sent with Return then reaches the chat proxy, and its answer is shown and spoken once.
 TEST_F(StartupNetworkTest, StartUpThenChat)
 {
-    fake.enqueue(NOTICE_PATH, {.body = "currentX: 2.8.0\r\nxUrl: \r\nlockApplication: false\r\n"});
-    fake.enqueue("/date/", {.body = "2026-11-02"});
-    fake.enqueue("/https/", {.body = "true"});
+    fake.enqueue(NOTICE_PATH,
+                 {.body = "currentX: " + Version::Text.toUtf8() + "\r\nxUrl: \r\nlockApplication: false\r\n"});
+    fake.enqueue(ServicePaths::ServerDate, {.body = "2026-11-02"});
+    fake.enqueue(ServicePaths::HttpsProbe, {.body = "true"});
 
     MainWin& w = MainWin::instance();
     App::instance().Event_Open();
@@ -72,21 +74,21 @@ TEST_F(StartupNetworkTest, StartUpThenChat)
     EXPECT_TRUE(w.Status->text().isEmpty()) << w.Status->text().toStdString();
     EXPECT_TRUE(w.HttpsStatusIndicator->isVisibleTo(&w));
     EXPECT_EQ(requestsTo(NOTICE_PATH), 1);
-    EXPECT_EQ(requestsTo("/date/"), 1);
-    EXPECT_EQ(requestsTo("/https/"), 1);
+    EXPECT_EQ(requestsTo(ServicePaths::ServerDate), 1);
+    EXPECT_EQ(requestsTo(ServicePaths::HttpsProbe), 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     RecordingSpeech& speech = RecordingSpeech::install();
     Globals::EnableSpeakResponse = u"True"_s;
     Globals::UseEnterAsSend = u"True"_s;
-    fake.enqueue("/orvane/openai-proxy/", {.body = "Hello from the proxy."});
+    fake.enqueue(ServicePaths::ChatProxy, {.body = "Hello from the proxy."});
     QTest::keyClicks(w.ChatPromptInput, u"Hi there"_s);
     QTest::keyClick(w.ChatPromptInput, Qt::Key_Return);
 
     EXPECT_TRUE(Ui::Text(w.ChatPromptInput).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return Globals::ConversationHistory.contains(u"Hello from the proxy."_s); }));
     EXPECT_TRUE(Globals::ConversationHistory.startsWith(u"You:    \rHi there\r\r"_s));
-    EXPECT_EQ(requestsTo("/orvane/openai-proxy/"), 1);
+    EXPECT_EQ(requestsTo(ServicePaths::ChatProxy), 1);
     EXPECT_TRUE(fake.requests().last().encrypted);
     EXPECT_EQ(speech.spoken, QStringList{u"Hello from the proxy."_s});
     EXPECT_TRUE(w.SendButton->isEnabled());
@@ -113,16 +115,16 @@ TEST_F(StartupNetworkTest, NoticeFilesThroughTheService)
     EXPECT_EQ(Globals::AppUpdateURL, u"https://dl.test/"_s);
     EXPECT_TRUE(w.SendButton->isEnabled()); // released by the parse, empty prompt or not
 
-    ASSERT_TRUE(checkForUpdates("currentX: 2.8.0\nxUrl:\nserverMessage: Back at noon\n"));
+    ASSERT_TRUE(checkForUpdates("currentX: " + Version::Text.toUtf8() + "\nxUrl:\nserverMessage: Back at noon\n"));
     ASSERT_TRUE(ServerMessageWindow::existing() && ServerMessageWindow::existing()->isVisible());
     EXPECT_EQ(Ui::Text(ServerMessageWindow::existing()->ServerMessageText), u"Back at noon"_s);
     EXPECT_TRUE(w.SendButton->isEnabled());
 
-    ASSERT_TRUE(checkForUpdates("currentX: 2.8.0\nxUrl:\nlockApplication: true\n"));
+    ASSERT_TRUE(checkForUpdates("currentX: " + Version::Text.toUtf8() + "\nxUrl:\nlockApplication: true\n"));
     EXPECT_FALSE(w.ChatPromptInput->isEnabled());
     EXPECT_FALSE(w.SendButton->isEnabled());
 
-    ASSERT_TRUE(checkForUpdates("currentX: 2.8.0\nxUrl:\nlockApplication: false\n"));
+    ASSERT_TRUE(checkForUpdates("currentX: " + Version::Text.toUtf8() + "\nxUrl:\nlockApplication: false\n"));
     EXPECT_TRUE(Globals::RemoteLockActive());
     EXPECT_FALSE(w.ChatPromptInput->isEnabled());
     EXPECT_FALSE(w.SendButton->isEnabled());

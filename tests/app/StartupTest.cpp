@@ -4,6 +4,8 @@
 #include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
+#include "platform/Files.h"
+#include "platform/ServiceEndpoints.h"
 #include "platform/widgets/Pictures.h"
 #include "service/AboutWindow.h"
 #include "conversations/ConversationWindow.h"
@@ -19,6 +21,7 @@
 #include "settings/core/PreferencesFile.h"
 #include "platform/ModeTimer.h"
 #include "platform/widgets/Window.h"
+#include "state/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,8 +99,8 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
     EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
     EXPECT_TRUE(MainWin::instance().isVisible());
 
-    EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB 2.8.0"_s);
-    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v2.8.0"_s);
+    EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB "_s + Version::Text);
+    EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v"_s + Version::Text);
     EXPECT_TRUE(App::instance().AppInitialised);
     EXPECT_TRUE(Globals::FontCacheReady);
     EXPECT_FALSE(Globals::CachedFontNames.isEmpty());
@@ -257,4 +260,16 @@ TEST(PicturesTest, LoadOnceAtTheirSizes)
         EXPECT_EQ(first.hasAlphaChannel(), c.transparent);
         EXPECT_EQ(c.accessor().cacheKey(), first.cacheKey());
     }
+}
+
+// The program shows what it can't use in the services file in one box, when it first needs an address.
+TEST_F(StartupTest, UnusableServiceAddressesAreShownInABox)
+{
+    const QString path = ServiceEndpoints::settingsFilePath();
+    ASSERT_EQ(Files::writeAtomically(path, "chatProxy=ftp://proxy.example.test/\ncolour=blue\n"), QString());
+    EXPECT_EQ(takeMessages(), QStringList());
+    EXPECT_EQ(ServiceEndpoints::chatProxy(), ServiceEndpoints::defaults().chatProxy);
+    EXPECT_EQ(takeMessages(), QStringList{u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s +
+                                          u"line 1: \"ftp://proxy.example.test/\" is not an http or https address\r"_s +
+                                          u"line 2: unknown key \"colour\""_s});
 }

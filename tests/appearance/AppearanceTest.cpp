@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/MainWin.h"
 #include "platform/widgets/Pictures.h"
+#include "platform/widgets/Shape.h"
 #include "appearance/AppearanceGlobals.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
@@ -132,6 +133,11 @@ TEST_F(AppearanceTest, EachThemeColoursTheWindows)
         EXPECT_EQ(text(&AboutWindow::instance(), "Other"), c.title);
         // Status first, then title and label: the image window's status line ends in the title colour.
         EXPECT_EQ(text(&ImageGenerateWin::instance(), "ImageGenerationStatus"), c.title);
+        // The canvas's frame as drawn, just inside its border: the field colour, nothing painted over it.
+        ImageGenerateWin& image = ImageGenerateWin::instance();
+        const QImage shown = image.content()->grab().toImage();
+        const QPoint inside = image.CanvasBackground->geometry().topLeft() + QPoint(3, 3);
+        EXPECT_EQ(shown.pixelColor(inside), c.fieldBack);
         // Not themed: buttons and other labels keep their layout colours.
         EXPECT_EQ(main.SendButton->palette().color(QPalette::ButtonText),
                   QApplication::palette().color(QPalette::ButtonText));

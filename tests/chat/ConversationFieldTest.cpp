@@ -4,7 +4,11 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
+#include "conversations/ConversationFiles.h"
 #include "platform/widgets/Fields.h"
+#include "platform/ServicePaths.h"
+#include "platform/widgets/TranscriptView.h"
+#include "usage/UsageGlobals.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,11 +18,19 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
 QString cr(const char* text) { return QString::fromUtf8(text).replace(u'|', u'\r'); }
 
 class ConversationFieldTest : public TransportTest {};
+
+qsizetype longestShownLine(const QPlainTextEdit* field)
+{
+    qsizetype longest = 0;
+    for (const QString& line : field->toPlainText().split(u'\n'))
+        longest = std::max(longest, line.size());
+    return longest;
+}
 
 } // namespace
 
@@ -100,4 +112,39 @@ TEST_F(ConversationFieldTest, HoldsWhatTheWholeTranscriptGives)
         exchange(u"Back to English"_s, {.body = longAnswer});
         exchange(u"Last"_s, {.body = "Done."});
     }
+}
+
+// A long one-line answer is kept whole: in the transcript, in what the field reads back (before and after the
+// field has it all laid out) and in the conversation file. The field lays it out in bounded blocks, and the
+// next exchange goes on after it. (Texts this long are compared without printing them.)
+TEST_F(ConversationFieldTest, LongOneLineAnswerIsKeptWhole)
+{
+    FakeServer fake;
+    useMakerServer(fake);
+    // The answer's usage would call for both alerts; they are given already.
+    Globals::UsageAlertsGiven = {usage::currentMonth() + u" Moderate"_s, usage::currentMonth() + u" High"_s};
+    auto* field = qobject_cast<TranscriptView*>(MainWin::instance().ConversationField);
+    ASSERT_TRUE(field);
+    const QByteArray answer = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz").repeated(3 * 1024 * 1024 / 36);
+    const QByteArray answerEntry = "ChatGPT:    \r" + answer + "\r\r";
+
+    fake.enqueue(PROXY_PATH, {.body = answer});
+    sendPrompt(u"A long one, please"_s);
+    ASSERT_TRUE(fake.waitForRequests(1));
+    ASSERT_TRUE(waitForRequestsToEnd());
+    ASSERT_TRUE(Globals::ConversationHistory.endsWith(QString::fromLatin1(answerEntry)));
+    EXPECT_TRUE(Ui::Text(field) == Globals::ConversationHistory);
+    const QString file = conversations::conversationsFolder() + u'/' + Globals::CurrentConversation;
+    EXPECT_TRUE(readFile(file).endsWith(answerEntry));
+
+    fake.enqueue(PROXY_PATH, {.body = "A short one."});
+    sendPrompt(u"And a short one"_s);
+    ASSERT_TRUE(fake.waitForRequests(2));
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_TRUE(Globals::ConversationHistory.endsWith(u"ChatGPT:    \rA short one.\r\r"_s));
+    EXPECT_TRUE(Ui::Text(field) == Globals::ConversationHistory);
+    ASSERT_TRUE(waitUntil([field] { return !field->isLayingOut(); }));
+    EXPECT_TRUE(Ui::Text(field) == Globals::ConversationHistory);
+    EXPECT_LE(longestShownLine(field), TranscriptView::LongestBlock);
+    EXPECT_TRUE(readFile(file).endsWith(answerEntry + "You:    \rAnd a short one\r\rChatGPT:    \rA short one.\r\r"));
 }

@@ -9,6 +9,7 @@
 #include "platform/widgets/Fields.h"
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
+#include "state/Version.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -48,24 +49,28 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
     const QString unreachable = u"Error: Try again soon."_s;
     struct Row {
         const char* name;
-        QString kind;
+        RequestKind kind;
         HostileServer::Script script;
         QString status;
     };
     // Only the rows that wait for a time-out get short ones: the others end by their limits long before the
     // usual time-outs on any machine.
-    const QByteArray hugeMessage = "currentX: 2.8.0\nserverMessage: " + QByteArray(10 << 20, 'm') + "\n";
+    const QByteArray hugeMessage =
+        "currentX: " + Version::Text.toUtf8() + "\nserverMessage: " + QByteArray(10 << 20, 'm') + "\n";
     const Row rows[] = {
-        {"chat, endless answer", u"POST"_s, {.act = Act::EndlessBody, .bytes = 1LL << 30, .announce = false}, tooLarge},
-        {"chat, announced answer", u"POST"_s, {.act = Act::EndlessBody, .bytes = 1LL << 30}, tooLarge},
-        {"chat, headers", u"POST"_s, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
-        {"notice, 10 MB server message", u"GET"_s, {.act = Act::Body, .body = hugeMessage}, tooLarge},
-        {"notice, headers", u"GET"_s, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
-        {"notice, drip", u"GET"_s, {.act = Act::Drip}, unreachable},
-        {"notice, silence", u"GET"_s, {.act = Act::Silence}, unreachable},
-        {"date, error page", u"DATE"_s, {.act = Act::EndlessBody, .status = 500, .bytes = 10 << 20}, tooLarge},
-        {"date, drip", u"DATE"_s, {.act = Act::Drip}, unreachable},
-        {"date, silence", u"DATE"_s, {.act = Act::Silence}, unreachable},
+        {"chat, endless answer",
+         RequestKind::Post,
+         {.act = Act::EndlessBody, .bytes = 1LL << 30, .announce = false},
+         tooLarge},
+        {"chat, announced answer", RequestKind::Post, {.act = Act::EndlessBody, .bytes = 1LL << 30}, tooLarge},
+        {"chat, headers", RequestKind::Post, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
+        {"notice, 10 MB server message", RequestKind::Get, {.act = Act::Body, .body = hugeMessage}, tooLarge},
+        {"notice, headers", RequestKind::Get, {.act = Act::HugeHeaders, .bytes = 96 * 1024}, headersTooLarge},
+        {"notice, drip", RequestKind::Get, {.act = Act::Drip}, unreachable},
+        {"notice, silence", RequestKind::Get, {.act = Act::Silence}, unreachable},
+        {"date, error page", RequestKind::Date, {.act = Act::EndlessBody, .status = 500, .bytes = 10 << 20}, tooLarge},
+        {"date, drip", RequestKind::Date, {.act = Act::Drip}, unreachable},
+        {"date, silence", RequestKind::Date, {.act = Act::Silence}, unreachable},
     };
     Globals::UpdateConversationHistory(u"You:"_s, u"Kept question"_s);
     Globals::UpdateConversationHistory(u"ChatGPT:"_s, u"Kept answer"_s);
@@ -79,9 +84,9 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
         const QString transcript = Globals::ConversationHistory;
         const QMap<QString, QByteArray> files = snapshot(prefsFolder());
 
-        if (r.kind == u"POST")
+        if (r.kind == RequestKind::Post)
             sendPrompt(u"A question"_s);
-        else if (r.kind == u"GET")
+        else if (r.kind == RequestKind::Get)
             Globals::GetUpdateData();
         else
             Globals::GetServerDate();
@@ -95,14 +100,14 @@ TEST_F(HostileRepliesTest, EndInTheirMessagesAndChangeNothing)
                                                                 : u"The reply was too large"_s));
         EXPECT_TRUE(Globals::ConversationHistory.startsWith(transcript));
         EXPECT_FALSE(Globals::ConversationHistory.contains(u"User:"_s));
-        if (r.kind != u"POST") {
+        if (r.kind != RequestKind::Post) {
             EXPECT_EQ(Globals::ConversationHistory, transcript);
         }
         // Files are only ever added to by a chat; the background requests touch none.
         const QMap<QString, QByteArray> after = snapshot(prefsFolder());
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             EXPECT_TRUE(after.value(it.key()).startsWith(it.value())) << it.key().toStdString();
-            if (r.kind != u"POST") {
+            if (r.kind != RequestKind::Post) {
                 EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
             }
         }
@@ -126,7 +131,8 @@ TEST_F(HostileRepliesTest, ServerTextIsCutBeforeLayout)
     EXPECT_TRUE(boxes[0].startsWith(u"A Server Error Occurred"_s));
     EXPECT_TRUE(boxes[0].endsWith(u"e\u2026"_s));
 
-    Globals::ParseUpdateInfo(u"currentX: 2.8.0\rxUrl: https://dl.test/\rserverMessage: "_s + QString(60000, u'm'));
+    Globals::ParseUpdateInfo(u"currentX: "_s + Version::Text + u"\rxUrl: https://dl.test/\rserverMessage: "_s +
+                             QString(60000, u'm'));
     ASSERT_TRUE(ServerMessageWindow::existing());
     const QString shown = Ui::Text(ServerMessageWindow::existing()->ServerMessageText);
     EXPECT_LE(shown.size(), 4000);

@@ -11,6 +11,7 @@
 #include "platform/ModeTimer.h"
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
+#include "platform/ServicePaths.h"
 
 #include <QLabel>
 
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray PROBE_PATH = "/https/";
+const QByteArray PROBE_PATH = ServicePaths::HttpsProbe;
 
 class HttpsProbeTest : public TransportTest {
 protected:
@@ -220,7 +221,7 @@ TEST_F(HttpsProbeTest, ProbeSocketEvents)
     EXPECT_TRUE(main.HTTPSSecureSocket->isSecure());
     EXPECT_FALSE(main.HTTPSSecureSocket_SendProgress(10, 20));
     EXPECT_EQ(main.Status->text(), u"Checking SSL availability..."_s);
-    main.HTTPSSecureSocket_PageReceived(u"https://x/https/"_s, 200, {}, "true");
+    main.HTTPSSecureSocket_PageReceived(u"https://x"_s + QLatin1StringView(ServicePaths::HttpsProbe), 200, {}, "true");
     EXPECT_EQ(main.Status->text(), QString());
 
     struct Row {

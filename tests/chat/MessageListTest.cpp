@@ -40,16 +40,6 @@ protected:
     }
 };
 
-// The user's label follows the interface language.
-TEST_F(MessageListTest, UserLabelFollowsTheLanguage)
-{
-    for (const auto& [language, label] :
-         {std::pair{"English", "You:"}, {"Slovenian", "Ti:"}, {"slovenian", "Ti:"}, {"German", "You:"}, {"", "You:"}}) {
-        Globals::Language = QString::fromUtf8(language);
-        EXPECT_EQ(Globals::LocalisedID(), QString::fromUtf8(label)) << language;
-    }
-}
-
 // One appended message: the entry's clean-up, the list entry and the transcript, and the "User:" markers of
 // the transcript turned back into the user's label.
 TEST_F(MessageListTest, AppendsOneMessageToListAndTranscript)
@@ -86,38 +76,6 @@ TEST_F(MessageListTest, AppendsOneMessageToListAndTranscript)
         Globals::UpdateConversationHistory(QString::fromUtf8(c.label), cr(c.text));
         EXPECT_EQ(Globals::ConversationArray, QStringList{cr(c.entry) + u"\r\r"_s});
         EXPECT_EQ(Globals::ConversationHistory, cr(c.transcriptAfter));
-    }
-}
-
-// Role and text of live and rebuilt entries: any of the user labels in either language, the current
-// assistant label, and nothing for other labels.
-TEST_F(MessageListTest, ReadsRoleAndBodyOfAnEntry)
-{
-    struct Case {
-        const char* entry;
-        const char* language;
-        const char* role;
-        const char* body;
-    };
-    const Case cases[] = {
-        {"You:    |  word  ||", "English", "user", "word"},
-        {"You::   |word|", "English", "user", "word"},
-        {"YOU:    |shout", "English", "user", "shout"},
-        {"Ti:    |zdravo||", "English", "user", "zdravo"},
-        {"You:    |hello||", "Slovenian", "user", "hello"},
-        {"User:    |marked||", "English", "user", "marked"},
-        {"You:    |\tindented\t||", "English", "user", "\tindented\t"},
-        {"AI:    |Hello<br>there||", "English", "assistant", "Hello|there"},
-        {"ai:    |lower||", "English", "assistant", "lower"},
-        {"ChatGPT:    |old label||", "English", "", "ChatGPT:    |old label"},
-        {"You:    |||", "English", "user", ""},
-        {"", "English", "", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
-        Globals::Language = QString::fromUtf8(c.language);
-        EXPECT_EQ(Globals::ConversationEntryRole(cr(c.entry)), QString::fromUtf8(c.role));
-        EXPECT_EQ(Globals::ConversationEntryBody(cr(c.entry)), cr(c.body));
     }
 }
 

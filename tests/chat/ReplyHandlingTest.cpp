@@ -14,6 +14,7 @@
 #include "service/DebugTools.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
+#include "platform/ServicePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,10 +32,10 @@ class ReplyHandlingTest : public TransportTest {
 protected:
     // A request of `kind` as its starter makes it: a chat through POSTStandard, the others through GetURL
     // on the class the kind's starter uses.
-    void start(const QString& kind, const QString& address = {}, bool tls = false)
+    void start(RequestKind kind, const QString& address = {}, bool tls = false)
     {
         Globals::RequestType = kind;
-        if (kind == u"POST") {
+        if (kind == RequestKind::Post) {
             Globals::POSTStandard();
             return;
         }
@@ -70,7 +71,7 @@ TEST_F(ReplyHandlingTest, StatusTable)
     enum class Target { MakerChat, MakerChatTls, OwnChat, Notice, Date, ImageTest };
     struct Row {
         const char* name;
-        QString kind;
+        RequestKind kind;
         Target target;
         int status;
         QByteArray body;
@@ -80,42 +81,42 @@ TEST_F(ReplyHandlingTest, StatusTable)
     };
     using L = chat::StatusLine;
     const Row rows[] = {
-        {"429 chat", u"POST"_s, Target::MakerChat, 429, "slow down",
+        {"429 chat", RequestKind::Post, Target::MakerChat, 429, "slow down",
          u"OpenAI API overloaded.\r\rOpenAI's API is currently overloaded for this AI model. Please try again soon."_s,
          u"OpenAI API overloaded. Try again."_s, L::Main},
-        {"429 image", u"IMAGE"_s, Target::ImageTest, 429, "slow down",
+        {"429 image", RequestKind::Image, Target::ImageTest, 429, "slow down",
          u"OpenAI API overloaded.\r\rOpenAI's API is currently overloaded. Please try again soon."_s,
          u"OpenAI API overloaded. Try again."_s, L::Image},
-        {"400 with the server's text, as plain text", u"POST"_s, Target::OwnChat, 400,
+        {"400 with the server's text, as plain text", RequestKind::Post, Target::OwnChat, 400,
          R"({"error":{"message":"<b>bad</b> model é"}})",
          u"Couldn't retrieve a response.\r\r{\"error\":{\"message\":\"<b>bad</b> model é\"}}"_s,
          u"Couldn't retrieve response."_s, L::Main},
-        {"400 image", u"IMAGE"_s, Target::ImageTest, 400, "no", u"Couldn't retrieve a response.\r\rno"_s,
+        {"400 image", RequestKind::Image, Target::ImageTest, 400, "no", u"Couldn't retrieve a response.\r\rno"_s,
          u"Couldn't retrieve response."_s, L::Image},
-        {"504", u"POST"_s, Target::MakerChat, 504, "",
+        {"504", RequestKind::Post, Target::MakerChat, 504, "",
          u"Server Timeout\r\rThe OpenAi API took too long to respond and the connection timed out."_s,
          u"Server Timeout: 504"_s, L::Main},
-        {"500", u"POST"_s, Target::MakerChat, 500, "boom",
+        {"500", RequestKind::Post, Target::MakerChat, 500, "boom",
          u"A Server Error Occurred\r\rSomething unexpected happened with the server's response. Please let "
          u"Brackwell SW know if this issue persists.\r\rError: boom"_s,
          u"Server Error: 500"_s, L::Main},
-        {"102", u"POST"_s, Target::MakerChat, 102, "",
+        {"102", RequestKind::Post, Target::MakerChat, 102, "",
          u"The Server Was Unreachable\r\rThe server may be undergoing maintennance. Wait a minute or two and try "
          u"again."_s,
          u"Server undergoing maintennance."_s, L::Main},
-        {"404 notice file", u"GET"_s, Target::Notice, 404, "gone",
+        {"404 notice file", RequestKind::Get, Target::Notice, 404, "gone",
          u"Something went wrong..\r\rThe update service is not available."_s, u"Update service unavailable."_s,
          L::Main},
-        {"503 maker's proxy, plain", u"POST"_s, Target::MakerChat, 503, "down",
+        {"503 maker's proxy, plain", RequestKind::Post, Target::MakerChat, 503, "down",
          u"Something went wrong..\r\rThe proxy server is unavailable. Please try again soon."_s,
          u"Server Unavailable."_s, L::Main},
-        {"503 maker's proxy over TLS", u"POST"_s, Target::MakerChatTls, 503, "down",
+        {"503 maker's proxy over TLS", RequestKind::Post, Target::MakerChatTls, 503, "down",
          u"An error occured while waiting for a response.\r\rdown\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
-        {"404 image", u"IMAGE"_s, Target::ImageTest, 404, "missing",
+        {"404 image", RequestKind::Image, Target::ImageTest, 404, "missing",
          u"An error occured while waiting for a response.\r\rmissing"_s, u"Unknown Network Error"_s, L::Image},
-        {"404 date", u"DATE"_s, Target::Date, 404, "nope",
+        {"404 date", RequestKind::Date, Target::Date, 404, "nope",
          u"An error occured while waiting for a response.\r\rnope\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
-        {"301 own address, not followed", u"POST"_s, Target::OwnChat, 301, "moved",
+        {"301 own address, not followed", RequestKind::Post, Target::OwnChat, 301, "moved",
          u"An error occured while waiting for a response.\r\rmoved\r\r"_s + HINT, u"Unknown Network Error"_s, L::Main},
     };
     for (const auto& r : rows) {
@@ -129,19 +130,19 @@ TEST_F(ReplyHandlingTest, StatusTable)
         switch (r.target) {
         case Target::MakerChat:
         case Target::MakerChatTls:
-            path = "/orvane/openai-proxy/";
+            path = ServicePaths::ChatProxy;
             break;
         case Target::OwnChat:
             path = "/own/chat";
             break;
         case Target::Notice:
-            path = "/updates/orvane-remote.txt", address = ServiceEndpoints::noticeFile();
+            path = ServicePaths::NoticeFile, address = ServiceEndpoints::noticeFile();
             break;
         case Target::Date:
-            path = "/date/", address = ServiceEndpoints::serverDate();
+            path = ServicePaths::ServerDate, address = ServiceEndpoints::serverDate();
             break;
         case Target::ImageTest:
-            path = "/orvane/image-test/", address = ServiceEndpoints::imageTest();
+            path = ServicePaths::ImageTest, address = ServiceEndpoints::imageTest();
             break;
         }
         fake.enqueue(path, {.status = r.status, .headers = {{"Location", "/elsewhere"}}, .body = r.body});
@@ -157,7 +158,7 @@ TEST_F(ReplyHandlingTest, StatusTable)
         QLabel* other = r.line == L::Image ? MainWin::instance().Status : imageLine();
         EXPECT_EQ(shown->text(), r.statusText);
         EXPECT_NE(other->text(), r.statusText);
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_EQ(Globals::LastResponseHeaders, QString());
         EXPECT_FALSE(Globals::PendingUsageAlertLevel.isEmpty()); // not flushed
         EXPECT_EQ(Globals::ConversationHistory, u"You:    \rQuestion\r\r"_s);
@@ -170,7 +171,7 @@ TEST_F(ReplyHandlingTest, ErrorTable)
 {
     struct Row {
         int code;
-        QString kind;
+        RequestKind kind;
         QString box;
         QString statusText;
         chat::StatusLine line;
@@ -182,20 +183,20 @@ TEST_F(ReplyHandlingTest, ErrorTable)
                                   u"check the address has been entered correctly."_s;
     const QString offline = u"The server was unreachable\r\rPlease check your internet connection."_s;
     const Row rows[] = {
-        {102, u"POST"_s, unreachable, u"Error: Try again soon."_s, L::Main},
-        {102, u"IMAGE"_s, unreachable, u"Error: Try again soon."_s, L::Image},
-        {103, u"POST"_s, misconfigured, u"Error: Proxy server may be misconfigured."_s, L::Main},
-        {103, u"IMAGE"_s, misconfigured, u"Error: Proxy server may be misconfigured."_s, L::Main},
-        {-3162, u"DATE"_s, offline, u"Error: Check Internet Connection."_s, L::Main},
-        {-3162, u"IMAGE"_s, offline, u"Error: Check Internet Connection."_s, L::Main},
-        {7, u"POST"_s, {}, u"Error: 7"_s, L::Main},
-        {7, u"image"_s, {}, u"Error: 7"_s, L::Image},
-        {1006, u"GET"_s, {}, u"Error: 1006"_s, L::Main},
+        {102, RequestKind::Post, unreachable, u"Error: Try again soon."_s, L::Main},
+        {102, RequestKind::Image, unreachable, u"Error: Try again soon."_s, L::Image},
+        {103, RequestKind::Post, misconfigured, u"Error: Proxy server may be misconfigured."_s, L::Main},
+        {103, RequestKind::Image, misconfigured, u"Error: Proxy server may be misconfigured."_s, L::Main},
+        {-3162, RequestKind::Date, offline, u"Error: Check Internet Connection."_s, L::Main},
+        {-3162, RequestKind::Image, offline, u"Error: Check Internet Connection."_s, L::Main},
+        {7, RequestKind::Post, {}, u"Error: 7"_s, L::Main},
+        {7, RequestKind::Image, {}, u"Error: 7"_s, L::Image},
+        {1006, RequestKind::Get, {}, u"Error: 1006"_s, L::Main},
     };
     for (const bool testing : {false, true}) {
         for (const auto& r : rows) {
-            SCOPED_TRACE(
-                (QString::number(r.code) + u" "_s + r.kind + (testing ? u" testing"_s : QString())).toStdString());
+            SCOPED_TRACE((QString::number(r.code) + u" "_s + toText(r.kind) + (testing ? u" testing"_s : QString()))
+                             .toStdString());
             Globals::TestingInProgress = testing;
             // A request the endpoint test sent carries its stage.
             testrequests::stageStarted(testing ? u"date"_s : QString());
@@ -215,7 +216,7 @@ TEST_F(ReplyHandlingTest, ErrorTable)
             EXPECT_EQ(shown->text(), testing ? SENTINEL : r.statusText);
             EXPECT_EQ(Globals::RequestType, r.kind);
             EXPECT_EQ(Globals::LastResponseHeaders, u"X: y"_s);
-            const bool chat = r.kind == u"POST";
+            const bool chat = r.kind == RequestKind::Post;
             EXPECT_EQ(Globals::ConversationHistory.startsWith(u"You:"_s), chat);
         }
     }
@@ -228,12 +229,12 @@ TEST_F(ReplyHandlingTest, ConnectionFailuresShowTheirMessages)
     FakeServer fake;
     useMakerServer(fake);
     fake.stop();
-    start(u"POST"_s);
+    start(RequestKind::Post);
     ASSERT_TRUE(waitForRequestsToEnd());
     EXPECT_EQ(mainStatus(), u"Error: Try again soon."_s);
 
     Globals::CurrentProxyServer = u"my proxy"_s; // five characters or more: used as typed
-    start(u"POST"_s);
+    start(RequestKind::Post);
     ASSERT_TRUE(waitForRequestsToEnd());
     EXPECT_EQ(mainStatus(), u"Error: Proxy server may be misconfigured."_s);
     EXPECT_EQ(takeMessages().size(), 2);
@@ -247,16 +248,16 @@ TEST_F(ReplyHandlingTest, UsageFromAReply)
     useMakerServer(fake);
     ASSERT_TRUE(QDir().mkpath(DataFolders::appDataFolder()));
     const QString usageFile = DataFolders::appDataFolder() + u"/usage"_s;
-    fake.enqueue("/orvane/openai-proxy/",
+    fake.enqueue(ServicePaths::ChatProxy,
                  {.headers = {{"X-Orvane-Model", "gpt-5.1"}, {"X-Orvane-Input-Tokens", "120"}}, .body = "Hi"});
-    fake.enqueue("/orvane/openai-proxy/", {.headers = {{"X-Orvane-Model", "gpt-5.1"}}, .body = "Hi"});
-    start(u"POST"_s);
+    fake.enqueue(ServicePaths::ChatProxy, {.headers = {{"X-Orvane-Model", "gpt-5.1"}}, .body = "Hi"});
+    start(RequestKind::Post);
     ASSERT_TRUE(waitForRequestsToEnd());
     const QString month = usage::currentMonth();
     EXPECT_EQ(readFile(usageFile), (month + u"\n0\ngpt-5.1|120|0|0\n"_s).toUtf8());
     EXPECT_FALSE(Globals::GotServerUsage);
 
-    start(u"POST"_s);
+    start(RequestKind::Post);
     ASSERT_TRUE(waitForRequestsToEnd());
     EXPECT_TRUE(readFile(usageFile).contains("\ngpt-5.1|120|0|0\ngpt-5.6-luna|")) << readFile(usageFile).toStdString();
     EXPECT_FALSE(Globals::GotServerUsage);
@@ -272,13 +273,13 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
 
     {
         SCOPED_TRACE("GET");
-        fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
+        fake.enqueue(ServicePaths::NoticeFile, {.body = QUIET_NOTICE});
         main.SendButton->setEnabled(false);
         holdAlert();
-        start(u"GET"_s, ServiceEndpoints::noticeFile());
+        start(RequestKind::Get, ServiceEndpoints::noticeFile());
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::UpdateInfo, QString::fromLatin1(QUIET_NOTICE).replace(u'\n', u'\r'));
-        EXPECT_EQ(Globals::RequestType, u"GET"_s);
+        EXPECT_EQ(Globals::RequestType, RequestKind::Get);
         EXPECT_TRUE(main.SendButton->isEnabled());              // the notice parser released Send
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
@@ -290,12 +291,12 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         main.DateCheckTimer->setMode(ModeTimer::Repeating);
         main.RequestCheck->setMode(ModeTimer::Off);
         main.RequestCheck->setPeriod(200);
-        fake.enqueue("/date/", {.body = "2026-03-01"});
+        fake.enqueue(ServicePaths::ServerDate, {.body = "2026-03-01"});
         holdAlert();
-        start(u"DATE"_s, ServiceEndpoints::serverDate());
+        start(RequestKind::Date, ServiceEndpoints::serverDate());
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(Globals::ServerDate, u"20260301"_s);
-        EXPECT_EQ(Globals::RequestType, u"DATE"_s);
+        EXPECT_EQ(Globals::RequestType, RequestKind::Date);
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty());
         EXPECT_EQ(mainStatus(), QString());
         EXPECT_EQ(main.DateCheckTimer->mode(), ModeTimer::Off);
@@ -305,9 +306,9 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
     }
     {
         SCOPED_TRACE("IMAGE");
-        fake.enqueue("/orvane/image-test/", {.body = "\x89PNG"});
+        fake.enqueue(ServicePaths::ImageTest, {.body = "\x89PNG"});
         holdAlert();
-        start(u"IMAGE"_s, ServiceEndpoints::imageTest());
+        start(RequestKind::Image, ServiceEndpoints::imageTest());
         ASSERT_TRUE(waitForRequestsToEnd());
         // The image window's reply handling has it: four bytes are no PNG.
         EXPECT_EQ(imageLine()->text(), u"The server did not return a valid PNG image."_s);
@@ -315,11 +316,11 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
     }
     {
         SCOPED_TRACE("USAGEALERT");
-        fake.enqueue("/orvane/usage-alert/", {.body = "ok"});
+        fake.enqueue(ServicePaths::UsageAlert, {.body = "ok"});
         holdAlert();
-        start(u"USAGEALERT"_s, ServiceEndpoints::usageAlert());
+        start(RequestKind::UsageAlert, ServiceEndpoints::usageAlert());
         ASSERT_TRUE(waitForRequestsToEnd());
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_EQ(mainStatus(), QString());
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
     }
@@ -327,7 +328,7 @@ TEST_F(ReplyHandlingTest, DispatchByKind)
         SCOPED_TRACE("no kind");
         fake.enqueue("/x", {.body = "?"});
         holdAlert();
-        start(QString(), fake.url(u"/x"_s, false));
+        start(RequestKind::None, fake.url(u"/x"_s, false));
         ASSERT_TRUE(waitForRequestsToEnd());
         EXPECT_EQ(takeMessages(), QStringList{u"Error: Unhandled request type."_s});
         EXPECT_TRUE(Globals::PendingUsageAlertLevel.isEmpty()); // flushed
@@ -345,7 +346,7 @@ TEST_F(ReplyHandlingTest, EndpointTestMarks)
     struct Case {
         const char* name;
         QString stage;
-        QString kind;
+        RequestKind kind;
         bool tls;
         QByteArray path;
         int status;
@@ -355,19 +356,19 @@ TEST_F(ReplyHandlingTest, EndpointTestMarks)
         bool testingAfter;
     };
     const Case cases[] = {
-        {"http fails", u"http"_s, u"POST"_s, false, "/orvane/openai-proxy/", 500, "x", &DebugTools::ResponseHTTP,
-         u"FAIL"_s, true},
-        {"http works", u"http"_s, u"POST"_s, false, "/orvane/openai-proxy/", 200, "x", &DebugTools::ResponseHTTP,
-         u"OK"_s, true},
-        {"https works", u"https"_s, u"POST"_s, true, "/orvane/openai-proxy/", 200, "x", &DebugTools::ResponseHTTPS,
-         u"OK"_s, true},
-        {"dalle fails", u"dalle"_s, u"IMAGE"_s, false, "/orvane/image-test/", 404, "x", &DebugTools::ResponseDalle,
-         u"FAIL"_s, true},
-        {"date, plain", u"date"_s, u"DATE"_s, false, "/date/", 200, "2026-03-01", &DebugTools::ResponseDate,
-         u"20260301"_s, false},
-        {"date, TLS", u"date"_s, u"DATE"_s, true, "/date/", 200, "2026-03-01", &DebugTools::ResponseDate,
-         u"2026-03-01"_s, false},
-        {"updates", u"updates"_s, u"GET"_s, false, "/updates/orvane-remote.txt", 200, "a: 1\n",
+        {"http fails", u"http"_s, RequestKind::Post, false, ServicePaths::ChatProxy, 500, "x",
+         &DebugTools::ResponseHTTP, u"FAIL"_s, true},
+        {"http works", u"http"_s, RequestKind::Post, false, ServicePaths::ChatProxy, 200, "x",
+         &DebugTools::ResponseHTTP, u"OK"_s, true},
+        {"https works", u"https"_s, RequestKind::Post, true, ServicePaths::ChatProxy, 200, "x",
+         &DebugTools::ResponseHTTPS, u"OK"_s, true},
+        {"dalle fails", u"dalle"_s, RequestKind::Image, false, ServicePaths::ImageTest, 404, "x",
+         &DebugTools::ResponseDalle, u"FAIL"_s, true},
+        {"date, plain", u"date"_s, RequestKind::Date, false, ServicePaths::ServerDate, 200, "2026-03-01",
+         &DebugTools::ResponseDate, u"20260301"_s, false},
+        {"date, TLS", u"date"_s, RequestKind::Date, true, ServicePaths::ServerDate, 200, "2026-03-01",
+         &DebugTools::ResponseDate, u"2026-03-01"_s, false},
+        {"updates", u"updates"_s, RequestKind::Get, false, ServicePaths::NoticeFile, 200, "a: 1\n",
          &DebugTools::ResponseUpdates, u"a: 1\n"_s, false},
     };
     for (const auto& c : cases) {

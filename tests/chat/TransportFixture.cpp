@@ -1,31 +1,21 @@
 #include "TransportFixture.h"
 
 #include "ChatStart.h"
+#include "LiveRequests.h"
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-QList<RequestSocket*> liveRequests()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
-}
-} // namespace
 
 void TransportTest::SetUp()
 {

@@ -4,6 +4,7 @@
 #include "OrvaneTest.h"
 
 #include "platform/ServiceEndpoints.h"
+#include "state/Version.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@
 
 // A notice file that offers nothing and locks nothing.
 inline const QByteArray QUIET_NOTICE =
-    "currentX: 2.8.0\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
+    "currentX: " + Version::Text.toUtf8() + "\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
 
 // A chat set up as start-up leaves it (English, the default personality and model, Western), with the
 // maker's services on a fake server.

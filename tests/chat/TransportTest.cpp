@@ -11,6 +11,8 @@
 #include "platform/widgets/Fields.h"
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
+#include "state/Version.h"
+#include "platform/ServicePaths.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,14 +23,14 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
 // The headers as "Name: value" lines, in the order they are set.
-QString printed(const QList<std::pair<QString, QByteArray>>& headers)
+QString printed(const HttpHeaderList& headers)
 {
     QString out;
     for (const auto& [name, value] : headers)
-        out += name + u": "_s + QString::fromUtf8(value) + u'\n';
+        out += QString::fromLatin1(name) + u": "_s + QString::fromUtf8(value) + u'\n';
     return out;
 }
 
@@ -38,7 +40,7 @@ QString printed(const QList<std::pair<QString, QByteArray>>& headers)
 // charset.
 TEST_F(TransportTest, HeaderSets)
 {
-    const QString fixed = u"App-Version: 2.8.0\nApp-Client: UB\n"_s;
+    const QString fixed = u"App-Version: "_s + Version::Text + u"\nApp-Client: UB\n"_s;
     const QString prompt = u"Initial-Prompt: You are a helpful assistant.\\nAnswer \\\"briefly\\\".\n"_s;
     const QString makerOnly = u"Current-Prompt: Line one\\nsays \\\"hi\\\"\nTheme: Light\nSpeech-Enabled: False\n"
                               u"Email: null\nUsage-Level: Low\n"_s;
@@ -116,9 +118,9 @@ TEST_F(TransportTest, HeaderSets)
 // and the key's protection.
 TEST_F(TransportTest, TransportAndAddress)
 {
-    const QString maker = u"http://proxy.maker.example/orvane/openai-proxy/"_s;
-    const QString makerTls = u"https://proxy.maker.example/orvane/openai-proxy/"_s;
-    const QString local = u"http://127.0.0.1:47880/orvane/openai-proxy/"_s;
+    const QString maker = u"http://proxy.maker.example"_s + QLatin1StringView(ServicePaths::ChatProxy);
+    const QString makerTls = u"https://proxy.maker.example"_s + QLatin1StringView(ServicePaths::ChatProxy);
+    const QString local = u"http://127.0.0.1:47880"_s + QLatin1StringView(ServicePaths::ChatProxy);
     struct Case {
         const char* name;
         bool httpsEnabled;
@@ -162,7 +164,7 @@ TEST_F(TransportTest, TransportAndAddress)
         Globals::CurrentProxyServer = c.proxy;
         // The endpoint test marks the chat it sends with its stage.
         testrequests::stageStarted(c.stage);
-        testrequests::markNextRequest(u"POST"_s);
+        testrequests::markNextRequest(RequestKind::Post);
         Globals::APIKey = c.key;
         Globals::CurrentHiddenProxyServer = c.hidden;
         EXPECT_EQ(chat::chatUsesTls(), c.tls);
@@ -215,7 +217,7 @@ TEST_F(TransportTest, ChatThroughTheProxyInEveryCharset)
         EXPECT_EQ(main.SendButton->text(), u"Send"_s);
         EXPECT_TRUE(main.SendButton->isEnabled());
         EXPECT_EQ(mainStatus(), QString());
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_FALSE(Globals::GotServerUsage); // recorded from the headers, so the estimate step added nothing
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     }
@@ -239,7 +241,7 @@ TEST_F(TransportTest, ProxyRequestOnTheWire)
     EXPECT_FALSE(request.encrypted);
     const std::pair<const char*, QByteArray> expected[] = {
         {"AI-Model", "gpt-5.6-luna"},
-        {"App-Version", "2.8.0"},
+        {"App-Version", Version::Text.toUtf8()},
         {"App-Client", "UB"},
         {"URL-Encoded", "false"},
         {"Tokens", "1024"},
@@ -310,7 +312,10 @@ print(json.dumps([doc['model'], doc['messages'][-1]['role'], doc['messages'][-1]
     EXPECT_EQ(checked, uR"(["local-model", "user", "\u65e5\u672c\u8a9e\u3067 \"\u7b54\u3048\u3066\"\n\tplease"])"_s);
     EXPECT_TRUE(Globals::ConversationHistory.endsWith(u"ChatGPT:    \r日本 \"yes\" \U0001F600\r\r"_s))
         << Globals::ConversationHistory.toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // Shift JIS has no emoji: the conversation file can't keep it, and the user is told so.
+    const QStringList told = takeMessages();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(u"\U0001F600"_s)) << told[0].toStdString();
 }
 
 // A second request started while a chat is out does not take the chat's answer, nor the chat its reply.
@@ -319,11 +324,11 @@ TEST_F(TransportTest, TwoRequestsInFlightKeepTheirReplies)
     FakeServer fake;
     useMakerServer(fake);
     fake.enqueue(PROXY_PATH, {.body = "The chat's answer", .hold = true});
-    fake.enqueue("/updates/orvane-remote.txt", {.body = QUIET_NOTICE});
+    fake.enqueue(ServicePaths::NoticeFile, {.body = QUIET_NOTICE});
 
     sendPrompt(u"Question"_s);
     ASSERT_TRUE(fake.waitForRequests(1));
-    Globals::RequestType = u"GET"_s;
+    Globals::RequestType = RequestKind::Get;
     (new MyHTTPSocket(QCoreApplication::instance()))->GetURL(ServiceEndpoints::noticeFile());
     ASSERT_TRUE(fake.waitForRequests(2));
     ASSERT_TRUE(waitUntil([] { return !Globals::UpdateInfo.isEmpty(); }));

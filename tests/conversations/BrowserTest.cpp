@@ -1,5 +1,6 @@
 #include "ConversationTestSupport.h"
 #include "DesktopFakes.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "app/Menu.h"
@@ -10,7 +11,6 @@
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
-#include "platform/ModeTimer.h"
 
 #include <QFile>
 #include <QLabel>
@@ -37,9 +37,7 @@ protected:
         dialogs.install();
         // The main window first, its start-up chain held: the windows here are made after it read the
         // settings, and nothing of the chain runs while the test pumps events.
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        quietMainWin();
         ASSERT_TRUE(Files::makePrivateFolder(conversations::conversationsFolder()).isEmpty());
         ASSERT_TRUE(Files::makePrivateFolder(conversations::previewsFolder()).isEmpty());
     }
@@ -144,6 +142,46 @@ TEST_F(BrowserTest, PagesAndOpensConversations)
     EXPECT_TRUE(Globals::ConversationListBeforeKey.isEmpty());
 }
 
+// The keyboard does what a double-click does: Return or Enter on a conversation opens it, on a paging row it
+// turns the page. The rows are in the list's own size 9.
+TEST_F(BrowserTest, ReturnOrEnterOpensARow)
+{
+    for (int i = 0; i < 201; ++i)
+        conversation(nameAt(i), "You:    \rmessage " + QByteArray::number(i) + "\r\r", true);
+    Conversations& w = browser();
+    EXPECT_EQ(w.FileList->font().pixelSize(), 9);
+    w.activateWindow();
+    w.FileList->setFocus();
+
+    w.FileList->setCurrentItem(w.FileList->topLevelItem(200));
+    ASSERT_EQ(w.FileList->currentItem()->text(1), u"__OLDER__"_s);
+    QTest::keyClick(w.FileList, Qt::Key_Enter);
+    EXPECT_EQ(hiddenCells().first(), nameAt(0));
+
+    w.FileList->setCurrentItem(w.FileList->topLevelItem(0));
+    QTest::keyClick(w.FileList, Qt::Key_Return);
+    ConversationWindow* window = ConversationWindow::existing();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Globals::LoadedConversationFilename, nameAt(0));
+}
+
+// After Delete the list is filled again and the row that took the deleted one's place is selected.
+TEST_F(BrowserTest, DeleteSelectsTheNextRow)
+{
+    for (int i = 0; i < 4; ++i)
+        conversation(nameAt(i), "You:    \rmessage " + QByteArray::number(i) + "\r\r", true);
+    Conversations& w = browser();
+    doubleClick(1); // nameAt(2): newest first
+    ASSERT_EQ(Globals::LoadedConversationFilename, nameAt(2));
+    QTest::mouseClick(ConversationWindow::instance().PushButton3, Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(hiddenCells(), (QStringList{nameAt(3), nameAt(1), nameAt(0)}));
+    ASSERT_NE(w.FileList->currentItem(), nullptr);
+    EXPECT_EQ(w.FileList->currentItem()->text(1), nameAt(1));
+    EXPECT_TRUE(w.FileList->currentItem()->isSelected());
+}
+
 // A fill builds at most three missing previews; later fills build the rest.
 TEST_F(BrowserTest, AFillBuildsAtMostThreePreviews)
 {
@@ -170,6 +208,7 @@ TEST_F(BrowserTest, OpeningARow)
     conversation(u"longer"_s, QByteArray(100'000, 'b') + "c");
     conversation(u"15-12-2026_15+30+00"_s, "You:    \rhi\r\r");
     conversation(u"empty"_s, "");
+    conversation(u"huge"_s, QByteArray(8 * 1024 * 1024 + 1, 'h'));
     write(tempFolder() + u"/outside"_s, "secret");
     ASSERT_TRUE(QFile::link(tempFolder() + u"/outside"_s, conversationPath(u"link"_s)));
     browser();
@@ -198,6 +237,8 @@ TEST_F(BrowserTest, OpeningARow)
     } failures[] = {
         {"gone", "Conversation file 'gone' could not be found."},
         {"empty", "Unable to open conversation file 'empty'."},
+        // Only the box that says why.
+        {"huge", "This conversation is too large to open safely."},
         {"link", "Conversation file 'link' could not be found."},
         {"../outside", "Conversation file '../outside' could not be found."},
     };

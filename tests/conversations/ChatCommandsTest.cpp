@@ -1,12 +1,14 @@
 #include "ConversationTestSupport.h"
 #include "DesktopFakes.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/NewConversationDialog.h"
+#include "conversations/core/SavedChat.h"
 #include "platform/widgets/Fields.h"
-#include "platform/ModeTimer.h"
 #include "platform/widgets/Printing.h"
+#include "platform/widgets/TranscriptView.h"
 
 #include <QFile>
 #include <QLabel>
@@ -30,9 +32,7 @@ protected:
     {
         ConversationTest::SetUp();
         dialogs.install();
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        quietMainWin();
         Globals::AIResponder = u"Assistant:"_s;
     }
     // A chat in progress: its transcript, message list, field and current file.
@@ -83,6 +83,32 @@ TEST_F(ChatCommandsTest, SaveAndLoadAChat)
     addEntry(u"You:"_s, u"next"_s);
     EXPECT_EQ(readFile(conversationPath(startName())), "You:    \rCaf\x8e?\r\rAssistant:    \rOui.\rDeux lignes.\r\r"
                                                        "You:    \rnext\r\r");
+}
+
+// A saved chat of one line as long as a load may be opens whole: transcript, messages and what the field reads
+// back, before and after the field has it all laid out in bounded blocks.
+TEST_F(ChatCommandsTest, LoadALongOneLineChat)
+{
+    const QByteArray start = "You:    \rA long one, please\r\rAssistant:    \r";
+    const QByteArray line = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz")
+                                .repeated((conversations::LOAD_LIMIT - HEADER.size() - start.size() - 2) / 36);
+    writeFile(saved(u"long.txt"_s), HEADER + start + line + "\r\r");
+    startChat();
+    dialogs.answers = {saved(u"long.txt"_s)};
+    Globals::LoadSavedChat();
+    const QString transcript = QString::fromLatin1(start + line + "\r\r");
+    // (Texts this long are compared without printing them.)
+    ASSERT_TRUE(Globals::ConversationHistory == transcript);
+    EXPECT_EQ(Globals::ConversationArray.size(), 2);
+    auto* field = qobject_cast<TranscriptView*>(MainWin::instance().ConversationField);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(Ui::Text(field) == transcript);
+    ASSERT_TRUE(waitUntil([field] { return !field->isLayingOut(); }));
+    EXPECT_TRUE(Ui::Text(field) == transcript);
+    qsizetype longest = 0;
+    for (const QString& shown : field->toPlainText().split(u'\n'))
+        longest = std::max(longest, shown.size());
+    EXPECT_LE(longest, TranscriptView::LongestBlock);
 }
 
 // A load that can't be used says why and leaves the chat as it was.
@@ -213,6 +239,31 @@ TEST_F(ChatCommandsTest, NewChatQuestion)
         }
     }
     EXPECT_TRUE(QDir(tempFolder()).isEmpty()); // the file dialogs were cancelled: no chat file
+}
+
+// New Chat, Save, and the file can't be written: the box says so, the chat stays as it was and the question
+// comes back; a save that works then clears it.
+TEST_F(ChatCommandsTest, NewChatSaveThatFailsKeepsTheChat)
+{
+    startChat();
+    Globals::NewChat();
+    NewConversationDialog& dialog = NewConversationDialog::instance();
+    dialogs.answers = {saved(u"missing/chat.txt"_s)};
+    QTest::mouseClick(dialog.NewConvoSave, Qt::LeftButton);
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"The chat could not be saved.\r\r"_s)) << shown[0].toStdString();
+    EXPECT_EQ(Globals::ConversationHistory, TRANSCRIPT);
+    EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField), TRANSCRIPT);
+    EXPECT_EQ(Globals::CurrentConversation, u"14-12-2026_10+00+00"_s);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialogs.answers = {saved(u"chat.txt"_s)};
+    QTest::mouseClick(dialog.NewConvoSave, Qt::LeftButton);
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_TRUE(readFile(saved(u"chat.txt"_s)).endsWith("Deux lignes.\r\r"));
+    EXPECT_EQ(Globals::ConversationHistory, QString());
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 // Clearing keeps the current file: the next entry goes on in it.

@@ -1,7 +1,9 @@
 #include "ConversationTestSupport.h"
 #include "Golden.h"
 
+#include "app/MainGlobals.h"
 #include "app/MainWin.h"
+#include "chat/ChatGlobals.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
 
@@ -56,13 +58,15 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         const char* golden;
         QString preview;
         QString readBack; // the transcript, with what the encoding can't hold as "?"
+        QString lost;     // told once for the conversation
     };
     const Case cases[] = {
         {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden", u"Caf\u00e9? Ceci est un"_s,
          u"You:    \rCaf\u00e9? Ceci est un essai\u2026 ? ok ?\r\r"
          "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
          "You:    \rDeux lignes\rpour finir\r\r"
-         "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s},
+         "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s,
+         u"\u2192 \U0001F600"_s},
         {"japanese", "Japanese", JAPANESE_CHAT, "two-exchanges-japanese.golden",
          u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
          "\u4e16\u754c"_s,
@@ -70,7 +74,8 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
          "\u4e16\u754c\r\r"
          "Assistant:    \r\u306f\u3044\u3002\r\u5143\u6c17\u3067\u3059\r\r"
          "You:    \r\u3042\u308a\u304c\u3068\u3046 ?\r\r"
-         "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s},
+         "Assistant:    \r\u3069\u3046\u3044\u305f\u3057\u307e\u3057\u3066\r\r"_s,
+         u"\u00e9"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +91,11 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{startName()});
         EXPECT_EQ(Globals::GetConversationPreview(startName()), c.preview);
         EXPECT_EQ(Globals::ReadConversationFile(conversationPath(startName())), c.readBack);
-        EXPECT_TRUE(messages.isEmpty());
+        const QStringList told = takeMessages();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(u"Some characters can't be kept with the "_s + QLatin1String(c.charset) +
+                                       u" character set and were written as \"?\": "_s + c.lost + u"\r\r"_s))
+            << told[0].toStdString();
     }
 }
 
@@ -97,12 +106,22 @@ TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
         const char* charset;
         const char* codec;
         QString text;
+        QString notice; // what the user is told of the characters lost
     };
+    const QString lead = u"Some characters can't be kept with the "_s;
     const Case cases[] = {
-        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s},
-        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s},
-        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s},
-        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s},
+        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s,
+         lead + u"Western character set and were written as \"?\": \u4e00\r\r"
+                u"Choosing the Japanese character set in Settings keeps them."_s},
+        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s,
+         lead + u"Japanese character set and were written as \"?\": \u00e9\r\r"
+                u"Choosing the Western character set in Settings keeps them."_s},
+        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s,
+         lead + u"cyrillic character set and were written as \"?\": \u00e9\r\r"
+                u"Choosing the Western character set in Settings keeps them."_s},
+        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s,
+         lead + u"Central European character set and were written as \"?\": \u65e5\r\r"
+                u"Choosing the Japanese character set in Settings keeps them."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charset);
@@ -114,6 +133,10 @@ TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
         Globals::UpdateConversation(entry);
 
         EXPECT_EQ(readFile(conversationPath(startName())), expected);
+        EXPECT_EQ(takeMessages(), QStringList{c.notice});
+        // Once per conversation.
+        Globals::UpdateConversation(entry);
+        EXPECT_TRUE(takeMessages().isEmpty());
     }
 }
 
@@ -316,4 +339,35 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rthird\r\r"));
         EXPECT_EQ(takeMessages().size(), 1);
     }
+}
+
+// While conversations can't be written the status line keeps saying so, also after an answer empties it, and
+// quitting says it once more; once a write works again, both are gone.
+TEST_F(ConversationFilesTest, AConversationThatCantBeSavedIsNotedUntilQuit)
+{
+    startRow();
+    Globals::CurrentConversation = u"../outside"_s; // a name that can't be written
+    addEntry(u"You:"_s, u"first"_s);
+    ASSERT_EQ(takeMessages().size(), 1);
+    QLabel* status = MainWin::instance().Status;
+    const QString note = u"The conversation could not be saved."_s;
+    EXPECT_EQ(Ui::Text(status), note);
+
+    Globals::ParseResponse("An answer");
+    EXPECT_TRUE(Globals::ConversationHistory.contains(u"An answer"_s));
+    EXPECT_EQ(Ui::Text(status), note);
+    EXPECT_TRUE(takeMessages().isEmpty()); // the box came once
+
+    Globals::QuitProgram();
+    const QStringList atQuit = takeMessages();
+    ASSERT_EQ(atQuit.size(), 1);
+    EXPECT_TRUE(atQuit[0].startsWith(u"The last conversation could not be saved and is lost when Orvane quits.\r\r"_s))
+        << atQuit[0].toStdString();
+
+    Globals::CurrentConversation = startName();
+    addEntry(u"You:"_s, u"second"_s);
+    Globals::ParseResponse("Another answer");
+    EXPECT_EQ(Ui::Text(status), QString());
+    Globals::QuitProgram();
+    EXPECT_TRUE(takeMessages().isEmpty());
 }

@@ -8,7 +8,7 @@
 #include "imagegen/PictureCanvas.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -34,7 +34,7 @@ TEST_F(ImageWindowTest, GenerateThroughTheMakersProxy)
     Globals::UsageLevelPublic = u"Low"_s;
     setQuotaLine(u"#200503"_s);
     write(files().latest(), blue);
-    fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = red});
+    fake.enqueue(ServicePaths::ImageProxy, {.headers = {{"Content-Type", "image/png"}}, .body = red});
 
     QTest::mouseClick(MainWin::instance().ImageGenerateButton, Qt::LeftButton);
     ImageGenerateWin& w = window();
@@ -48,7 +48,7 @@ TEST_F(ImageWindowTest, GenerateThroughTheMakersProxy)
     const auto& request = fake.requests()[0];
     EXPECT_TRUE(request.encrypted);
     EXPECT_EQ(request.method, QByteArray("POST"));
-    EXPECT_EQ(request.path, QByteArray("/orvane/image-proxy/"));
+    EXPECT_EQ(request.path, QByteArray(ServicePaths::ImageProxy));
     EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
     EXPECT_EQ(request.header("App-Client"), QByteArray("UB"));
     EXPECT_EQ(request.header("Prompt"), QByteArray("a \"red\" fox"));
@@ -70,9 +70,9 @@ TEST_F(ImageWindowTest, GenerateRoads)
 {
     FakeServer fake;
     fake.enqueue("/own/images", {.body = red});
-    fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = blue});
+    fake.enqueue(ServicePaths::ImageProxy, {.headers = {{"Content-Type", "image/png"}}, .body = blue});
     Globals::APIKey = u"sk-123456"_s;
-    Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
+    Globals::ProxyImageGeneration = fake.url(QLatin1StringView(ServicePaths::ImageProxy));
     ImageGenerateWin& w = window();
     w.GenerateImageButton->setEnabled(true);
 
@@ -90,21 +90,50 @@ TEST_F(ImageWindowTest, GenerateRoads)
     QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
     // Without TLS the maker's proxy is reached through the program's own plain-HTTP client.
     EXPECT_TRUE(MainWin::instance().HTTPSock->isBusy());
-    EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Image);
     // The client's own progress follows the window's "Connecting...".
     EXPECT_EQ(w.ImageGenerationStatus->text(), u"Connecting To Server..."_s);
     EXPECT_FALSE(w.SaveImageButton->isEnabled());
     EXPECT_FALSE(w.RestorePreviousButton->isEnabled());
     // The download ends in the canvas; the image before it is the previous one now.
     ASSERT_TRUE(fake.waitForRequests(2));
-    EXPECT_EQ(fake.requests()[1].path, QByteArray("/orvane/image-proxy/"));
+    EXPECT_EQ(fake.requests()[1].path, QByteArray(ServicePaths::ImageProxy));
     ASSERT_TRUE(waitUntil([&] { return !MainWin::instance().HTTPSock->isBusy(); }));
     EXPECT_EQ(readFile(files().latest()), blue);
     EXPECT_EQ(readFile(files().previous()), red);
     EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(32, 32));
     EXPECT_TRUE(w.SaveImageButton->isEnabled());
     EXPECT_EQ(MainWin::instance().SendButton->text(), u"Send"_s);
-    EXPECT_TRUE(Globals::RequestType.isEmpty());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
+}
+
+// A redirect of the plain-HTTP download to anything but http:// is not followed and ends as a failed image:
+// the status says so, the box appears, the image before is on view again and nothing is spent.
+TEST_F(ImageWindowTest, ARefusedRedirectEndsTheImage)
+{
+    FakeServer fake;
+    Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
+    Globals::HttpsEnabled = false;
+    ImageGenerateWin& w = window();
+    for (const QByteArray target : {"https://images.example/x.png", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(target.constData());
+        setQuotaLine(u"#200503"_s);
+        Globals::ImageGenMaxTokens = 5;
+        write(files().latest(), red);
+        QFile::remove(files().previous());
+        fake.enqueue("/orvane/image-proxy/", {.status = 302, .headers = {{"Location", target}}});
+        w.GenerateImageButton->setEnabled(true);
+        QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !MainWin::instance().HTTPSock->isBusy(); }));
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be generated."_s});
+        EXPECT_EQ(w.ImageGenerationStatus->text(), u"Image request failed: redirect refused"_s);
+        EXPECT_EQ(Globals::GeneratedImage.size(), QSize(64, 32));
+        EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+        EXPECT_EQ(quotaLine(), u"#200503"_s);
+        EXPECT_TRUE(w.GenerateImageButton->isEnabled());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
+    }
+    EXPECT_EQ(fake.requests().size(), 3);
 }
 
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has

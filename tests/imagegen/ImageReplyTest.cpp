@@ -6,11 +6,13 @@
 #include "imagegen/PictureCanvas.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/ServiceEndpoints.h"
-#include "webclient/BasicHTTP.h"
+#include "webclient/core/BasicHTTP.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,10 +30,10 @@ TEST_F(ImageWindowTest, NotAPng)
     for (const QByteArray& body :
          {QByteArray("Error"), QByteArray("\x89PNG", 4), QByteArray("\x89png\r\n\x1a\nxx", 10)}) {
         SCOPED_TRACE(body.toHex().constData());
-        Globals::RequestType = u"IMAGE"_s;
+        Globals::RequestType = RequestKind::Image;
         Globals::ParseImage(body);
         EXPECT_EQ(window().ImageGenerationStatus->text(), u"The server did not return a valid PNG image."_s);
-        EXPECT_TRUE(Globals::RequestType.isEmpty());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_TRUE(window().GenerateImageButton->isEnabled());
         EXPECT_EQ(readFile(files().latest()), red);
         EXPECT_EQ(readFile(files().previous()), blue);
@@ -45,7 +47,7 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     setQuotaLine(u"#200503"_s);
     write(files().latest(), blue);
     ImageGenerateWin& w = window();
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
     EXPECT_EQ(readFile(files().latest()), red);
     EXPECT_EQ(readFile(files().previous()), blue);
@@ -55,7 +57,7 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     EXPECT_TRUE(w.SaveImageButton->isEnabled());
     EXPECT_TRUE(Globals::LatestImageDisplayed);
     EXPECT_TRUE(w.ImageGenerationStatus->text().isEmpty());
-    EXPECT_EQ(Globals::RequestType, u"IMAGE"_s);
+    EXPECT_EQ(Globals::RequestType, RequestKind::Image);
     EXPECT_EQ(quotaLine(), u"#200403"_s);
     EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
 }
@@ -72,7 +74,7 @@ TEST_F(ImageWindowTest, TheFilesFollowThePictureShown)
     };
     const QByteArray configBefore = onDisk(DataFolders::configFile());
     BackgroundWrites::holdForTests(true);
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
     EXPECT_EQ(window().ImageCanvas->picture().size(), QSize(64, 32));
     EXPECT_EQ(window().ImageGenTokens->text(), u"4"_s);
@@ -93,7 +95,7 @@ TEST_F(ImageWindowTest, AnImageThatCantBeStoredIsShownAndSaid)
     QDir(files().previousFolder()).removeRecursively();
     write(files().previousFolder(), "a file where the folder goes");
     ImageGenerateWin& w = window();
-    Globals::RequestType = u"IMAGE"_s;
+    Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
     EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
     EXPECT_EQ(quotaLine(), u"#200403"_s);
@@ -104,8 +106,46 @@ TEST_F(ImageWindowTest, AnImageThatCantBeStoredIsShownAndSaid)
     EXPECT_EQ(readFile(files().latest()), blue);
 }
 
-// The edge cases of a stored reply: a bare signature (stored, not shown, still counted), a PNG of 200
-// bytes or fewer (shown, but Save stays off), and an own key (nothing counted, the label left alone).
+// A signature over bytes that make no picture is no image: the box says so, nothing is stored or spent, and
+// both kept images stay (one stored would later push the good one out of "Previous").
+TEST_F(ImageWindowTest, APngThatDoesNotDecodeIsNoImage)
+{
+    const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"bare signature", signature},
+        {"garbage after the signature", signature + QByteArray(300, 'g')},
+        {"a 65535x65535 claim", pngClaiming({65535, 65535})},
+        {"a 20000x20000 claim", pngClaiming({20000, 20000})},
+    };
+    {
+        QByteArray claim = pngClaiming({65535, 65535});
+        QBuffer buffer(&claim);
+        ASSERT_EQ(QImageReader(&buffer, "png").size(), QSize(65535, 65535)) << "the claim's checksum is mended";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setQuotaLine(u"#200503"_s);
+        write(files().latest(), red);
+        write(files().previous(), blue);
+        Globals::ImageGenMaxTokens = 5;
+        Globals::RequestType = RequestKind::Image;
+        window().GenerateImageButton->setEnabled(false);
+        Globals::ParseImage(c.body);
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be generated."_s});
+        EXPECT_EQ(readFile(files().latest()), red);
+        EXPECT_EQ(readFile(files().previous()), blue);
+        EXPECT_EQ(quotaLine(), u"#200503"_s);
+        EXPECT_TRUE(window().ImageGenerationStatus->text().isEmpty());
+        EXPECT_TRUE(window().GenerateImageButton->isEnabled());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
+    }
+}
+
+// The edge cases of a stored reply: a PNG of 200 bytes or fewer (shown, but Save stays off), and an own key
+// (nothing counted, the label left alone).
 TEST_F(ImageWindowTest, StoredReplyEdges)
 {
     const QByteArray tiny = pngOf({1, 1}, Qt::green, 0);
@@ -121,13 +161,6 @@ TEST_F(ImageWindowTest, StoredReplyEdges)
         QString lineAfter;
     };
     const Case cases[] = {
-        {"bare signature",
-         QByteArray("\x89PNG\r\n\x1a\n", 8),
-         {},
-         {u"The image file could not be generated."_s},
-         false,
-         false,
-         u"#200403"_s},
         {"small picture", tiny, {}, {}, true, false, u"#200403"_s},
         {"own key", red, u"sk-123456"_s, {}, true, true, u"#200503"_s},
     };
@@ -185,9 +218,10 @@ TEST_F(ImageWindowTest, Allowance)
     EXPECT_EQ(readFile(DataFolders::configFile()), QByteArray("one\ntwo\n_p:\n#200711\n"));
 }
 
-// What the plain-HTTP client's download turns into: a file that is no image is reported and the previous
-// image shown again; an image is shown and counted, and one of the allowance is spent unless the user's own
-// key paid for it (a key that stayed home because the road was not encrypted did not).
+// What the plain-HTTP client's download turns into: a file that is no image (a signature over bytes that
+// make no picture included) is reported and the previous image shown again; an image is shown and counted, and one of
+// the allowance is spent unless the user's own key paid for it (a key that stayed home because the road was not
+// encrypted did not).
 TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
 {
     struct Row {
@@ -203,8 +237,6 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         bool counted;
         QString lineAfter;
     };
-    const QString notShown = u"The image was received but could not be displayed.\r\r"_s
-                             u"It may need more memory to preview. You can still use Save Image."_s;
     const QSize previousImage(32, 32), newImage(64, 32);
     const Row rows[] = {
         {"short file",
@@ -233,13 +265,24 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
          QByteArray("\x89PNG????garbage", 15),
          {},
          false,
-         {notShown},
+         {u"The image file could not be generated."_s},
          {},
-         true,
-         QSize(0, 0),
-         true,
-         true,
-         u"#200403"_s},
+         false,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
+        {"a size claim far too large",
+         pngClaiming({20000, 20000}),
+         {},
+         false,
+         {u"The image file could not be generated."_s},
+         {},
+         false,
+         previousImage,
+         false,
+         false,
+         u"#200503"_s},
         {"image without a key", red, {}, false, {}, {}, true, newImage, true, true, u"#200403"_s},
         {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, newImage, true, true, u"#200503"_s},
         {"image whose key stayed home", red, u"sk-key"_s, true, {}, {}, true, newImage, true, true, u"#200403"_s},
@@ -257,8 +300,8 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         Globals::APIKey = row.key;
         Globals::GeneratedImage = {};
         main.HTTPSock->KeyWithheld = row.keyWithheld;
-        main.HTTPSock->RequestKind = u"IMAGE"_s;
-        Globals::RequestType = u"image"_s;
+        main.HTTPSock->Kind = RequestKind::Image;
+        Globals::RequestType = RequestKind::Image;
         main.SendButton->setText(u"Cancel"_s);
 
         main.HTTPSock_FileReceived(u"image/png"_s, files().latest(), false);
@@ -271,7 +314,7 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         EXPECT_EQ(Globals::LatestImageDisplayed, row.latestShown);
         EXPECT_EQ(readFile(usageFile).endsWith("|0|1\n"), row.counted);
         EXPECT_EQ(quotaLine(), row.lineAfter);
-        EXPECT_EQ(Globals::RequestType, QString());
+        EXPECT_EQ(Globals::RequestType, RequestKind::None);
         EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     }
 }

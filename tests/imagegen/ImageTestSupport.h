@@ -1,13 +1,13 @@
 #pragma once
 
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/core/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/ModeTimer.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -31,6 +31,26 @@ inline QByteArray pngOf(QSize size, QColor colour, int quality = 100)
     return bytes;
 }
 
+// A one-pixel PNG whose header claims `size` (checksum mended, so only the claim is wrong).
+inline QByteArray pngClaiming(QSize size)
+{
+    QByteArray bytes = pngOf({1, 1}, Qt::red);
+    const auto putBigEndian = [&bytes](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(value >> (24 - 8 * i));
+    };
+    putBigEndian(16, quint32(size.width()));
+    putBigEndian(20, quint32(size.height()));
+    quint32 crc = 0xffffffffu; // over the chunk's type and data
+    for (qsizetype i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    putBigEndian(29, ~crc);
+    return bytes;
+}
+
 inline void write(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -45,9 +65,7 @@ protected:
         OrvaneTest::SetUp();
         ASSERT_TRUE(Globals::CreateAppDataDirectories());
         ASSERT_TRUE(Globals::CreateConfigFile());
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
+        quietMainWin();
         Globals::Language = u"English"_s;
     }
 

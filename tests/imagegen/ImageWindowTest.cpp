@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,6 +31,11 @@ TEST_F(ImageWindowTest, FreshWindow)
     EXPECT_TRUE(w.DummyCanvas->isHidden());
     EXPECT_EQ(w.DummyCanvas->geometry(), w.ImageCanvas->geometry());
     EXPECT_EQ(w.ImageCanvas->geometry(), QRect(43, 83, 205, 205));
+    // Shown centred on the screen.
+    QTest::mouseClick(MainWin::instance().ImageGenerateButton, Qt::LeftButton);
+    ASSERT_TRUE(w.isVisible());
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_LE((w.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 // The canvases grow with the window; the buttons keep their distance to the bottom.

@@ -60,16 +60,17 @@ TEST_F(ConfigExamplesTest, TheReadmeExamplesWorkVerbatim)
     EXPECT_EQ(s.upstreamKey, "...");
     EXPECT_EQ(s.upstreamModel, u"..."_s);
     EXPECT_EQ(s.upstreamTokenField, u"max_tokens"_s);
-    EXPECT_EQ(s.tlsCertificate, u"/path/cert.pem"_s);
-    EXPECT_EQ(s.tlsKey, u"/path/key.pem"_s);
-    EXPECT_EQ(s.noticeFile, u"/path/notice.txt"_s);
+    // Placeholder paths stay commented out: copied as they are, they would stop the service from starting.
+    EXPECT_EQ(s.tlsCertificate, QString());
+    EXPECT_EQ(s.tlsKey, QString());
+    EXPECT_EQ(s.noticeFile, QString());
 
     const ServiceEndpoints::Addresses& a = loadAddresses(readmeExample("proxyHost="));
     EXPECT_EQ(takeMessages(), QStringList());
-    EXPECT_EQ(a.chatProxy, u"http://proxy.example.com/orvane/openai-proxy/"_s);
-    EXPECT_EQ(a.imageTest, u"http://proxy.example.com/orvane/image-test/"_s);
-    EXPECT_EQ(a.httpsProbe, u"https://proxy.example.com/https/"_s);
-    EXPECT_EQ(a.noticeFile, u"http://www.example.com/updates/orvane-remote.txt"_s);
+    EXPECT_EQ(a.chatProxy, u"http://proxy.example.com"_s + QLatin1StringView(ServicePaths::ChatProxy));
+    EXPECT_EQ(a.imageTest, u"http://proxy.example.com"_s + QLatin1StringView(ServicePaths::ImageTest));
+    EXPECT_EQ(a.httpsProbe, u"https://proxy.example.com"_s + QLatin1StringView(ServicePaths::HttpsProbe));
+    EXPECT_EQ(a.noticeFile, u"http://www.example.com"_s + QLatin1StringView(ServicePaths::NoticeFile));
 }
 
 // A comment starts at "#" after a blank only; what is left and still can't be used is refused with its line,

@@ -7,6 +7,8 @@
 #include "localservice/StandInService.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/TextEncoding.h"
+#include "state/Version.h"
+#include "platform/ServicePaths.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -46,7 +48,7 @@ struct StandIn {
 
     // Posts as the program does (with its App-Client header) and waits for the reply.
     Reply post(const QByteArray& body, const QList<std::pair<QString, QByteArray>>& headers,
-               const QString& path = u"/orvane/openai-proxy/"_s)
+               const QString& path = QLatin1StringView(ServicePaths::ChatProxy))
     {
         HttpRequestSocket socket;
         socket.setMaxBodyBytes(HttpServer::MaxBodyBytes);
@@ -129,18 +131,19 @@ TEST_F(StandInServiceTest, ServesProbeDateAndNotice)
     ScopedTrustedTestCa trust;
     StandIn standIn(settingsIn(dir), HttpServer::Transport::PlainAndTls);
 
-    const TimedGetResult secure = standIn.get(u"/https/"_s, true);
+    const TimedGetResult secure = standIn.get(QLatin1StringView(ServicePaths::HttpsProbe), true);
     EXPECT_TRUE(secure.isComplete());
     EXPECT_EQ(secure.status, 200);
     EXPECT_EQ(secure.body, "true");
-    EXPECT_EQ(standIn.get(u"/https/"_s).body, "true");
-    EXPECT_EQ(standIn.get(u"/date/"_s).body, QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1());
-    const QByteArray notice = standIn.get(u"/updates/orvane-remote.txt"_s).body;
-    EXPECT_TRUE(notice.startsWith("currentX: 2.8.0\n"));
+    EXPECT_EQ(standIn.get(QLatin1StringView(ServicePaths::HttpsProbe)).body, "true");
+    EXPECT_EQ(standIn.get(QLatin1StringView(ServicePaths::ServerDate)).body,
+              QDate::currentDate().toString(u"yyyy-MM-dd"_s).toLatin1());
+    const QByteArray notice = standIn.get(QLatin1StringView(ServicePaths::NoticeFile)).body;
+    EXPECT_TRUE(notice.startsWith("currentX: " + Version::Text.toUtf8() + "\n"));
     EXPECT_TRUE(notice.contains("\nxUrl: \n"));
     EXPECT_TRUE(notice.contains("\nlockApplication: false\n"));
     EXPECT_EQ(standIn.get(u"/no/such/path"_s).status, 404);
-    EXPECT_TRUE(standIn.log.contains(u"GET /https/ (TLS)"_s));
+    EXPECT_TRUE(standIn.log.contains(u"GET "_s + QLatin1StringView(ServicePaths::HttpsProbe) + u" (TLS)"_s));
 }
 
 // A usage alert is answered and kept with its figures; the log names the figures, never the e-mail.
@@ -148,14 +151,14 @@ TEST_F(StandInServiceTest, RecordsUsageAlerts)
 {
     StandIn standIn(settingsIn(dir));
     const Reply reply = standIn.post("{}",
-                                     {{u"App-Version"_s, "2.8.0"},
+                                     {{u"App-Version"_s, Version::Text.toUtf8()},
                                       {u"Email"_s, "me@example.org"},
                                       {u"X-Orvane-Usage-Level"_s, "Moderate"},
                                       {u"X-Orvane-Input-Tokens"_s, "60000"},
                                       {u"X-Orvane-Output-Tokens"_s, "0"},
                                       {u"X-Orvane-Image-Count"_s, "1"},
                                       {u"X-Orvane-Cost-MicroUSD"_s, "310000"}},
-                                     u"/orvane/usage-alert/"_s);
+                                     QLatin1StringView(ServicePaths::UsageAlert));
     EXPECT_EQ(reply.status, 200);
     ASSERT_EQ(standIn.service.usageAlerts().size(), 1);
     const StandInService::UsageAlert& alert = standIn.service.usageAlerts().first();
@@ -281,10 +284,8 @@ TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
     settings.upstreamModel = u"local-model"_s;
     settings.upstreamTokenField = u"max_completion_tokens"_s;
     StandIn standIn(settings);
-    upstream.enqueue(
-        "/v1/chat/completions",
-        {.body =
-             R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})"});
+    upstream.enqueue("/v1/chat/completions", {.body = R"({"choices":[{"message":{"role":"assistant","content":"ok"}}],)"
+                                                      R"("usage":{"prompt_tokens":3,"completion_tokens":1}})"});
     const Reply reply =
         standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
                      {{u"AI-Model"_s, "gpt-5.6-luna"}, {u"API-Key"_s, "sk-users-own"}, {u"Tokens"_s, "50"}});
@@ -294,9 +295,9 @@ TEST_F(StandInServiceTest, TheRequestsOwnKeyWins)
     EXPECT_EQ(reply.headers.value("X-Orvane-Shared-Key"), "0");
     ASSERT_TRUE(upstream.waitForRequests(1));
     EXPECT_EQ(upstream.requests()[0].header("Authorization"), "Bearer sk-users-own");
-    EXPECT_EQ(
-        upstream.requests()[0].body,
-        R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],"max_completion_tokens":50})");
+    EXPECT_EQ(upstream.requests()[0].body,
+              R"({"model":"local-model","messages":[{"role":"system","content":""},{"role":"user","content":"hi"}],)"
+              R"("max_completion_tokens":50})");
     for (const QString& line : standIn.log)
         EXPECT_FALSE(line.contains(u"sk-"_s)) << line.toStdString();
 }
@@ -369,7 +370,7 @@ TEST_F(StandInServiceTest, ServesTheNoticeFileOfItsSettings)
     settings.noticeFile = dir.filePath(u"notice.txt"_s);
     StandIn standIn(settings);
 
-    const TimedGetResult missing = standIn.get(u"/updates/orvane-remote.txt"_s);
+    const TimedGetResult missing = standIn.get(QLatin1StringView(ServicePaths::NoticeFile));
     EXPECT_EQ(missing.status, 500);
     EXPECT_FALSE(missing.body.contains("currentX"));
 
@@ -377,7 +378,7 @@ TEST_F(StandInServiceTest, ServesTheNoticeFileOfItsSettings)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("currentX: 2.9.0\r\nlockApplication: true\r\n");
     file.close();
-    const TimedGetResult served = standIn.get(u"/updates/orvane-remote.txt"_s);
+    const TimedGetResult served = standIn.get(QLatin1StringView(ServicePaths::NoticeFile));
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "currentX: 2.9.0\r\nlockApplication: true\r\n");
 }
@@ -420,7 +421,7 @@ TEST_F(StandInServiceTest, RefusesRequestsThatDoNotComeFromOrvane)
         QByteArray head; // the request line and headers but Content-Length
         int status;
     };
-    const QByteArray chat = "POST /orvane/openai-proxy/ HTTP/1.1\r\n";
+    const QByteArray chat = "POST " + QByteArray(ServicePaths::ChatProxy) + " HTTP/1.1\r\n";
     const QByteArray own = "App-Client: UB\r\nContent-Type: application/json; charset=utf-8\r\n";
     const Case cases[] = {
         {"foreign host", chat + "Host: evil.example:" + port + "\r\n" + own, 403},
@@ -454,11 +455,11 @@ TEST_F(StandInServiceTest, ServesTheRemoteTokenOfItsSettings)
     ServiceSettings settings = settingsIn(dir);
     {
         StandIn standIn(settings);
-        EXPECT_EQ(standIn.get(u"/remote/0001.txt"_s).status, 404);
+        EXPECT_EQ(standIn.get(QLatin1StringView(ServicePaths::RemoteTokenFile)).status, 404);
     }
     settings.remoteToken = "Token of the month\n";
     StandIn standIn(settings);
-    const TimedGetResult served = standIn.get(u"/remote/0001.txt"_s);
+    const TimedGetResult served = standIn.get(QLatin1StringView(ServicePaths::RemoteTokenFile));
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "Token of the month\n");
 }
@@ -470,7 +471,7 @@ TEST_F(StandInServiceTest, DrawsImagesWithoutAnImagesService)
 {
     StandIn standIn(settingsIn(dir));
     const auto image = [&](const QByteArray& body) {
-        const Reply reply = standIn.post(body, {{u"App-Client"_s, "UB"}}, u"/orvane/image-proxy/"_s);
+        const Reply reply = standIn.post(body, {{u"App-Client"_s, "UB"}}, QLatin1StringView(ServicePaths::ImageProxy));
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.headers.value("Content-Type"), "image/png");
         return reply.body;
@@ -484,8 +485,8 @@ TEST_F(StandInServiceTest, DrawsImagesWithoutAnImagesService)
         QSize(256, 256));
     EXPECT_EQ(QImage::fromData(image(R"({"prompt": "x", "n": 1, "size": "5000x1"})"), "PNG").size(), QSize(1024, 16));
 
-    EXPECT_EQ(standIn.post(R"({"n": 1})", {}, u"/orvane/image-proxy/"_s).status, 400);
-    const TimedGetResult test = standIn.get(u"/orvane/image-test/"_s);
+    EXPECT_EQ(standIn.post(R"({"n": 1})", {}, QLatin1StringView(ServicePaths::ImageProxy)).status, 400);
+    const TimedGetResult test = standIn.get(QLatin1StringView(ServicePaths::ImageTest));
     EXPECT_EQ(test.status, 200);
     EXPECT_FALSE(QImage::fromData(test.body, "PNG").isNull());
 }
@@ -511,7 +512,7 @@ TEST_F(StandInServiceTest, ForwardsImages)
     s.imageUpstreamSize = u"1024x1024"_s;
     StandIn standIn(s);
     const QByteArray body = R"({"prompt": "a \"red\" fox", "n": 1, "size": "32x32"})";
-    const Reply reply = standIn.post(body, {{u"API-Key"_s, ""}}, u"/orvane/image-proxy/"_s);
+    const Reply reply = standIn.post(body, {{u"API-Key"_s, ""}}, QLatin1StringView(ServicePaths::ImageProxy));
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.body.startsWith("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(QImage::fromData(reply.body, "PNG").size(), QSize(8, 4));
@@ -523,7 +524,7 @@ TEST_F(StandInServiceTest, ForwardsImages)
                   .trimmed(),
               uR"({"model": "img-1", "n": 1, "prompt": "a \"red\" fox", "size": "1024x1024"})"_s);
 
-    const Reply refused = standIn.post(body, {{u"API-Key"_s, "sk-user"}}, u"/orvane/image-proxy/"_s);
+    const Reply refused = standIn.post(body, {{u"API-Key"_s, "sk-user"}}, QLatin1StringView(ServicePaths::ImageProxy));
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.body, "size not supported");
     EXPECT_EQ(upstream.requests()[1].header("Authorization"), "Bearer sk-user");

@@ -5,7 +5,11 @@
 
 #include "platform/HttpErrors.h"
 #include "platform/HttpRequestSocket.h"
+#include "platform/ServicePaths.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
 
 #include <memory>
@@ -100,7 +104,7 @@ TEST_F(HttpRequestSocketTest, GetRaisesTheEventsInOrder)
 TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
 {
     FakeServer fake;
-    fake.enqueue("/orvane/openai-proxy/", {.body = "answer"});
+    fake.enqueue(ServicePaths::ChatProxy, {.body = "answer"});
     HttpRequestSocket socket;
     EventLog log(socket);
     const QByteArray body = "{\"model\":\"gpt\",\"text\":\"caf\xc3\xa9\"}";
@@ -108,7 +112,7 @@ TEST_F(HttpRequestSocketTest, PostSendsHeaderTableAndBody)
     socket.setRequestHeader(u"Text-Encoding"_s, QByteArray("mac_roman"));
     socket.setRequestHeader(u"ai-model"_s, u"gpt-5.6-luna"_s); // replaces, any case
     socket.setPostContent(body, u"application/json"_s);
-    socket.post(fake.url(u"/orvane/openai-proxy/"_s));
+    socket.post(fake.url(QLatin1StringView(ServicePaths::ChatProxy)));
     ASSERT_TRUE(log.waitDone());
 
     EXPECT_EQ(log.events.last(), u"page 200"_s);
@@ -132,7 +136,7 @@ TEST_F(HttpRequestSocketTest, StatusesOtherThan200ArePages)
 {
     struct Case {
         int status;
-        localservice::HeaderPairs headers;
+        HttpHeaderList headers;
     };
     const Case cases[] = {
         {102, {}},
@@ -272,7 +276,7 @@ TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
         HttpRequestSocket socket;
         socket.setSecure(true);
         EventLog log(socket);
-        socket.get(fake.url(u"/https/"_s));
+        socket.get(fake.url(QLatin1StringView(ServicePaths::HttpsProbe)));
         ASSERT_TRUE(log.waitDone());
         EXPECT_EQ(log.events, QStringList{u"error "_s + QString::number(sslFailure())});
         EXPECT_TRUE(fake.requests().isEmpty());
@@ -283,7 +287,7 @@ TEST_F(HttpRequestSocketTest, CertificatesThatDoNotVerifyAreErrors)
     FakeServer fake(FakeServer::Mode::Tls);
     HttpRequestSocket socket;
     EventLog log(socket);
-    socket.get(fake.url(u"/https/"_s));
+    socket.get(fake.url(QLatin1StringView(ServicePaths::HttpsProbe)));
     ASSERT_TRUE(log.waitDone());
     EXPECT_EQ(log.events, QStringList{u"error "_s + QString::number(sslFailure())});
 }
@@ -384,8 +388,8 @@ TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
         const char* url; // empty: refused
     };
     const Case cases[] = {
-        {"http://example.test/orvane/openai-proxy/", false, "http://example.test/orvane/openai-proxy/"},
-        {"http://example.test/orvane/openai-proxy/", true, "https://example.test/orvane/openai-proxy/"},
+        {"http://example.test/chat/", false, "http://example.test/chat/"},
+        {"http://example.test/chat/", true, "https://example.test/chat/"},
         {"http://127.0.0.1:8080/v1/chat", true, "https://127.0.0.1:8080/v1/chat"},
         {"HTTPS://example.test:8443/x", false, "https://example.test:8443/x"},
         {"https://example.test/x", false, "https://example.test/x"},
@@ -403,7 +407,8 @@ TEST(HttpRequestUrl, SchemeAndPortFollowTheAddress)
     EXPECT_EQ(Http::requestUrl(u"http://h:81/x"_s, true)->port(443), 81);
 }
 
-// A socket deleted while its request is in flight raises nothing later.
+// A socket deleted while its request is in flight raises nothing later, and frees its reply at once: the
+// event loop may never run again.
 TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
 {
     FakeServer fake;
@@ -412,11 +417,36 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
     EventLog log(*socket);
     socket->get(fake.url(u"/held"_s));
     ASSERT_TRUE(fake.waitForRequests(1));
+    const auto replies = [] { return QCoreApplication::instance()->findChildren<QNetworkReply*>().size(); };
+    ASSERT_EQ(replies(), 1);
     socket.reset();
+    EXPECT_EQ(replies(), 0);
     fake.releaseHeld();
     drainEvents();
     EXPECT_FALSE(log.events.contains(u"page 200"_s));
     EXPECT_FALSE(log.done);
+}
+
+// At quit the shared network manager goes while the application still exists (its network thread needs it
+// to close TLS connections); a request made afterwards gets a new one.
+TEST_F(HttpRequestSocketTest, TheNetworkGoesAtQuit)
+{
+    FakeServer fake;
+    fake.enqueue("/one", {.body = "one"});
+    fake.enqueue("/two", {.body = "two"});
+    const auto managers = [] { return QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().size(); };
+    HttpRequestSocket socket;
+    EventLog log(socket);
+    socket.get(fake.url(u"/one"_s));
+    ASSERT_TRUE(waitUntil([&] { return log.done; }));
+    ASSERT_EQ(managers(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+    EXPECT_EQ(managers(), 0);
+
+    log.done = false;
+    socket.get(fake.url(u"/two"_s));
+    ASSERT_TRUE(waitUntil([&] { return log.done; }));
+    EXPECT_EQ(log.body, QByteArray("two"));
 }
 
 // The GET with a time-out raises no events and hands its continuation the page, its status, or, when the
@@ -424,7 +454,7 @@ TEST_F(HttpRequestSocketTest, DeletingTheSocketDropsItsRequest)
 TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
 {
     FakeServer fake;
-    fake.enqueue("/https/", {.body = "true"});
+    fake.enqueue(ServicePaths::HttpsProbe, {.body = "true"});
     fake.enqueue("/missing", {.status = 404, .body = "not here"});
     fake.enqueue("/cut", {.body = "true", .sendOnly = 2, .thenClose = true});
     fake.enqueue("/silent", {.hold = true});
@@ -439,7 +469,7 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
         std::chrono::milliseconds timeout = std::chrono::milliseconds(WaitDeadlineMs);
     };
     const Case cases[] = {
-        {"/https/", 200, "true", 0},
+        {ServicePaths::HttpsProbe, 200, "true", 0},
         {"/missing", 404, "not here", 0},
         {"/cut", 200, "tr", Http::ErrorUnreachable},
         {"/silent", 0, "", Http::ErrorUnreachable, 300ms},

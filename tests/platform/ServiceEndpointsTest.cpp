@@ -16,6 +16,7 @@ QStringList listed(const ServiceEndpoints::Addresses& a)
 } // namespace
 
 // Without a settings file every address points at the local service, with the paths the program expects.
+// The paths are spelled out here, not taken from ServicePaths: this is the check of what goes on the wire.
 TEST_F(ServiceEndpointsTest, DefaultsPointAtTheLocalService)
 {
     EXPECT_EQ(listed(ServiceEndpoints::current()), (QStringList{
@@ -46,11 +47,11 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
               QString());
     const auto& a = ServiceEndpoints::current();
     EXPECT_EQ(a.chatProxy, u"http://chat.example.test:8080/proxy/"_s);
-    EXPECT_EQ(a.imageTest, u"http://proxy.example.test/orvane/image-test/"_s);
-    EXPECT_EQ(a.serverDate, u"http://proxy.example.test/date/"_s);
-    EXPECT_EQ(a.httpsProbe, u"https://proxy.example.test/https/"_s);
-    EXPECT_EQ(a.noticeFile, u"http://www.example.test:81/updates/orvane-remote.txt"_s);
-    EXPECT_EQ(a.remoteTokenFile, u"http://www.example.test:81/remote/0001.txt"_s);
+    EXPECT_EQ(a.imageTest, u"http://proxy.example.test"_s + QLatin1StringView(ServicePaths::ImageTest));
+    EXPECT_EQ(a.serverDate, u"http://proxy.example.test"_s + QLatin1StringView(ServicePaths::ServerDate));
+    EXPECT_EQ(a.httpsProbe, u"https://proxy.example.test"_s + QLatin1StringView(ServicePaths::HttpsProbe));
+    EXPECT_EQ(a.noticeFile, u"http://www.example.test:81"_s + QLatin1StringView(ServicePaths::NoticeFile));
+    EXPECT_EQ(a.remoteTokenFile, u"http://www.example.test:81"_s + QLatin1StringView(ServicePaths::RemoteTokenFile));
 
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"line 5"_s));
@@ -59,6 +60,23 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
     ServiceEndpoints::current();
     EXPECT_EQ(messages.size(), 1); // read once
     messages.clear();
+}
+
+// Problems are listed in the order of their lines, whichever pass found them.
+TEST_F(ServiceEndpointsTest, ProblemsAreListedByLine)
+{
+    QStringList problems;
+    ServiceEndpoints::detail::parseSettings(u"no equals\n"
+                                            "chatProxy=ftp://x\n"
+                                            "proxyHost=file:///p\n"
+                                            "colour=blue\n"
+                                            "webHost=javascript:x\n"
+                                            "also no equals\n"_s,
+                                            ServiceEndpoints::defaults(), &problems);
+    QStringList lines;
+    for (const QString& p : std::as_const(problems))
+        lines.append(p.section(u':', 0, 0));
+    EXPECT_EQ(lines, (QStringList{u"line 1"_s, u"line 2"_s, u"line 3"_s, u"line 4"_s, u"line 5"_s, u"line 6"_s}));
 }
 
 // A test's override holds while it lives and the file-based addresses come back after it.
@@ -71,10 +89,12 @@ TEST_F(ServiceEndpointsTest, ScopedOverrideRestoresWhatItReplaced)
         {
             ServiceEndpoints::ScopedOverride inner(
                 ServiceEndpoints::forHosts(u"http://127.0.0.1:3"_s, u"http://127.0.0.1:4"_s));
-            EXPECT_EQ(ServiceEndpoints::noticeFile(), u"http://127.0.0.1:4/updates/orvane-remote.txt"_s);
+            EXPECT_EQ(ServiceEndpoints::noticeFile(),
+                      u"http://127.0.0.1:4"_s + QLatin1StringView(ServicePaths::NoticeFile));
         }
-        EXPECT_EQ(ServiceEndpoints::chatProxy(), u"http://127.0.0.1:1/orvane/openai-proxy/"_s);
-        EXPECT_EQ(ServiceEndpoints::httpsProbe(), u"https://127.0.0.1:1/https/"_s);
+        EXPECT_EQ(ServiceEndpoints::chatProxy(), u"http://127.0.0.1:1"_s + QLatin1StringView(ServicePaths::ChatProxy));
+        EXPECT_EQ(ServiceEndpoints::httpsProbe(),
+                  u"https://127.0.0.1:1"_s + QLatin1StringView(ServicePaths::HttpsProbe));
     }
     EXPECT_EQ(ServiceEndpoints::chatProxy(), before);
 }

@@ -1,4 +1,4 @@
-#include "DesktopFakes.h"
+#include "RecordingSpeech.h"
 #include "OrvaneTest.h"
 
 #include "platform/Speech.h"

@@ -72,3 +72,30 @@ TEST(TextEncodingTest, DecodingTheStartGivesTheStartOfTheWhole)
             EXPECT_EQ(TextEncoding::decodeStart(bytes, e, n), whole.left(n)) << n;
     }
 }
+
+// What each settings charset can't hold, each character once in order, and the first charset that holds a
+// set of characters.
+TEST(TextEncodingTest, LostCharactersAndTheCharsetThatKeepsThem)
+{
+    const QString text = u"arrow \u2192 han \u4e2d\u6587\u4e2d end \u0414\u0436 \u010d? ok"_s;
+    const struct {
+        const char* charset;
+        QString lost;
+    } cases[] = {
+        {"Western", u"\u2192\u4e2d\u6587\u0414\u0436\u010d"_s},
+        {"Japanese", u"\u010d"_s},
+        {"Cyrillic", u"\u2192\u4e2d\u6587\u010d"_s},
+        {"Central European", u"\u2192\u4e2d\u6587\u0414\u0436"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const Encoding encoding = TextEncoding::forCharset(QString::fromUtf8(c.charset));
+        EXPECT_EQ(TextEncoding::lostCharacters(text, encoding), c.lost);
+        EXPECT_EQ(TextEncoding::lostCharacters(u"plain text? ok"_s, encoding), QString());
+    }
+    EXPECT_EQ(TextEncoding::charsetHolding(u"\u2192\u4e2d\u6587"_s), u"Japanese"_s);
+    EXPECT_EQ(TextEncoding::charsetHolding(u"\u0414"_s), u"Japanese"_s);
+    EXPECT_EQ(TextEncoding::charsetHolding(u"\u010d"_s), u"Central European"_s);
+    EXPECT_EQ(TextEncoding::charsetHolding(u"\u00e9"_s), u"Western"_s);
+    EXPECT_EQ(TextEncoding::charsetHolding(u"\u4e2d\u010d"_s), QString());
+}

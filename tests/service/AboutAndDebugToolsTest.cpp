@@ -1,16 +1,19 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 
 #include "app/MainWin.h"
 #include "app/Menu.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
 #include "platform/widgets/Controls.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/Shape.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
+#include "settings/SettingsGlobals.h"
 #include "state/Globals.h"
 #include "state/Version.h"
 
@@ -36,21 +39,13 @@ protected:
     void SetUp() override
     {
         OrvaneTest::SetUp();
-        quietMainWindow();
+        quietMainWin();
     }
     void TearDown() override
     {
         m_endpoints.reset();
         AboutWindow::setTokenFetchTimeoutForTests(20s);
         OrvaneTest::TearDown();
-    }
-
-    // The main window without its start-up chain: these tests make their requests themselves.
-    static void quietMainWindow()
-    {
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
     }
 
     // The maker's web host on the fake server.
@@ -88,7 +83,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
 {
     for (const QString& language : {u"English"_s, u"Slovenian"_s}) {
         WindowRegistry::destroyAll();
-        quietMainWindow();
+        quietMainWin();
         Globals::Language = language;
         AboutWindow& about = AboutWindow::instance();
         EXPECT_FALSE(about.isVisible());
@@ -96,7 +91,7 @@ TEST_F(AboutAndDebugToolsTest, AboutWindowAsDesigned)
         EXPECT_EQ(about.contentSize(), QSize(365, 155));
         EXPECT_EQ(about.AppTitle->text(), u"Orvane"_s);
         EXPECT_EQ(about.AppTitle->geometry(), QRect(160, 14, 93, 24));
-        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v2.8.0"_s);
+        EXPECT_EQ(about.AboutVersionLabel->text(), u"UB v"_s + Version::Text);
         EXPECT_EQ(about.AboutVersionLabel->geometry(), QRect(246, 18, 57, 20));
         EXPECT_EQ(about.TermsOfUseLink->text(), u"Terms of use"_s);
         EXPECT_EQ(about.TermsOfUseLink->font().family(), u"Chicago"_s);
@@ -151,7 +146,7 @@ TEST_F(AboutAndDebugToolsTest, RemoteTokenAndItsIndicator)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token.toStdString());
-        fake.enqueue("/remote/0001.txt", c.reply);
+        fake.enqueue(ServicePaths::RemoteTokenFile, c.reply);
         fetchToken();
         EXPECT_EQ(Globals::RemoteTokenPW, c.token);
         EXPECT_EQ(indicator(), c.indicator);
@@ -167,7 +162,7 @@ TEST_F(AboutAndDebugToolsTest, SilentTokenHostTimesOut)
     useServer(fake);
     AboutWindow::setTokenFetchTimeoutForTests(300ms);
     Globals::RemoteTokenPW = u"earlier token"_s;
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg", .hold = true});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg", .hold = true});
     fetchToken();
     EXPECT_EQ(Globals::RemoteTokenPW, QString());
     EXPECT_EQ(indicator(), GREY);
@@ -179,7 +174,7 @@ TEST_F(AboutAndDebugToolsTest, DebugToolsCommandFetchesThroughAHiddenAboutWindow
 {
     FakeServer fake;
     useServer(fake);
-    fake.enqueue("/remote/0001.txt", {.body = "abcdefg"});
+    fake.enqueue(ServicePaths::RemoteTokenFile, {.body = "abcdefg"});
     AboutWindow::instance().close();
     drainEvents();
     ASSERT_EQ(AboutWindow::existing(), nullptr);
@@ -213,6 +208,27 @@ TEST_F(AboutAndDebugToolsTest, ResetChecksThePassword)
         EXPECT_EQ(takeMessages(), QStringList{c.message});
         EXPECT_EQ(DebugTools::instance().TokenPassword->text(), c.typed);
     }
+}
+
+// A reset frees an image window that had run out: the count shows the new allowance and the prompt is open
+// and empty; Generate follows the window's own rule and comes on with the first typed character.
+TEST_F(AboutAndDebugToolsTest, TheResetFreesTheImageWindow)
+{
+    ASSERT_TRUE(Globals::CreateAppDataDirectories());
+    ASSERT_TRUE(Globals::SetImageGenTokenCount(0));
+    ImageGenerateWin& image = ImageGenerateWin::instance();
+    Globals::InitialiseImageGenWin();
+    ASSERT_FALSE(image.ImagePrompt->isEnabled());
+    ASSERT_EQ(image.ImagePrompt->text(), u"No tokens remaining"_s);
+
+    pressReset(u"rusty kettle"_s);
+    EXPECT_EQ(takeMessages(), QStringList{u"Image generation tokens have been reset to 24"_s});
+    EXPECT_EQ(image.ImageGenTokens->text(), u"24"_s);
+    EXPECT_TRUE(image.ImagePrompt->isEnabled());
+    EXPECT_EQ(image.ImagePrompt->text(), QString());
+    EXPECT_FALSE(image.GenerateImageButton->isEnabled());
+    QTest::keyClicks(image.ImagePrompt, u"fox"_s);
+    EXPECT_TRUE(image.GenerateImageButton->isEnabled());
 }
 
 // Closing, or Command-W, ends a running test and the counters' updates; the next window starts from its

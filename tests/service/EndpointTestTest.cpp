@@ -1,17 +1,17 @@
 #include "ChatStart.h"
 #include "FakeServer.h"
+#include "LiveRequests.h"
 #include "OrvaneTest.h"
 
 #include "app/MainWin.h"
-#include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "service/DebugTools.h"
 #include "state/Globals.h"
+#include "state/Version.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -24,8 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QByteArray CHAT = "/orvane/openai-proxy/";
-const QByteArray NOTICE = "currentX: 2.8.0\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
+const QByteArray CHAT = ServicePaths::ChatProxy;
+const QByteArray NOTICE =
+    "currentX: " + Version::Text.toUtf8() + "\ncurrentXChangeLog: \nxUrl: \nserverMessage: \nlockApplication: false\n";
 const QColor GOOD(0, 255, 75);
 const QColor BAD(255, 0, 0);
 
@@ -83,11 +84,11 @@ private:
 // for its answer.
 TEST_F(EndpointTestTest, StagesRunInOrderAndTheRunEnds)
 {
-    fake.enqueue("/date/", {.body = "2026-12-16"});
-    fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
+    fake.enqueue(ServicePaths::ServerDate, {.body = "2026-12-16"});
+    fake.enqueue(ServicePaths::NoticeFile, {.body = NOTICE});
     fake.enqueue(CHAT, {.body = "Hello from the proxy"});
     fake.enqueue(CHAT, {.body = "Hello again"});
-    fake.enqueue("/orvane/image-test/", {.headers = {{"Content-Type", "image/png"}}, .body = "\x89PNG\r\n\x1a\n"});
+    fake.enqueue(ServicePaths::ImageTest, {.headers = {{"Content-Type", "image/png"}}, .body = "\x89PNG\r\n\x1a\n"});
     DebugTools& tools = DebugTools::instance();
     tools.show();
     tools.StatusHTTP->setText(u"OK"_s);
@@ -156,11 +157,11 @@ TEST_F(EndpointTestTest, ADateServiceThatFailsIsGivenUp)
 }
 
 // The user's own chat during the test is answered as usual; the test's chat, answered after its stage is
-// over, is never taken for the user's.
+// over (the window closed), is never taken for the user's and shows no progress.
 TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
 {
-    fake.enqueue("/date/", {.body = "2026-12-16"});
-    fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
+    fake.enqueue(ServicePaths::ServerDate, {.body = "2026-12-16"});
+    fake.enqueue(ServicePaths::NoticeFile, {.body = NOTICE});
     fake.enqueue(CHAT, {.body = "Late test answer", .hold = true});
     fake.enqueue(CHAT, {.body = "Answer for you"});
     QPointer<DebugTools> tools = &DebugTools::instance();
@@ -180,9 +181,45 @@ TEST_F(EndpointTestTest, UserChatsAndLateTestRepliesStayApart)
     fake.releaseHeld();
     ASSERT_TRUE(waitUntil([] {
         drainEvents();
-        return QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly).isEmpty();
+        return liveRequests().isEmpty();
     }));
     EXPECT_EQ(Globals::ConversationHistory.indexOf(u"Late test answer"_s), -1);
     EXPECT_EQ(Ui::Text(MainWin::instance().ConversationField).indexOf(u"Late test answer"_s), -1);
+    // The test is over: its late request leaves nothing on the status line.
+    EXPECT_EQ(MainWin::instance().Status->text(), QString());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The user's Send and the test's chat in the same loop turn go out as two requests: the user's answer is
+// shown, and the test still gets its own.
+TEST_F(EndpointTestTest, ASendInTheSameTurnAsTheTestsChatGoesOutOnItsOwn)
+{
+    fake.enqueue("/date/", {.body = "2026-12-16"});
+    fake.enqueue("/updates/orvane-remote.txt", {.body = NOTICE});
+    fake.enqueue(CHAT, {.body = "Hello from the proxy"});
+    fake.enqueue(CHAT, {.body = "Hello from the proxy"});
+    const int hour = 3600 * 1000;
+    DebugTools::setTimingForTests({hour, hour, hour, hour});
+    DebugTools& tools = DebugTools::instance();
+    tools.Testbutton_Action();
+    tools.StatusUpdateTimer_Action();
+    for (const QString& stage : {u"date"_s, u"updates"_s}) {
+        ASSERT_EQ(tools.CurrentTest, stage);
+        tools.RequestTimer_Action();
+        ASSERT_TRUE(waitUntil([&] {
+            tools.StatusUpdateTimer_Action();
+            return tools.CurrentTest != stage;
+        }));
+    }
+    ASSERT_EQ(tools.CurrentTest, u"http"_s);
+
+    tools.RequestTimer_Action();
+    sendPrompt(u"Hello there"_s);
+    ASSERT_TRUE(fake.waitForRequests(4));
+    ASSERT_TRUE(waitUntil([] { return Globals::ConversationHistory.contains(u"Hello from the proxy"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !tools.ResponseHTTP.isEmpty(); }));
+    EXPECT_EQ(Globals::ConversationHistory.count(u"Hello from the proxy"_s), 1);
+    EXPECT_EQ(fake.requests()[2].path, CHAT);
+    EXPECT_EQ(fake.requests()[3].path, CHAT);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -6,6 +6,7 @@
 #include "service/ServerMessageWindow.h"
 #include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"
+#include "state/Version.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,7 +66,7 @@ TEST_F(NoticesTest, NewerVersionOffersTheUpdate)
 TEST_F(NoticesTest, ServerMessageWithoutAddress)
 {
     Globals::AppUpdateURL = u"kept"_s;
-    Globals::ParseUpdateInfo(u"currentX: 2.8.0\rserverMessage: \"Maintenance\"<br>tonight\r"_s);
+    Globals::ParseUpdateInfo(u"currentX: "_s + Version::Text + u"\rserverMessage: \"Maintenance\"<br>tonight\r"_s);
 
     EXPECT_FALSE(updateShown());
     EXPECT_EQ(Globals::AppUpdateURL, u"kept"_s);
@@ -94,14 +95,14 @@ TEST_F(NoticesTest, NonNoticeTextReportsAndReleasesSend)
 TEST_F(NoticesTest, RemoteLockHoldsForTheRestOfTheRun)
 {
     main->ChatPromptInput->setPlainText(u"half-typed"_s);
-    Globals::ParseUpdateInfo(u"currentX: 2.8.0\rxUrl: https://dl.test/\rlockApplication: TRUE\r"_s);
+    Globals::ParseUpdateInfo(u"currentX: "_s + Version::Text + u"\rxUrl: https://dl.test/\rlockApplication: TRUE\r"_s);
 
     EXPECT_TRUE(Globals::RemoteLockActive());
     EXPECT_EQ(Ui::Text(main->ChatPromptInput), LOCK_TEXT);
     EXPECT_FALSE(main->ChatPromptInput->isEnabled());
     EXPECT_FALSE(main->SendButton->isEnabled());
 
-    Globals::ParseUpdateInfo(u"currentX: 2.8.0\rxUrl: https://dl.test/\rlockApplication: false\r"_s);
+    Globals::ParseUpdateInfo(u"currentX: "_s + Version::Text + u"\rxUrl: https://dl.test/\rlockApplication: false\r"_s);
     Globals::ParseUpdateInfo(u"garbage"_s);
     main->SetSendEnabled(true);
 
@@ -115,7 +116,7 @@ TEST_F(NoticesTest, OnlyTrueLocks)
 {
     for (const QString& value : {u"yes"_s, u"1"_s, u""_s}) {
         SCOPED_TRACE(value.toStdString());
-        Globals::ParseUpdateInfo(u"currentX: 2.8.0\rxUrl: u\rlockApplication: "_s + value + u"\r"_s);
+        Globals::ParseUpdateInfo(u"currentX: "_s + Version::Text + u"\rxUrl: u\rlockApplication: "_s + value + u"\r"_s);
         EXPECT_FALSE(Globals::RemoteLockActive());
         EXPECT_TRUE(main->ChatPromptInput->isEnabled());
         EXPECT_TRUE(main->SendButton->isEnabled());

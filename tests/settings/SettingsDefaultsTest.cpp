@@ -2,6 +2,7 @@
 
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
+#include "platform/ServicePaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,9 +109,13 @@ TEST_F(SettingsDefaultsTest, NormalisesSettingsAndFillsTheWindow)
         {"hidden proxy kept", [] { CurrentHiddenProxyServer = u"http://mine/"_s; },
          [](PreferencesWindow&) { EXPECT_EQ(CurrentHiddenProxyServer, u"http://mine/"_s); }},
         {"hidden proxy filled", [] { CurrentHiddenProxyServer = u""_s; },
-         [](PreferencesWindow&) { EXPECT_TRUE(CurrentHiddenProxyServer.endsWith(u"/orvane/openai-proxy/"_s)); }},
+         [](PreferencesWindow&) {
+             EXPECT_TRUE(CurrentHiddenProxyServer.endsWith(QLatin1StringView(ServicePaths::ChatProxy)));
+         }},
         {"image proxy reset every time", [] { ProxyImageGeneration = u"http://elsewhere/"_s; },
-         [](PreferencesWindow&) { EXPECT_TRUE(ProxyImageGeneration.endsWith(u"/orvane/image-proxy/"_s)); }},
+         [](PreferencesWindow&) {
+             EXPECT_TRUE(ProxyImageGeneration.endsWith(QLatin1StringView(ServicePaths::ImageProxy)));
+         }},
         {"reply limit set",
          [] {
              MaxTokens = 3000;

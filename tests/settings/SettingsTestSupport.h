@@ -2,11 +2,11 @@
 
 #include "Golden.h"
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 
 #include "app/App.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
-#include "platform/ModeTimer.h"
 #include "platform/widgets/Window.h"
 #include "settings/Preferences.h"
 #include "settings/core/PreferencesFile.h"
@@ -72,10 +72,7 @@ protected:
     {
         EXPECT_EQ(MainWin::existing(), nullptr);
         App::instance().AppInitialised = false;
-        MainWin& main = MainWin::instance();
-        main.UpdateCheckTimer->setMode(ModeTimer::Off);
-        main.StartupTimer->setMode(ModeTimer::Off);
-        return main;
+        return quietMainWin();
     }
     // The value of the file's "apiKey" line.
     QString fileKey() const

@@ -544,7 +544,7 @@ TEST_F(SettingsWindowTest, LinksOpenTheMakersPages)
     }
 
     ServiceEndpoints::Addresses odd = ServiceEndpoints::defaults();
-    odd.noticeFile = u"file:///etc/updates/orvane-remote.txt"_s;
+    odd.noticeFile = u"file:///etc"_s + QLatin1StringView(ServicePaths::NoticeFile);
     ServiceEndpoints::ScopedOverride scope(odd);
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
     EXPECT_EQ(browser.opened.size(), 3);

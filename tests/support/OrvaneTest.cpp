@@ -1,18 +1,14 @@
 #include "OrvaneTest.h"
 
-#include "DesktopFakes.h"
 #include "FakeKeychain.h"
+#include "RecordingSpeech.h"
 
 #include "state/Globals.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/HttpRequestSocket.h"
-#include "platform/widgets/Keyboard.h"
 #include "platform/Keychain.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
-#include "platform/widgets/Window.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
@@ -45,19 +41,25 @@ FixtureSteps& fixtureSteps()
 
 void setFixtureSteps(FixtureSteps steps) { fixtureSteps() = std::move(steps); }
 
-int runTestBinary(int argc, char** argv, const std::function<int()>& run)
+namespace detail {
+
+void prepareTestProcess()
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Every test runs in the same locale, whatever the machine's.
     qputenv("LANG", "C.UTF-8");
     qunsetenv("LC_ALL");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Orvane"_s);
+}
+
+void startTests(int& argc, char** argv)
+{
+    QCoreApplication::setApplicationName(u"Orvane"_s);
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
-    return run();
 }
+
+} // namespace detail
 
 QStringList OrvaneTest::takeMessages() { return std::exchange(messages, {}); }
 
@@ -65,41 +67,32 @@ void OrvaneTest::SetUp()
 {
     ASSERT_TRUE(m_prefs.isValid());
     ASSERT_TRUE(m_temp.isValid());
-    WindowRegistry::destroyAll();
-    drainEvents();
+    if (fixtureSteps().setUp)
+        fixtureSteps().setUp({messages, beeps});
     Globals::ResetForTests();
     Paths::setPreferencesFolderForTests(m_prefs.path());
     Paths::setTemporaryFolderForTests(m_temp.path());
-    Keyboard::setNowForTests(Qt::NoModifier);
-    Ui::setMessageSink([this](const QString& text) { messages.append(text); });
-    Ui::setBeepSink([this] { ++beeps; });
     auto fake = std::make_unique<FakeKeychain>();
     keychain = fake.get();
     Keychain::setBackendForTests(std::move(fake));
-    installLoudDesktopFakes();
-    if (fixtureSteps().setUp)
-        fixtureSteps().setUp();
+    installLoudSpeech();
 }
 
 void OrvaneTest::TearDown()
 {
     // A box the test didn't read is a message the user would have seen without the test knowing. What
-    // arrives while the windows close below comes after the test and is not its business.
+    // arrives while the tear-down steps close the windows comes after the test and is not its business.
     EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
-    WindowRegistry::destroyAll();
-    drainEvents();
+    if (fixtureSteps().tearDown)
+        fixtureSteps().tearDown();
     // What the test left for the writer thread lands in its own folder, not the next test's.
     BackgroundWrites::holdForTests(false);
     BackgroundWrites::settle();
-    drainEvents();
-    if (fixtureSteps().tearDown)
-        fixtureSteps().tearDown();
     // A request still in flight must not answer into the next test.
     HttpRequestSocket::abandonAllRequestsForTests();
     drainEvents();
-    Ui::setMessageSink({});
-    Ui::setBeepSink({});
-    Keyboard::setNowForTests(std::nullopt);
+    if (fixtureSteps().cleanUp)
+        fixtureSteps().cleanUp();
     Paths::setPreferencesFolderForTests({});
     Paths::setTemporaryFolderForTests({});
     Globals::ResetForTests();

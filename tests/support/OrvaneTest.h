@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QObject>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,44 @@ void PrintTo(const QByteArray& b, std::ostream* os);
 void PrintTo(const QStringList& l, std::ostream* os);
 QT_END_NAMESPACE
 
-// Steps a test binary adds to every test's set-up and tear-down (the window tests reset what the windows
-// and the settings keep).
+// Where the running test collects what the user would have seen.
+struct Captured {
+    QStringList& messages;
+    int& beeps;
+};
+
+// Steps a test binary adds to every test: the core tests catch what the service addresses report, the window
+// tests reset what the windows and the settings keep and catch their boxes and beeps. `setUp` runs first in a
+// test's set-up; `tearDown` first in its tear-down, once unread boxes are checked; `cleanUp` once requests
+// still in flight are dropped, before the preferences folder and Globals go.
 struct FixtureSteps {
-    std::function<void()> setUp;
+    std::function<void(Captured)> setUp;
     std::function<void()> tearDown;
+    std::function<void()> cleanUp;
 };
 void setFixtureSteps(FixtureSteps steps);
 
-// The entry of every test binary: offscreen unless told otherwise, one locale whatever the machine's, the
-// application object named as the program names it and gtest's flags read; then `run` runs the tests.
-int runTestBinary(int argc, char** argv, const std::function<int()>& run);
+namespace detail {
+// Before the application object exists: offscreen unless told otherwise, one locale whatever the machine's.
+void prepareTestProcess();
+// After: the application named as the program names it, numbers in the C locale, gtest's flags read.
+void startTests(int& argc, char** argv);
+} // namespace detail
 
-// The base of every test: a fresh temporary preferences folder, Globals at their values at load, no
-// windows left from the test before, message boxes and beeps captured instead of shown. A test that expects a
-// box reads it with takeMessages(): one left unread at the end fails the test.
+// The entry of every test binary, with the application object its tests need (QGuiApplication below the
+// windows, QApplication for them); then `run` runs the tests.
+template <class Application> int runTestBinary(int argc, char** argv, const std::function<int()>& run)
+{
+    detail::prepareTestProcess();
+    Application application(argc, argv);
+    detail::startTests(argc, argv);
+    return run();
+}
+
+// The base of every test: a fresh temporary preferences folder, Globals at their values at load, an empty
+// working keyring, loud stand-ins for speech, and (through the binary's fixture steps) no windows left from
+// the test before, message boxes and beeps captured instead of shown. A test that expects a box reads it with
+// takeMessages(): one left unread at the end fails the test.
 class OrvaneTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -68,7 +91,7 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = WaitDeadl
 void drainEvents();
 
 // The named control of a window, or a test failure that names it.
-template <class T> T* child(QWidget* window, const char* name)
+template <class T> T* child(QObject* window, const char* name)
 {
     T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found)

@@ -1,6 +1,7 @@
 // Usage accounting in the running program: answers counted into the month's file, the indicator, the alert
 // to the maker's proxy and the usage window.
 #include "ChatStart.h"
+#include "LiveRequests.h"
 #include "FakeServer.h"
 #include "OrvaneTest.h"
 #include "DesktopFakes.h"
@@ -10,7 +11,6 @@
 #include "app/MainWin.h"
 #include "app/Menu.h"
 #include "platform/widgets/Pictures.h"
-#include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/Clock.h"
@@ -20,12 +20,14 @@
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
+#include "state/Version.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -39,26 +41,8 @@ using localservice::ScriptedReply;
 
 namespace {
 
-const QByteArray PROXY_PATH = "/orvane/openai-proxy/";
-const QByteArray ALERT_PATH = "/orvane/usage-alert/";
-
-QList<RequestSocket*> liveRequests()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return QCoreApplication::instance()->findChildren<RequestSocket*>(Qt::FindDirectChildrenOnly);
-}
-
-// The image window's prompt field (made here while the image window doesn't have one of its own yet).
-QWidget* imagePrompt()
-{
-    ImageGenerateWin& window = ImageGenerateWin::instance();
-    auto* prompt = window.findChild<QWidget*>(u"ImagePrompt"_s);
-    if (!prompt) {
-        prompt = new QPlainTextEdit(window.content());
-        prompt->setObjectName(u"ImagePrompt"_s);
-    }
-    return prompt;
-}
+const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
+const QByteArray ALERT_PATH = ServicePaths::UsageAlert;
 
 bool sameImage(const QIcon& icon, const QPixmap& picture)
 {
@@ -134,7 +118,7 @@ TEST_F(UsageTest, AnswersAreCountedIntoTheMonthsFile)
     const struct {
         const char* what;
         QDate date;
-        localservice::HeaderPairs headers;
+        HttpHeaderList headers;
         QByteArray answer;
         const char16_t* file;
     } cases[] = {
@@ -214,24 +198,28 @@ TEST_F(UsageTest, OneAlertPerLevelAndMonth)
     EXPECT_EQ(request.path, ALERT_PATH);
     EXPECT_EQ(request.body, "{}");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
-    localservice::HeaderPairs ours;
-    for (const auto& pair : request.headers) {
+    HttpHeaderList ours;
+    for (const auto& [name, value] : request.headers) {
         if (!QList<QByteArray>{"host", "connection", "accept", "accept-language", "accept-encoding", "user-agent",
                                "content-type", "content-length"}
-                 .contains(pair.first.toLower()))
-            ours.append(pair);
+                 .contains(name.toLower()))
+            ours.append(name, value);
     }
-    const localservice::HeaderPairs expected = {
-        {"App-Version", "2.8.0"},           {"App-Client", "UB"},
-        {"Email", "me@example.org"},        {"X-Orvane-Usage-Level", "Moderate"},
-        {"X-Orvane-Input-Tokens", "60000"}, {"X-Orvane-Output-Tokens", "0"},
-        {"X-Orvane-Image-Count", "1"},      {"X-Orvane-Cost-MicroUSD", "310000"},
+    const HttpHeaderList expected = {
+        {"App-Version", Version::Text.toUtf8()},
+        {"App-Client", "UB"},
+        {"Email", "me@example.org"},
+        {"X-Orvane-Usage-Level", "Moderate"},
+        {"X-Orvane-Input-Tokens", "60000"},
+        {"X-Orvane-Output-Tokens", "0"},
+        {"X-Orvane-Image-Count", "1"},
+        {"X-Orvane-Cost-MicroUSD", "310000"},
     };
     EXPECT_EQ(ours, expected);
     EXPECT_EQ(alertsFile(), u"2026-07\nModerate\n"_s);
     EXPECT_EQ(boxesShown(), QStringList{u"Warning: \r\rYou have reached Moderate API usage. Open the usage window "
                                         u"for more information."_s});
-    EXPECT_EQ(Globals::RequestType, QString());
+    EXPECT_EQ(Globals::RequestType, RequestKind::None);
 
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 10, u"1"_s);      // still Moderate: nothing more
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 700'000, u"1"_s); // High
@@ -452,7 +440,7 @@ TEST_F(UsageTest, ImageEstimates)
     EXPECT_EQ(usageFile(), u"2026-07\n11050\ngpt-image-2.5-flare|10|0|1\n"_s);
 
     Globals::LastResponseHeaders = u"HTTP/1.1 200 OK\r\nX-Orvane-Cost-MicroUSD: 0\r\n"_s;
-    Ui::SetText(imagePrompt(), QString(8, u'b')); // 2 tokens
+    Ui::SetText(ImageGenerateWin::instance().ImagePrompt, QString(8, u'b')); // 2 tokens
     Globals::RecordImageGenerationUsage();
     EXPECT_TRUE(Globals::GotServerUsage);
     EXPECT_TRUE(Globals::LastResponseHeaders.isEmpty());

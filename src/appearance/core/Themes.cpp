@@ -11,6 +11,12 @@ using W = WindowId;
 using P = Property;
 using R = Role;
 
+// Every theme's name, in the order the settings menu lists them.
+constexpr std::array<std::pair<QStringView, Theme>, 4> THEME_NAMES{{{u"Default", Theme::Default},
+                                                                    {u"Dark", Theme::Dark},
+                                                                    {u"Blue Steel", Theme::BlueSteel},
+                                                                    {u"Drawing Board", Theme::DrawingBoard}}};
+
 constexpr std::array THEMED_WINDOWS{W::MainWin,          W::AboutWindow,   W::PreferencesWindow, W::SecretSettings,
                                     W::ImageGenerateWin, W::Conversations, W::ConversationWindow};
 
@@ -132,14 +138,26 @@ bool is(const ThemedControl& control, WindowId window, const char* name)
 
 std::optional<Theme> themeNamed(const QString& name)
 {
-    static const std::array<std::pair<QString, Theme>, 4> names{{{u"Default"_s, Theme::Default},
-                                                                 {u"Dark"_s, Theme::Dark},
-                                                                 {u"Blue Steel"_s, Theme::BlueSteel},
-                                                                 {u"Drawing Board"_s, Theme::DrawingBoard}}};
-    for (const auto& [themeName, theme] : names)
+    for (const auto& [themeName, theme] : THEME_NAMES)
         if (name.compare(themeName, Qt::CaseInsensitive) == 0)
             return theme;
     return std::nullopt;
+}
+
+QStringList themeNames()
+{
+    QStringList names;
+    for (const auto& row : THEME_NAMES)
+        names.append(row.first.toString());
+    return names;
+}
+
+QString themeName(Theme theme)
+{
+    for (const auto& [name, named] : THEME_NAMES)
+        if (named == theme)
+            return name.toString();
+    return {};
 }
 
 Logo logoOf(Theme theme) { return theme == Theme::Dark ? Logo::Dark : Logo::Light; }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <span>
@@ -28,6 +29,9 @@ enum class Theme { Default, Dark, BlueSteel, DrawingBoard };
 
 // The theme of that name, compared ignoring case; the whole name must match. None for any other name.
 std::optional<Theme> themeNamed(const QString& name);
+// Every theme's name, in the order the settings menu lists them.
+QStringList themeNames();
+QString themeName(Theme theme);
 
 enum class Logo { Light, Dark };
 Logo logoOf(Theme theme);

@@ -1,7 +1,7 @@
 #include "chat/core/Charsets.h"
 
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/Text.h"
 
 using namespace Qt::Literals::StringLiterals;

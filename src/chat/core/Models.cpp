@@ -1,7 +1,7 @@
 #include "chat/core/Models.h"
 
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +46,17 @@ qint32 defaultReplyLimit(const QString& menuName)
 {
     const ChatModel* m = findBy(menuName, &ChatModel::menuName);
     return m ? m->defaultReplyLimit : 4096;
+}
+
+QString requestModel(const std::optional<QString>& menuText)
+{
+    using namespace Globals;
+    if (UsesCustomChatEndpoint() && UserAIModel.size() >= 2)
+        return UserAIModel;
+    const QString menu = menuText ? *menuText : ConvertAIModel(CurrentAiModel, true);
+    if (menu.size() < 2)
+        return defaultModel().id;
+    return ConvertAIModel(menu, false);
 }
 
 } // namespace chat

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The chat models the settings window offers.
 namespace chat {
 
@@ -23,5 +25,10 @@ bool isTableModelId(const QString& id);
 qint32 replyCap(const QString& id);
 // The default reply limit of a menu name; 4096 for a name outside the table.
 qint32 defaultReplyLimit(const QString& menuName);
+
+// The model id a request names: the custom id with a custom endpoint, else the model menu's choice
+// (`menuText`, or the current model's menu name while there is no settings window; the default model for a
+// choice shorter than 2 characters).
+QString requestModel(const std::optional<QString>& menuText = std::nullopt);
 
 } // namespace chat

@@ -1,7 +1,7 @@
 #include "chat/core/Personalities.h"
 
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 

@@ -1,7 +1,7 @@
 #include "chat/core/ReplyMessages.h"
 
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/Http.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
@@ -15,13 +15,11 @@ namespace {
 
 QString box(const QString& title, const QString& text) { return title + Globals::CR + Globals::CR + text; }
 
-bool isImage(const QString& kind) { return Text::equals(kind, u"IMAGE"_s); }
-
-StatusLine lineFor(const QString& kind) { return isImage(kind) ? StatusLine::Image : StatusLine::Main; }
+StatusLine lineFor(RequestKind kind) { return kind == RequestKind::Image ? StatusLine::Image : StatusLine::Main; }
 
 } // namespace
 
-ReplyNotice errorNotice(int code, const QString& kind)
+ReplyNotice errorNotice(int code, RequestKind kind)
 {
     switch (code) {
     case Http::ErrorUnreachable:
@@ -48,11 +46,11 @@ ReplyNotice errorNotice(int code, const QString& kind)
     }
 }
 
-ReplyNotice statusNotice(int status, const QString& kind, const QString& address, const QString& body)
+ReplyNotice statusNotice(int status, RequestKind kind, const QString& address, const QString& body)
 {
     switch (status) {
     case 429: {
-        const QString text = isImage(kind)
+        const QString text = kind == RequestKind::Image
                                  ? u"OpenAI's API is currently overloaded. Please try again soon."_s
                                  : u"OpenAI's API is currently overloaded for this AI model. Please try again soon."_s;
         return {box(u"OpenAI API overloaded."_s, text), u"OpenAI API overloaded. Try again."_s, lineFor(kind)};
@@ -82,7 +80,7 @@ ReplyNotice statusNotice(int status, const QString& kind, const QString& address
     if (Text::equals(address, ServiceEndpoints::chatProxy()))
         return {box(u"Something went wrong.."_s, u"The proxy server is unavailable. Please try again soon."_s),
                 u"Server Unavailable."_s, StatusLine::Main};
-    if (isImage(kind))
+    if (kind == RequestKind::Image)
         return {box(u"An error occured while waiting for a response."_s, body), u"Unknown Network Error"_s,
                 StatusLine::Image};
     return {box(u"An error occured while waiting for a response."_s,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/RequestKind.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,11 +22,11 @@ struct ReplyNotice {
     StatusLine line{StatusLine::Main};
 };
 
-// A socket error of a request of `kind` ("POST", "IMAGE", ...).
-ReplyNotice errorNotice(int code, const QString& kind);
+// A socket error of a request of `kind`.
+ReplyNotice errorNotice(int code, RequestKind kind);
 // A reply with a status other than 200. `address` is the address text the request was started with;
 // `body` the reply body as text.
-ReplyNotice statusNotice(int status, const QString& kind, const QString& address, const QString& body);
+ReplyNotice statusNotice(int status, RequestKind kind, const QString& address, const QString& body);
 // A socket error of the HTTPS probe (always the main window's line).
 ReplyNotice probeErrorNotice(int code);
 

@@ -2,7 +2,7 @@
 
 #include "state/Globals.h"
 #include "chat/core/Charsets.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/Text.h"
 
 #include <QList>

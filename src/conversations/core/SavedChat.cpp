@@ -2,6 +2,9 @@
 
 #include "platform/TextEncoding.h"
 
+#include <QList>
+#include <QStringList>
+
 namespace conversations {
 
 QByteArray savedChatBytes(const QString& transcript, const QString& shortDateTime, const QString& charset)
@@ -24,6 +27,31 @@ QString savedChatTranscript(const QByteArray& bytes, const QString& charset)
     QByteArray text = bytes.mid(at + 1);
     text.replace('\n', QByteArray());
     return TextEncoding::decodeForCharset(text, charset);
+}
+
+QString lostCharactersNotice(const QString& text, const QString& charset)
+{
+    const TextEncoding::Encoding encoding = TextEncoding::forCharset(charset);
+    const QString lost = TextEncoding::lostCharacters(text, encoding);
+    if (lost.isEmpty())
+        return {};
+    constexpr qsizetype SHOWN = 20;
+    QStringList shown;
+    for (const char32_t point : lost.toUcs4()) {
+        if (shown.size() == SHOWN) {
+            shown.append(QStringLiteral("..."));
+            break;
+        }
+        shown.append(QString::fromUcs4(&point, 1));
+    }
+    const QString name = TextEncoding::isScriptCharset(charset) ? charset : QStringLiteral("Western");
+    const QString keeping = TextEncoding::charsetHolding(lost);
+    return QStringLiteral("Some characters can't be kept with the ") + name +
+           QStringLiteral(" character set and were written as \"?\": ") + shown.join(QChar(u' ')) +
+           QStringLiteral("\r\r") +
+           (keeping.isEmpty()
+                ? QStringLiteral("No character set in Settings keeps all of them.")
+                : QStringLiteral("Choosing the ") + keeping + QStringLiteral(" character set in Settings keeps them."));
 }
 
 QString savedChatDefaultName(const QString& shortDate)

@@ -16,6 +16,10 @@ QByteArray savedChatBytes(const QString& transcript, const QString& shortDateTim
 // The transcript of a saved chat's bytes: everything after the header's fourth CR, LF dropped, decoded.
 QString savedChatTranscript(const QByteArray& bytes, const QString& charset);
 
+// What to tell the user when writing `text` in `charset` loses characters; empty when it loses none. It
+// names them (the first 20), says they were written as "?" and which character set in Settings keeps them.
+QString lostCharactersNotice(const QString& text, const QString& charset);
+
 // The name the save dialog offers: "OVX-" and the date slug, with "-" where the date has "/" (a folder
 // separator here).
 QString savedChatDefaultName(const QString& shortDate);

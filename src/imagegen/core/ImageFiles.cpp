@@ -37,6 +37,11 @@ bool startsWithPng(const QString& path)
     return file.open(QIODevice::ReadOnly) && isPng(file.read(MIN_IMAGE_BYTES));
 }
 
+// A header may claim any size; one beyond what an image service makes is refused before anything is
+// allocated for it.
+constexpr int MAX_PICTURE_SIDE = 8192;
+constexpr qint64 MAX_PICTURE_PIXELS = qint64(MAX_PICTURE_SIDE) * 4096;
+
 } // namespace
 
 bool isPng(QByteArrayView bytes) { return bytes.startsWith(QByteArrayView(PNG_SIGNATURE, MIN_IMAGE_BYTES)); }
@@ -47,7 +52,16 @@ bool isUsableImageFile(const QString& path)
     return info.isFile() && info.size() >= MIN_IMAGE_BYTES;
 }
 
-QImage openPicture(const QString& path) { return PngImage::load(path); }
+QImage openPicture(const QString& path)
+{
+    QFile file(path);
+    // A PNG is smaller than its pixels: a file larger than the largest picture allowed is none.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_PICTURE_PIXELS * 4)
+        return {};
+    return readPicture(file.readAll());
+}
+
+QImage readPicture(const QByteArray& png) { return PngImage::decode(png, MAX_PICTURE_PIXELS * 4, MAX_PICTURE_SIDE); }
 
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
 QString ImageFiles::previousFolder() const { return tempFolder + u"/Previous"_s; }

@@ -29,8 +29,11 @@ struct ImageFiles {
     QString previous() const;
 };
 
-// The file opened as a PNG picture; a null image when it isn't one.
+// The file opened as a PNG picture; a null image when it isn't one, doesn't decode, or claims a size far
+// beyond any image a service makes (the signature alone says little).
 QImage openPicture(const QString& path);
+// The same for bytes held in memory.
+QImage readPicture(const QByteArray& png);
 
 // Stores `png` as the latest image and moves the latest before it into "Previous" (only when that one is
 // a PNG; anything else there is dropped). The new file is complete on disk before anything moves, and each

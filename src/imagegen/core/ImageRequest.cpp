@@ -1,11 +1,11 @@
 #include "imagegen/core/ImageRequest.h"
 
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/Http.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/ServiceHeaders.h"
 #include "platform/Text.h"
 #include "state/Globals.h"
-#include "state/Version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,41 +38,39 @@ QString secureAddress(const QString& address)
     return u"https://"_s + address.mid(7);
 }
 
-ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls)
+ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls, bool testRequest)
 {
     using namespace Globals;
     ImageRequest request;
     if (!UserDalleEndpoint.isEmpty())
         request.address = UserDalleEndpoint;
-    else if (TestingInProgress)
+    else if (testRequest)
         request.address = ServiceEndpoints::imageTest();
     else
         request.address = ProxyImageGeneration;
     if (tls)
         request.address = secureAddress(request.address);
 
-    const QString bodyPrompt = TestingInProgress ? TEST_PROMPT : prompt;
+    const QString bodyPrompt = testRequest ? TEST_PROMPT : prompt;
     request.body = (u"{\"prompt\": \""_s + FormatPrompt(bodyPrompt) + u"\", \"n\": 1, \"size\": \""_s +
                     FormatPrompt(size) + u"\"}"_s)
                        .toUtf8();
 
     const bool customProxy = !CurrentProxyServer.isEmpty();
     const auto personal = [customProxy](const QString& value) { return customProxy ? u"Hidden"_s : value; };
-    auto& h = request.headers;
-    const auto add = [&h](const QString& name, const QString& value) { h.append({name, value.toUtf8()}); };
-    add(u"App-Version"_s, Version::Text);
-    add(u"App-Client"_s, u"UB"_s);
-    add(u"API-Key"_s, keyCanTravel(request.address, tls) ? APIKey : QString());
+    HttpHeaderList& h = request.headers;
+    h = ServiceHeaders::shared();
+    h.append("API-Key", (keyCanTravel(request.address, tls) ? APIKey : QString()).toUtf8());
     if (Text::isTrue(OverridePOST))
-        add(u"Standard-POST"_s, OverridePOST);
-    add(u"Theme"_s, personal(CurrentTheme));
-    add(u"Speech-Enabled"_s, personal(EnableSpeakResponse));
-    add(u"Email"_s, personal(CurrentHiddenUserEmail));
+        h.append("Standard-POST", OverridePOST.toUtf8());
+    h.append("Theme", personal(CurrentTheme).toUtf8());
+    h.append("Speech-Enabled", personal(EnableSpeakResponse).toUtf8());
+    h.append("Email", personal(CurrentHiddenUserEmail).toUtf8());
     if (!customProxy)
-        add(u"Usage-Level"_s, UsageLevelPublic);
-    add(u"Prompt"_s, prompt);
-    add(u"Size"_s, size);
-    add(u"Number"_s, u"1"_s);
+        h.append("Usage-Level", UsageLevelPublic.toUtf8());
+    h.append("Prompt", prompt.toUtf8());
+    h.append("Size", size.toUtf8());
+    h.append("Number", "1");
     return request;
 }
 

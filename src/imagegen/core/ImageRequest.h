@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <utility>
 
 // The image request: one picture from a prompt, at a size, from the user's images endpoint or the maker's
 // image proxy.
@@ -23,15 +22,15 @@ QString secureAddress(const QString& address);
 
 struct ImageRequest {
     QString address;
-    QList<std::pair<QString, QByteArray>> headers; // in the order they are set
-    QByteArray body;                               // one line of JSON
+    HttpHeaderList headers; // in the order they are set
+    QByteArray body;        // one line of JSON
 };
 
 // The request for `prompt` (as typed) and `size`, sent over TLS or not. Reads the settings in Globals.
-// The address is the user's images endpoint, else during the endpoint test the maker's image-test
-// address, else the maker's image proxy; over TLS its leading "http://" becomes "https://". The user's key
-// goes only where it can't be read on the way: over TLS, to an https address or to this machine; on any
-// other plain road the request goes as for a user without a key.
-ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls);
+// The address is the user's images endpoint, else for the endpoint test's own request (`testRequest`) the
+// maker's image-test address and prompt, else the maker's image proxy; over TLS its leading "http://" becomes
+// "https://". The user's key goes only where it can't be read on the way: over TLS, to an https address or to this
+// machine; on any other plain road the request goes as for a user without a key.
+ImageRequest imageRequest(const QString& prompt, const QString& size, bool tls, bool testRequest);
 
 } // namespace imagegen

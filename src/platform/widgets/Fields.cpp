@@ -1,5 +1,7 @@
 #include "platform/widgets/Fields.h"
 
+#include "platform/widgets/TranscriptView.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -38,7 +40,9 @@ QString fromFieldText(QString lfText)
 void SetText(QWidget* field, const QString& crText)
 {
     const QString text = toFieldText(crText);
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+    if (auto* transcript = qobject_cast<TranscriptView*>(field))
+        transcript->setWholeText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
         plain->setPlainText(text);
     else if (auto* rich = qobject_cast<QTextEdit*>(field))
         rich->setPlainText(text);
@@ -54,6 +58,8 @@ void SetText(QWidget* field, const QString& crText)
 
 QString Text(const QWidget* field)
 {
+    if (auto* transcript = qobject_cast<const TranscriptView*>(field))
+        return fromFieldText(transcript->wholeText());
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(field))
         return fromFieldText(plain->toPlainText());
     if (auto* rich = qobject_cast<const QTextEdit*>(field))
@@ -71,7 +77,11 @@ QString Text(const QWidget* field)
 
 void SetCaret(QWidget* field, qsizetype position)
 {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+    if (auto* transcript = qobject_cast<TranscriptView*>(field)) {
+        QTextCursor cursor = transcript->textCursor();
+        cursor.setPosition(transcript->documentPosition(position));
+        transcript->setTextCursor(cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
         QTextCursor cursor = plain->textCursor();
         const int end = plain->document()->characterCount() - 1;
         cursor.setPosition(int(std::clamp<qsizetype>(position, 0, end)));
@@ -88,14 +98,20 @@ quint64 TextStamp(QPlainTextEdit* field)
     if (stamp.isValid())
         return stamp.toULongLong();
     // Counted from the first question on: what happened before it is not known, and needn't be.
-    QObject::connect(document, &QTextDocument::contentsChange, document,
-                     [document] { document->setProperty(TEXT_STAMP, ++lastTextStamp); });
+    QObject::connect(document, &QTextDocument::contentsChange, document, [document] {
+        if (!document->property(TranscriptView::LaterSliceProperty).toBool())
+            document->setProperty(TEXT_STAMP, ++lastTextStamp);
+    });
     document->setProperty(TEXT_STAMP, ++lastTextStamp);
     return lastTextStamp;
 }
 
 void AppendText(QPlainTextEdit* field, QStringView crText)
 {
+    if (auto* transcript = qobject_cast<TranscriptView*>(field)) {
+        transcript->appendText(toFieldText(crText.toString()));
+        return;
+    }
     QTextDocument* document = field->document();
     if (!crText.isEmpty()) {
         // A whole-text set leaves no undo steps either; turning undo off also empties the stack.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/NotInCores.h"
+
 #include <QString>
 
 class QPlainTextEdit;
@@ -19,7 +21,8 @@ QString fromFieldText(QString lfText);
 void SetCaret(QWidget* field, qsizetype position);
 
 // A number for what a multi-line field holds now: any edit of its text, by these helpers or anything else,
-// gives it a new one, and no two fields share one.
+// gives it a new one, and no two fields share one. A transcript view's later slices are no edit: their text
+// was given before.
 quint64 TextStamp(QPlainTextEdit* field);
 // Adds CR text at the end of a multi-line field in one edit, converting only that text, and leaves the field
 // as SetText with the whole text would: caret and view at the start, nothing to undo.

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,20 +35,66 @@ QString shownText(QString text)
 }
 } // namespace
 
-void MsgBox(const QString& fullText)
+namespace {
+
+// Boxes that come one after another are shown one after another: each waits until the one before is closed,
+// so none hides another.
+struct WaitingBox {
+    QString text;
+    std::function<void()> then;
+};
+struct BoxQueue {
+    QPointer<QMessageBox> shown;
+    QList<WaitingBox> waiting;
+};
+BoxQueue& boxQueue()
 {
-    // Boxes often carry a server's text: cut before any layout.
-    const QString text = Text::shortened(fullText);
-    if (messageSink()) {
-        messageSink()(text);
-        return;
-    }
+    static BoxQueue queue;
+    return queue;
+}
+
+void showBox(const QString& text, std::function<void()> then)
+{
     auto* box =
         new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText); // server text must never render as rich text
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    boxQueue().shown = box;
+    QObject::connect(box, &QMessageBox::finished, box, [box, then = std::move(then)] {
+        BoxQueue& queue = boxQueue();
+        if (queue.shown == box)
+            queue.shown = nullptr;
+        if (then)
+            then();
+        if (!queue.waiting.isEmpty()) {
+            WaitingBox next = queue.waiting.takeFirst();
+            showBox(next.text, std::move(next.then));
+        }
+    });
     box->open();
+}
+
+} // namespace
+
+void MsgBox(const QString& fullText) { MsgBox(fullText, {}); }
+
+void MsgBox(const QString& fullText, std::function<void()> then)
+{
+    // Boxes often carry a server's text: cut before any layout.
+    const QString text = Text::shortened(fullText);
+    if (messageSink()) {
+        messageSink()(text);
+        if (then)
+            then();
+        return;
+    }
+    BoxQueue& queue = boxQueue();
+    if (queue.shown && queue.shown->isVisible()) {
+        queue.waiting.append({text, std::move(then)});
+        return;
+    }
+    showBox(text, std::move(then));
 }
 
 void Beep()

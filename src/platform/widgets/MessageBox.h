@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/NotInCores.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,6 +10,8 @@ namespace Ui {
 
 // Shows a plain-text, application-modal box and returns at once. CR in the text becomes a line break.
 void MsgBox(const QString& text);
+// The same; `then` runs once the box is closed (at once when boxes go to the test sink).
+void MsgBox(const QString& text, std::function<void()> then);
 void Beep();
 
 // Asks before an act that can't be undone: a plain-text, application-modal box with `confirmCaption` and

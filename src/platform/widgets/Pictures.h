@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/NotInCores.h"
+
 #include <QPixmap>
 
 // The fifteen pictures every window shares, loaded once from the compiled-in resources (":/pictures/<n>.png")

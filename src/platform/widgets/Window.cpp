@@ -6,6 +6,10 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 OrvaneWindow::MenuBarInstaller& menuBarInstaller()
@@ -139,6 +143,40 @@ void OrvaneWindow::forget()
         f();
 }
 
+void OrvaneWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return; // shown again by the system (restored), not opened
+    QWidget* parentWindow = m_placement == Placement::CentredOverParent ? QApplication::activeWindow() : nullptr;
+    if (parentWindow == this)
+        parentWindow = nullptr;
+    const QScreen* where = parentWindow ? parentWindow->screen() : screen();
+    if (!where)
+        where = QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
+    switch (m_placement) {
+    case Placement::AsIs:
+        // Only a window the program moved itself; the system keeps its own on the screen.
+        if (testAttribute(Qt::WA_Moved))
+            to = WindowPlacement::keptOnScreen(frame, area);
+        break;
+    case Placement::CentredOnScreen:
+        to = WindowPlacement::centred(frame, area, area);
+        break;
+    case Placement::CentredOverParent:
+        to = WindowPlacement::centred(frame, parentWindow ? parentWindow->frameGeometry() : area, area);
+        break;
+    }
+    // A window already in its place is left alone (a move would round-trip through the frame's margins).
+    if (to != frame.topLeft())
+        move(to);
+}
+
 void OrvaneWindow::closeEvent(QCloseEvent* event)
 {
     Event_Close();
@@ -160,6 +198,24 @@ bool OrvaneWindow::eventFilter(QObject* watched, QEvent* event)
         m_form.apply(m_content->size());
     return QMainWindow::eventFilter(watched, event);
 }
+
+namespace WindowPlacement {
+
+QPoint keptOnScreen(QRect frame, QRect screen)
+{
+    QPoint at = frame.topLeft();
+    at.setX(std::max(std::min(at.x(), screen.right() + 1 - frame.width()), screen.left()));
+    at.setY(std::max(std::min(at.y(), screen.bottom() + 1 - frame.height()), screen.top()));
+    return at;
+}
+
+QPoint centred(QRect frame, QRect over, QRect screen)
+{
+    frame.moveCenter(over.center());
+    return keptOnScreen(frame, screen);
+}
+
+} // namespace WindowPlacement
 
 namespace WindowRegistry {
 

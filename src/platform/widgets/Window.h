@@ -1,10 +1,6 @@
 #pragma once
 
-// Logic that needs no widget lives in the core libraries, compiled with ORVANE_CORE: it must not reach for a
-// window, so it stays testable on its own.
-#ifdef ORVANE_CORE
-#error "a core library can't include a window header: return what to show and let the window code show it"
-#endif
+#include "platform/widgets/NotInCores.h"
 
 #include "platform/widgets/AnchoredForm.h"
 
@@ -59,6 +55,12 @@ public:
     // A close box only: no minimise or maximise buttons (window managers may ignore this).
     void setCloseButtonOnly();
 
+    // Where the window goes each time it is shown: where it is (or the system puts it), centred on the screen,
+    // or centred over the window it is opened from. Whatever the rule, a window placed by the program is
+    // kept on the screen.
+    enum class Placement { AsIs, CentredOnScreen, CentredOverParent };
+    void setPlacement(Placement placement) { m_placement = placement; }
+
     // The window's own background: with the has-back-colour flag on, the content area is filled with the back
     // colour; with it off, the platform's standard window fill shows and the back colour is only kept.
     bool hasBackColor() const { return m_hasBackColor; }
@@ -98,6 +100,7 @@ public:
     void forget();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,7 +121,17 @@ private:
     bool m_carriesMenuBar{false};
     bool m_answersSharedCommands{false};
     bool m_menuBarInstalled{false};
+    Placement m_placement{Placement::AsIs};
 };
+
+namespace WindowPlacement {
+// The top-left corner for a window frame by the rule: centred on `over` (the parent's frame, or the screen's
+// area), then moved just enough to lie within `screen`; a frame larger than the screen keeps its top-left
+// corner (and so its title bar) on it.
+QPoint centred(QRect frame, QRect over, QRect screen);
+// Only moved onto `screen`.
+QPoint keptOnScreen(QRect frame, QRect screen);
+} // namespace WindowPlacement
 
 // Every live window, so tests can start each case with none.
 namespace WindowRegistry {

@@ -1,7 +1,7 @@
 #include "service/core/NoticeFile.h"
 
 #include "platform/Text.h"
-#include "service/ServiceGlobals.h"
+#include "service/core/ServiceCoreGlobals.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,12 +1,14 @@
 #include "service/core/TestRequests.h"
 
+#include "platform/Text.h"
+
 namespace testrequests {
 namespace {
 
 struct State {
-    QString stage;       // the stage waiting for its answer; empty when none
-    quint64 stageRun{0}; // grows with every start of a stage and every end of the test
-    QString markedKind;  // the kind of the next request that belongs to the stage
+    QString stage;                             // the stage waiting for its answer; empty when none
+    quint64 stageRun{0};                       // grows with every start of a stage and every end of the test
+    RequestKind markedKind{RequestKind::None}; // the kind of the next request that belongs to the stage
 };
 
 State& state()
@@ -15,8 +17,6 @@ State& state()
     return s;
 }
 
-bool sameKind(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 } // namespace
 
 void stageStarted(const QString& stage)
@@ -24,37 +24,37 @@ void stageStarted(const QString& stage)
     State& s = state();
     s.stage = stage;
     ++s.stageRun;
-    s.markedKind.clear();
+    s.markedKind = RequestKind::None;
 }
 
 void testEnded() { stageStarted(QString()); }
 
-void markNextRequest(const QString& kind)
+void markNextRequest(RequestKind kind)
 {
     if (!state().stage.isEmpty())
         state().markedKind = kind;
 }
 
-Tag pendingTag(const QString& kind)
+Tag pendingTag(RequestKind kind)
 {
     const State& s = state();
-    if (s.stage.isEmpty() || s.markedKind.isEmpty() || !sameKind(s.markedKind, kind))
+    if (s.stage.isEmpty() || s.markedKind == RequestKind::None || s.markedKind != kind)
         return {};
     return {s.stage, s.stageRun};
 }
 
-Tag takeTag(const QString& kind)
+Tag takeTag(RequestKind kind)
 {
     Tag tag = pendingTag(kind);
     if (tag.isTest())
-        state().markedKind.clear();
+        state().markedKind = RequestKind::None;
     return tag;
 }
 
 bool isCurrent(const Tag& tag)
 {
     const State& s = state();
-    return tag.isTest() && tag.stageRun == s.stageRun && sameKind(tag.stage, s.stage);
+    return tag.isTest() && tag.stageRun == s.stageRun && Text::equals(tag.stage, s.stage);
 }
 
 QString waitingStage() { return state().stage; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/RequestKind.h"
+
 #include <QString>
 
 // Which requests belong to the debug tools' endpoint test. The test marks the request it is about to send;
@@ -21,12 +23,12 @@ void stageStarted(const QString& stage);
 void testEnded();
 
 // The next request of this kind that starts belongs to the running stage.
-void markNextRequest(const QString& kind);
+void markNextRequest(RequestKind kind);
 // The mark a request of this kind would take now, without taking it (the transport is chosen before the
 // request object exists).
-Tag pendingTag(const QString& kind);
+Tag pendingTag(RequestKind kind);
 // Every request calls this as it starts: its tag, and the mark is used up.
-Tag takeTag(const QString& kind);
+Tag takeTag(RequestKind kind);
 
 // Whether a reply with this tag counts for the stage now waiting.
 bool isCurrent(const Tag& tag);

@@ -1,10 +1,8 @@
 #include "settings/core/DataFolders.h"
 
 #include "platform/Files.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "settings/core/LineFile.h"
-#include "settings/SettingsGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,53 +26,47 @@ QByteArray newConfigContents()
     return LineFile::join(lines);
 }
 
-} // namespace DataFolders
-
-namespace Globals {
 namespace {
 // The folders hold the user's conversations: only the user may read them.
-bool makeFolder(const QString& path)
+QString makeFolder(const QString& path)
 {
     if (Files::makePrivateFolder(path).isEmpty())
-        return true;
-    Ui::MsgBox(u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(path)) + u"\r\r"_s +
-               u"Conversations, usage figures and images can't be kept until it can be created."_s);
-    return false;
+        return {};
+    return u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(path)) + u"\r\r"_s +
+           u"Conversations, usage figures and images can't be kept until it can be created."_s;
 }
 } // namespace
 
-bool CreateAppDataDirectories()
+Outcome createFolders()
 {
     const QString prefs = Paths::preferencesFolder();
-    if (!QDir().mkpath(prefs)) {
-        Ui::MsgBox(u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(prefs)));
-        return false;
+    if (!QDir().mkpath(prefs))
+        return {false, u"Orvane could not create the folder \"%1\"."_s.arg(QDir::toNativeSeparators(prefs))};
+    const QString data = appDataFolder();
+    for (const QString& folder : {data, tempDataFolder()}) {
+        if (QString problem = makeFolder(folder); !problem.isEmpty())
+            return {false, problem};
     }
-    const QString data = DataFolders::appDataFolder();
-    if (!makeFolder(data) || !makeFolder(DataFolders::tempDataFolder()))
-        return false;
     // Hidden again at every start, should the user have made it visible.
     if (!Files::isInvisible(data))
         Files::setInvisible(data, true);
-    return true;
+    return {true, {}};
 }
 
-bool CreateConfigFile()
+Outcome createConfigFile()
 {
-    const QString path = DataFolders::configFile();
+    const QString path = configFile();
     // An existing file is never checked or repaired, however short it is.
     if (QFileInfo::exists(path))
-        return true;
+        return {true, {}};
     // Without the folder there is nothing to write into; creating it has already been reported.
-    if (!QFileInfo(DataFolders::appDataFolder()).isDir())
-        return false;
-    const QString error = Files::writeAtomically(path, DataFolders::newConfigContents());
-    if (!error.isEmpty()) {
-        Ui::MsgBox(u"Orvane could not write \"%1\":"_s.arg(QDir::toNativeSeparators(path)) + u"\r"_s + error);
-        return false;
-    }
+    if (!QFileInfo(appDataFolder()).isDir())
+        return {false, {}};
+    const QString error = Files::writeAtomically(path, newConfigContents());
+    if (!error.isEmpty())
+        return {false, u"Orvane could not write \"%1\":"_s.arg(QDir::toNativeSeparators(path)) + u"\r"_s + error};
     Files::setTypeAndCreator(path, "pref", "BRWK");
-    return true;
+    return {true, {}};
 }
 
-} // namespace Globals
+} // namespace DataFolders

@@ -1,9 +1,8 @@
 #include "settings/core/LineFile.h"
 
 #include "platform/Files.h"
-#include "platform/widgets/MessageBox.h"
 #include "settings/core/DataFolders.h"
-#include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +24,61 @@ QByteArray join(const QStringList& lines)
         out += '\n';
     }
     return out;
+}
+
+QString rewriteLine(const QString& file, const QString& folder, const QString& text, int n)
+{
+    if (file.isEmpty() || folder.isEmpty() || !QFileInfo(file).isFile() || !QFileInfo(folder).isDir())
+        return {};
+    if (!QFileInfo(DataFolders::appDataFolder()).isDir())
+        return {};
+    const QString tempFolder = DataFolders::tempDataFolder();
+    if (!Files::makePrivateFolder(tempFolder).isEmpty())
+        return {};
+    const QString temp = tempFolder + u"/temp.txt"_s;
+    QFile::remove(temp); // a leftover of an interrupted rewrite
+
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    LineReader reader(source);
+    QStringList lines;
+    while (!reader.atEnd())
+        lines.append(reader.readLine());
+    source.close();
+    if (n >= 1) {
+        if (lines.size() >= n) {
+            lines[n - 1] = text;
+        } else {
+            while (lines.size() < n - 1)
+                lines.append(u"_p:"_s);
+            lines.append(text);
+        }
+    }
+
+    const QString target = folder + u'/' + QFileInfo(file).fileName();
+    auto fail = [&](const QString& reason) {
+        QFile::remove(temp);
+        return u"Orvane could not rewrite \"%1\":"_s.arg(QDir::toNativeSeparators(target)) + u"\r"_s + reason;
+    };
+
+    // The copy is complete on disk before it replaces the file, and the rename replaces it in one step:
+    // a crash at any point leaves either the old file or the new one.
+    QFile copy(temp);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(copy.errorString());
+    const QByteArray data = join(lines);
+    if (copy.write(data) != data.size() || !copy.flush() || ::fsync(copy.handle()) != 0) {
+        const QString reason = copy.errorString();
+        copy.close();
+        return fail(reason);
+    }
+    copy.close();
+    copy.setPermissions(QFile::permissions(file));
+    Files::setTypeAndCreator(temp, "pref", "BRWK");
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(qt_error_string(errno));
+    return {};
 }
 
 } // namespace LineFile
@@ -57,60 +111,6 @@ QString ReadFileByLine(LineReader& stream, int n)
         ++count;
     }
     return {};
-}
-
-void WriteToFileByLine(const QString& file, const QString& folder, const QString& text, int n)
-{
-    if (file.isEmpty() || folder.isEmpty() || !QFileInfo(file).isFile() || !QFileInfo(folder).isDir())
-        return;
-    if (!QFileInfo(DataFolders::appDataFolder()).isDir())
-        return;
-    const QString tempFolder = DataFolders::tempDataFolder();
-    if (!Files::makePrivateFolder(tempFolder).isEmpty())
-        return;
-    const QString temp = tempFolder + u"/temp.txt"_s;
-    QFile::remove(temp); // a leftover of an interrupted rewrite
-
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    LineReader reader(source);
-    QStringList lines;
-    while (!reader.atEnd())
-        lines.append(reader.readLine());
-    source.close();
-    if (n >= 1) {
-        if (lines.size() >= n) {
-            lines[n - 1] = text;
-        } else {
-            while (lines.size() < n - 1)
-                lines.append(u"_p:"_s);
-            lines.append(text);
-        }
-    }
-
-    const QString target = folder + u'/' + QFileInfo(file).fileName();
-    auto fail = [&](const QString& reason) {
-        QFile::remove(temp);
-        Ui::MsgBox(u"Orvane could not rewrite \"%1\":"_s.arg(QDir::toNativeSeparators(target)) + u"\r"_s + reason);
-    };
-
-    // The copy is complete on disk before it replaces the file, and the rename replaces it in one step:
-    // a crash at any point leaves either the old file or the new one.
-    QFile copy(temp);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(copy.errorString());
-    const QByteArray data = LineFile::join(lines);
-    if (copy.write(data) != data.size() || !copy.flush() || ::fsync(copy.handle()) != 0) {
-        const QString reason = copy.errorString();
-        copy.close();
-        return fail(reason);
-    }
-    copy.close();
-    copy.setPermissions(QFile::permissions(file));
-    Files::setTypeAndCreator(temp, "pref", "BRWK");
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(qt_error_string(errno));
 }
 
 } // namespace Globals

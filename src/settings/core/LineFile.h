@@ -10,6 +10,11 @@ class QIODevice;
 namespace LineFile {
 // Each line followed by LF.
 QByteArray join(const QStringList& lines);
+
+// Replaces line n (from 1) of `file`, padding a short file with "_p:", and puts the result into `folder` under
+// the file's name, through a copy in "Temp Data". Returns what to tell the user when the copy can't be written
+// or put in place (the old file then stays whole); a missing file or folder is passed over without a word.
+QString rewriteLine(const QString& file, const QString& folder, const QString& text, int n);
 } // namespace LineFile
 
 // Reads lines from an open device from its current position on. The device stays open.

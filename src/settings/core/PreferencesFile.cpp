@@ -3,7 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QDir>
 #include <QFile>

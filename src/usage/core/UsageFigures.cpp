@@ -1,6 +1,7 @@
 #include "usage/core/UsageFigures.h"
 
-#include "state/Version.h"
+#include "platform/ServiceHeaders.h"
+#include "platform/Text.h"
 
 #include <QStringList>
 
@@ -15,8 +16,6 @@ namespace {
 
 // Beyond this a count can't be a real month's usage, and doubles stop holding whole numbers exactly.
 constexpr double LargestNumber = 1e15;
-
-bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The lines of a text with CR, LF or CR LF line ends; a line end at the very end starts no line.
 QStringList lines(const QString& text)
@@ -55,7 +54,7 @@ constexpr Rates OtherModelRates{u"", 4, 24};
 const Rates& ratesOf(const QString& model)
 {
     for (const Rates& rates : RateTable) {
-        if (sameText(model, QStringView(rates.model)))
+        if (Text::equals(model, QStringView(rates.model)))
             return rates;
     }
     return OtherModelRates;
@@ -140,7 +139,7 @@ QString headerValue(const QString& rawHeaders, const QString& name)
     for (QStringView line : QStringView(text).split(u'\r')) {
         line = line.trimmed();
         const qsizetype colon = line.indexOf(u':');
-        if (colon >= 0 && sameText(line.left(colon).trimmed(), name))
+        if (colon >= 0 && Text::equals(line.left(colon).trimmed(), name))
             return line.mid(colon + 1).trimmed().toString();
     }
     return {};
@@ -163,18 +162,19 @@ ReportedUsage readUsageHeaders(const std::function<QString(const QString& name)>
     return usage;
 }
 
-MonthUsage readForRecord(const QString& text, const QString& month)
+MonthUsage readMonth(const QString& text, const QString& month)
 {
     const QStringList all = lines(text);
     MonthUsage usage;
     const QString fileMonth = all.value(0);
-    if (fileMonth.isEmpty() || !sameText(fileMonth, month))
+    if (fileMonth.isEmpty() || !Text::equals(fileMonth, month))
         return usage;
+    usage.thisMonth = true;
     usage.costMicroUSD = readNumber(all.value(1));
-    for (qsizetype i = 2; i < all.size() && usage.rows.size() < MaxModelRows; ++i) {
+    for (qsizetype i = 2; i < all.size(); ++i) {
         const QList<QStringView> fields = QStringView(all.at(i)).split(u'|');
         usage.rows.append({fields.at(0).toString(), readNumber(field(fields, 1)), readNumber(field(fields, 2)),
-                           readNumber(field(fields, 3))});
+                           readNumber(field(fields, 3)), all.at(i).trimmed().isEmpty()});
     }
     return usage;
 }
@@ -185,9 +185,11 @@ void addRecord(MonthUsage& usage, const QString& model, double inputTokens, doub
     const QString id = storableModelId(model);
     if (id.isEmpty())
         return;
+    if (usage.rows.size() > MaxModelRows)
+        usage.rows.resize(MaxModelRows);
     ModelRow* row = nullptr;
     for (ModelRow& candidate : usage.rows) {
-        if (sameText(candidate.model, id)) {
+        if (Text::equals(candidate.model, id)) {
             row = &candidate;
             break;
         }
@@ -216,22 +218,14 @@ QByteArray fileText(const QString& month, const MonthUsage& usage)
     return text.toUtf8();
 }
 
-Totals readTotals(const QString& text, const QString& month)
+Totals totalsOf(const MonthUsage& usage)
 {
-    const QStringList all = lines(text);
     Totals totals;
-    const QString fileMonth = all.value(0);
-    if (fileMonth.isEmpty() || !sameText(fileMonth, month))
-        return totals;
-    totals.thisMonth = true;
-    totals.costMicroUSD = readNumber(all.value(1));
-    for (qsizetype i = 2; i < all.size(); ++i) {
-        if (all.at(i).trimmed().isEmpty())
-            continue;
-        const QList<QStringView> fields = QStringView(all.at(i)).split(u'|');
-        totals.inputTokens += readNumber(field(fields, 1));
-        totals.outputTokens += readNumber(field(fields, 2));
-        totals.images += readNumber(field(fields, 3));
+    totals.costMicroUSD = usage.costMicroUSD;
+    for (const ModelRow& row : usage.rows) {
+        totals.inputTokens += row.inputTokens;
+        totals.outputTokens += row.outputTokens;
+        totals.images += row.images;
     }
     return totals;
 }
@@ -241,7 +235,7 @@ QByteArray emptyFileText(const QString& month) { return (month + u"\n0\n"_s).toU
 QString levelFromTotals(double costMicroUSD, double tokens)
 {
     const int rank = std::max(levelRank(costMicroUSD, 300'000, 1'000'000), levelRank(tokens, 60'000, 250'000));
-    return rank == 2 ? u"High"_s : rank == 1 ? u"Moderate"_s : u"Low"_s;
+    return rank == 2 ? LevelHigh : rank == 1 ? LevelModerate : LevelLow;
 }
 
 qint64 characterCount(QStringView text)
@@ -271,10 +265,10 @@ qint64 textCostMicroUSD(const QString& model, double inputTokens, double outputT
 bool alertRecorded(const QString& text, const QString& month, const QString& level)
 {
     const QStringList all = lines(text);
-    if (all.isEmpty() || !sameText(all.first(), month))
+    if (all.isEmpty() || !Text::equals(all.first(), month))
         return false;
     for (qsizetype i = 1; i < all.size(); ++i) {
-        if (sameText(all.at(i).trimmed(), level))
+        if (Text::equals(all.at(i).trimmed(), level))
             return true;
     }
     return false;
@@ -284,33 +278,31 @@ QByteArray alertsFileText(const QString& month, bool moderate, bool high)
 {
     QString text = month + u'\n';
     if (moderate)
-        text += u"Moderate\n"_s;
+        text += LevelModerate + u'\n';
     if (high)
-        text += u"High\n"_s;
+        text += LevelHigh + u'\n';
     return text.toUtf8();
 }
 
 QString alertWarning(const QString& level)
 {
-    const QString what = sameText(level, u"Moderate")
+    const QString what = Text::equals(level, LevelModerate)
                              ? u"You have reached Moderate API usage. Open the usage window for more information."_s
                              : u"You have reached High API usage. Open the usage window for more information."_s;
     return u"Warning: \r\r"_s + what;
 }
 
-QList<std::pair<QString, QString>> alertHeaders(const QString& level, const QString& email, double tokens,
-                                                double images, double costMicroUSD)
+HttpHeaderList alertHeaders(const QString& level, const QString& email, double tokens, double images,
+                            double costMicroUSD)
 {
-    return {
-        {u"App-Version"_s, Version::Text},
-        {u"App-Client"_s, u"UB"_s},
-        {u"Email"_s, email.isEmpty() ? u"null"_s : email},
-        {u"X-Orvane-Usage-Level"_s, level},
-        {u"X-Orvane-Input-Tokens"_s, wholeNumber(tokens)},
-        {u"X-Orvane-Output-Tokens"_s, u"0"_s},
-        {u"X-Orvane-Image-Count"_s, wholeNumber(images)},
-        {u"X-Orvane-Cost-MicroUSD"_s, wholeNumber(costMicroUSD)},
-    };
+    HttpHeaderList headers = ServiceHeaders::shared();
+    headers.append("Email", (email.isEmpty() ? u"null"_s : email).toUtf8());
+    headers.append("X-Orvane-Usage-Level", level.toUtf8());
+    headers.append("X-Orvane-Input-Tokens", wholeNumber(tokens).toUtf8());
+    headers.append("X-Orvane-Output-Tokens", "0");
+    headers.append("X-Orvane-Image-Count", wholeNumber(images).toUtf8());
+    headers.append("X-Orvane-Cost-MicroUSD", wholeNumber(costMicroUSD).toUtf8());
+    return headers;
 }
 
 QString formatTokenCount(double count)
@@ -331,35 +323,22 @@ QString formatTokenCount(double count)
     return whole((c + 500'000) / 1'000'000) + u'm';
 }
 
-Details usageDetails(const QString& text, const QString& month)
+Details usageDetails(const MonthUsage& usage)
 {
-    const QStringList all = lines(text);
-    double cost = 0, input = 0, output = 0, images = 0;
     QString modelLines;
-    const QString fileMonth = all.value(0);
-    if (!fileMonth.isEmpty() && sameText(fileMonth, month)) {
-        cost = readNumber(all.value(1));
-        for (qsizetype i = 2; i < all.size(); ++i) {
-            if (all.at(i).trimmed().isEmpty())
-                continue;
-            const QList<QStringView> fields = QStringView(all.at(i)).split(u'|');
-            const double in = readNumber(field(fields, 1));
-            const double out = readNumber(field(fields, 2));
-            input += in;
-            output += out;
-            images += readNumber(field(fields, 3));
-            if (!sameText(fields.at(0), ImageModel))
-                modelLines += fields.at(0).toString() + u": "_s + formatTokenCount(in) + u" in / "_s +
-                              formatTokenCount(out) + u" out\r"_s;
-        }
+    for (const ModelRow& row : usage.rows) {
+        if (!row.blankLine && !Text::equals(row.model, ImageModel))
+            modelLines += row.model + u": "_s + formatTokenCount(row.inputTokens) + u" in / "_s +
+                          formatTokenCount(row.outputTokens) + u" out\r"_s;
     }
     if (modelLines.isEmpty())
         modelLines = u"No model usage yet.\r"_s;
+    const Totals totals = totalsOf(usage);
     Details details;
-    details.level = levelFromTotals(cost, input + output);
-    details.text = modelLines + u"Images: "_s + wholeNumber(images) + u"\r\r"_s + u"Total tokens: "_s +
-                   formatTokenCount(input + output) + u" ("_s + formatTokenCount(input) + u" input / "_s +
-                   formatTokenCount(output) + u" output)"_s;
+    details.level = levelFromTotals(totals.costMicroUSD, totals.tokens());
+    details.text = modelLines + u"Images: "_s + wholeNumber(totals.images) + u"\r\r"_s + u"Total tokens: "_s +
+                   formatTokenCount(totals.tokens()) + u" ("_s + formatTokenCount(totals.inputTokens) + u" input / "_s +
+                   formatTokenCount(totals.outputTokens) + u" output)"_s;
     return details;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -21,6 +23,11 @@ inline const QString ImageModel = QStringLiteral("gpt-image-2.5-flare");
 inline const QString DefaultChatModel = QStringLiteral("gpt-5.4-mini");
 // What an estimated image costs on top of its prompt, in micro-dollars.
 inline constexpr qint64 ImageBaseCostMicroUSD = 11000;
+
+// The usage levels, lowest first. Like every label they compare without regard to case (Text::equals).
+inline const QString LevelLow = QStringLiteral("Low");
+inline const QString LevelModerate = QStringLiteral("Moderate");
+inline const QString LevelHigh = QStringLiteral("High");
 
 // A number at the start of a text: optional blanks, sign, digits, "." and digits; anything after it is
 // ignored. No number, a value that isn't finite or one beyond what the file can hold exactly gives 0.
@@ -56,24 +63,27 @@ struct ReportedUsage {
 ReportedUsage readUsageHeaders(const std::function<QString(const QString& name)>& value);
 
 struct ModelRow {
-    QString model;
+    QString model; // the row's first field as written
     double inputTokens{0};
     double outputTokens{0};
     double images{0};
+    bool blankLine{false}; // the line was blank: it holds a row place but is nobody's usage
 };
 
-// The usage file as a record sees it: this month's cost total and at most 21 model rows.
+// The usage file as read for a month: its cost total and every row after it, in file order.
 struct MonthUsage {
+    bool thisMonth{false}; // the file's first line names the month
     double costMicroUSD{0};
     QList<ModelRow> rows;
 };
 
-// Reads the usage file's text for a record: a file of another month counts as empty; at most 21 rows are
-// read (a blank line takes a place too).
-MonthUsage readForRecord(const QString& fileText, const QString& month);
-// Adds one record: the model's row (found without regard to case, else appended; with all 21 places held
-// the 21st row takes the new id and keeps its counts), images clamped to 0..1, the cost only when the
-// shared key paid (`sharedFlag` "1").
+// The one reading of the usage file's text, for records, the level and the usage window alike. A file of
+// another month, or with an empty first line, reads as empty.
+MonthUsage readMonth(const QString& fileText, const QString& month);
+// Adds one record: only the first 21 rows are the month's (a blank line takes a place too) and the rest
+// are dropped; then the model's row (found without regard to case, else appended; with all 21 places held
+// the 21st row takes the new id and keeps its counts) grows, images clamped to 0..1, and the cost only when
+// the shared key paid (`sharedFlag` "1").
 void addRecord(MonthUsage& usage, const QString& model, double inputTokens, double outputTokens, double images,
                double costMicroUSD, const QString& sharedFlag);
 // The whole file: month, cost, one line per row with a model id; LF line ends.
@@ -85,15 +95,14 @@ struct Totals {
     double inputTokens{0};
     double outputTokens{0};
     double images{0};
-    bool thisMonth{false}; // the file's first line names this month
 
     double tokens() const { return inputTokens + outputTokens; }
 };
-Totals readTotals(const QString& fileText, const QString& month);
+Totals totalsOf(const MonthUsage& usage);
 // What a file of another month (or an empty one) is started afresh as.
 QByteArray emptyFileText(const QString& month);
 
-// "Low", "Moderate" or "High": the higher of the cost level and the token level.
+// LevelLow, LevelModerate or LevelHigh: the higher of the cost level and the token level.
 QString levelFromTotals(double costMicroUSD, double tokens);
 
 // The characters of a text as a reader counts them: a character outside the Basic Multilingual Plane (two
@@ -112,8 +121,8 @@ QByteArray alertsFileText(const QString& month, bool moderate, bool high);
 // The warning shown when a level is reached ("Warning: " CR CR and the level's text).
 QString alertWarning(const QString& level);
 // The usage alert's request headers, in the order they are sent.
-QList<std::pair<QString, QString>> alertHeaders(const QString& level, const QString& email, double tokens,
-                                                double images, double costMicroUSD);
+HttpHeaderList alertHeaders(const QString& level, const QString& email, double tokens, double images,
+                            double costMicroUSD);
 
 // A token count in its short form: 9999, 10k, 1.1m, 12m.
 QString formatTokenCount(double count);
@@ -123,6 +132,6 @@ struct Details {
     QString level;
     QString text; // CR line ends
 };
-Details usageDetails(const QString& fileText, const QString& month);
+Details usageDetails(const MonthUsage& usage);
 
 } // namespace usage

@@ -55,11 +55,13 @@ void keepAndWrite(Copy& c, const QByteArray& text)
 
 } // namespace
 
-std::optional<QString> usageFileText(const QString& path, bool* exists)
+std::optional<MonthUsage> usageFileMonth(const QString& path, const QString& month, bool* exists)
 {
     const Copy& c = current(path);
     *exists = c.exists;
-    return c.text;
+    if (!c.text)
+        return std::nullopt;
+    return readMonth(*c.text, month);
 }
 
 RecordResult recordUsage(const QString& path, const QString& month, const QString& model, double inputTokens,
@@ -69,7 +71,7 @@ RecordResult recordUsage(const QString& path, const QString& month, const QStrin
     // The month's earlier totals are out of reach: this record is lost rather than written over them.
     if (!c.text)
         return RecordResult::Unreadable;
-    MonthUsage usage = readForRecord(*c.text, month);
+    MonthUsage usage = readMonth(*c.text, month);
     addRecord(usage, model, inputTokens, outputTokens, images, costMicroUSD, sharedFlag);
     keepAndWrite(c, fileText(month, usage));
     return RecordResult::Written;

@@ -13,8 +13,9 @@
 // else changed it on disk.
 namespace usage {
 
-// The file's text: "" when it doesn't exist (`exists` false), nothing when it exists but can't be read whole.
-std::optional<QString> usageFileText(const QString& path, bool* exists);
+// The file as readUsageFile reads it for `month`, from the copy in memory: empty when it doesn't exist
+// (`exists` false), nothing when it exists but can't be read whole.
+std::optional<MonthUsage> usageFileMonth(const QString& path, const QString& month, bool* exists);
 
 // Adds one record to the month's file at `path` (see addRecord). Unreadable: the file is there but couldn't
 // be read, and is left as it was. Otherwise the record is in memory at once and on disk soon after (a write

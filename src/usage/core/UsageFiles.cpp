@@ -18,4 +18,12 @@ std::optional<QString> readSmallFile(const QString& path, bool* exists)
     return QString::fromUtf8(data);
 }
 
+std::optional<MonthUsage> readUsageFile(const QString& path, const QString& month, bool* exists)
+{
+    const std::optional<QString> text = readSmallFile(path, exists);
+    if (!text)
+        return std::nullopt;
+    return readMonth(*text, month);
+}
+
 } // namespace usage

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "usage/core/UsageFigures.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,6 +15,10 @@ inline constexpr qint64 MaxFileBytes = 1024 * 1024;
 // The text of a small file: "" when it doesn't exist (`exists` false), nothing when it exists but can't be
 // read whole.
 std::optional<QString> readSmallFile(const QString& path, bool* exists);
+
+// The usage file at `path` as read for `month` (see readMonth); empty when it doesn't exist (`exists`
+// false), nothing when it exists but can't be read whole. Every reader of the usage file goes through here.
+std::optional<MonthUsage> readUsageFile(const QString& path, const QString& month, bool* exists);
 
 enum class RecordResult {
     Written,    // in memory now, and on its way to disk

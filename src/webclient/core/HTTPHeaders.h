@@ -9,6 +9,8 @@
 
 // An ordered list of header names and values, kept as bytes so a reply's Latin-1 and a request's UTF-8
 // both survive. Several headers may share a name; lookups ignore letter case and compare whole names.
+// It is the plain-HTTP client's own list, with the operations its framing and reading are written in; every
+// other header list of the program is an HttpHeaderList (platform/Http.h).
 class HTTPHeaders {
 public:
     // Appends one header, name and value trimmed.

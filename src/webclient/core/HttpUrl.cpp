@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace HTTPModule;
 
 namespace HttpUrl {
@@ -93,7 +95,14 @@ Parts ParseURL(const QString& address, const QByteArray& proxyAddress, int proxy
     const QByteArray path = rest.startsWith('/') ? rest.toByteArray() : '/' + rest.toByteArray();
     parts.ServerPath = URLEncode(path, true, true);
 
-    if (!parts.ServerAddress.contains('.') || parts.ServerPort <= 0 || (parts.Ftp && proxyAddress.isEmpty()))
+    // The host goes into the request line and the Host header as it is: a line break, a blank or any other
+    // control character there would let the address write a header of its own.
+    const bool hostIsClean = std::none_of(parts.ServerAddress.cbegin(), parts.ServerAddress.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= ' ' || byte == 0x7f;
+    });
+    if (!hostIsClean || !parts.ServerAddress.contains('.') || parts.ServerPort <= 0 ||
+        (parts.Ftp && proxyAddress.isEmpty()))
         return parts;
 
     parts.OriginalURL = trimmed;

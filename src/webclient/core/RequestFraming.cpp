@@ -1,5 +1,7 @@
 #include "webclient/core/RequestFraming.h"
 
+#include "platform/ServiceHeaders.h"
+#include "platform/Text.h"
 #include "webclient/core/HTTPModule.h"
 
 #include <array>
@@ -11,14 +13,18 @@ namespace RequestFraming {
 
 namespace {
 
-bool kindIs(const QString& kind, QStringView value) { return kind.compare(value, Qt::CaseInsensitive) == 0; }
-
 // A header value from text: line breaks become one blank (the rest of the cleaning is in HTTPHeaders).
 QByteArray headerText(const QString& text)
 {
     QString value = text;
     value.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
     return value.toUtf8();
+}
+
+void addServiceHeaders(HTTPHeaders& headers)
+{
+    for (const auto& [name, value] : ServiceHeaders::shared())
+        headers.Add(name, value);
 }
 
 QByteArray join(const QByteArray& requestLine, const HTTPHeaders& headers, const QByteArray& body)
@@ -41,7 +47,7 @@ QByteArray TextEncodingOf(const QString& charset)
         {u"Icelandic", "mac_iceland"},
     }};
     for (const auto& [name, value] : table) {
-        if (kindIs(charset, name))
+        if (Text::equals(charset, name))
             return value;
     }
     return {};
@@ -50,7 +56,7 @@ QByteArray TextEncodingOf(const QString& charset)
 bool SendsTemperature(const QString& model)
 {
     for (const QStringView fixed : {u"gpt-5", u"gpt-5.1", u"gpt-5.4-mini", u"gpt-5.6-luna", u"gpt-6-luna"}) {
-        if (kindIs(model, fixed))
+        if (Text::equals(model, fixed))
             return false;
     }
     return true;
@@ -62,11 +68,11 @@ QByteArray Build(Request& r)
         r.path += '?' + r.formData;
         r.formData.clear();
     }
-    const QString& kind = r.kind;
+    const RequestKind kind = r.kind;
     const QByteArray apiKey = r.keyAllowed ? headerText(r.apiKey) : QByteArray();
     HTTPHeaders h;
 
-    if (kindIs(kind, u"GET") || kindIs(kind, u"DATE") || kindIs(kind, u"TOKENPW")) {
+    if (kind == RequestKind::Get || kind == RequestKind::Date || kind == RequestKind::TokenPw) {
         h.Add("User-Agent", r.client);
         h.Add("Host", r.host);
         h.Add("Connection", "close");
@@ -74,7 +80,7 @@ QByteArray Build(Request& r)
         return join((r.headRequest ? "HEAD " : "GET ") + r.path + " HTTP/1.1", h, {});
     }
 
-    if (kindIs(kind, u"USAGEALERT")) {
+    if (kind == RequestKind::UsageAlert) {
         const QByteArray body = "{}";
         h.Add("Host", r.host);
         h.Add("Content-Type", "application/json; charset=utf-8");
@@ -85,14 +91,13 @@ QByteArray Build(Request& r)
     }
 
     const bool noProxy = r.currentProxyServer.isEmpty();
-    if (kindIs(kind, u"IMAGE")) {
+    if (kind == RequestKind::Image) {
         const QByteArray body = "{\"prompt\": \"" + r.imagePromptEscaped.toUtf8() + "\", \"n\": 1, \"size\": \"" +
                                 r.imageSize.toUtf8() + "\"}";
         h.Add("Host", r.host);
         h.Add("Content-Type", "application/json; charset=utf-8");
         h.Add("Content-Length", QByteArray::number(body.size()));
-        h.Add("App-Version", "2.8.0");
-        h.Add("App-Client", "UB");
+        addServiceHeaders(h);
         if (r.credentialsAllowed)
             h.Add("API-Key", apiKey);
         if (r.currentProxyServer.size() > 4)
@@ -119,8 +124,7 @@ QByteArray Build(Request& r)
     h.Add("User-Agent", r.client);
     h.Add("Connection", "close");
     h.Add("AI-Model", headerText(r.model));
-    h.Add("App-Version", "2.8.0");
-    h.Add("App-Client", "UB");
+    addServiceHeaders(h);
     if (r.credentialsAllowed)
         h.Add("API-Key", apiKey);
     h.Add("URL-Encoded", "false");

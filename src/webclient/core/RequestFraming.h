@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/RequestKind.h"
 #include "webclient/core/HTTPHeaders.h"
 
 #include <QByteArray>
@@ -10,12 +11,12 @@
 namespace RequestFraming {
 
 struct Request {
-    QString kind;        // the kind taken when the request started: "GET", "DATE", "IMAGE", "POST", …
-    QByteArray path;     // the request target
-    QByteArray host;     // the Host header's value (with a port that is not 80)
-    QByteArray client;   // User-Agent
-    HTTPHeaders extras;  // extra headers of the GET and usage-alert shapes
-    QByteArray formData; // put into the query unless sendFormAfter
+    RequestKind kind{RequestKind::None}; // the kind taken when the request started
+    QByteArray path;                     // the request target
+    QByteArray host;                     // the Host header's value (with a port that is not 80)
+    QByteArray client;                   // User-Agent
+    HTTPHeaders extras;                  // extra headers of the GET and usage-alert shapes
+    QByteArray formData;                 // put into the query unless sendFormAfter
     bool sendFormAfter = false;
     bool headRequest = false; // a header-only request: the GET shape says HEAD
     // Whether "API-Key" and "Email" may go out: not after a redirect to another host or port. When the

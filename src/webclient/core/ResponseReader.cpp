@@ -217,98 +217,113 @@ void ResponseReader::feed(QByteArrayView data)
 void ResponseReader::readHeader()
 {
     while (m_state == State::Header) {
-        // The earliest blank line ends the block, whichever line end it uses.
-        qsizetype end = -1;
-        QByteArray endLine;
-        const QByteArrayView b = m_buffer;
-        qsizetype i = m_scanFrom;
-        for (; i < b.size(); ++i) {
-            if (b[i] == '\n') {
-                if (i + 1 >= b.size())
-                    break;
-                if (b[i + 1] == '\n') {
-                    end = i, endLine = "\n";
-                    break;
-                }
-            } else if (b[i] == '\r') {
-                if (i + 1 >= b.size())
-                    break;
-                if (b[i + 1] == '\r') {
-                    end = i, endLine = "\r";
-                    break;
-                }
-                if (b[i + 1] == '\n') {
-                    if (i + 3 >= b.size())
-                        break;
-                    if (b[i + 2] == '\r' && b[i + 3] == '\n') {
-                        end = i, endLine = "\r\n";
-                        break;
-                    }
-                }
-            }
-        }
-        if (end < 0) {
-            m_scanFrom = i;
+        const BlankLine blank = findBlankLine(m_buffer, m_scanFrom);
+        if (blank.at < 0) {
+            m_scanFrom = blank.scannedTo;
             if (m_buffer.size() > maxHeaderBytes)
                 fail(Failure::BadResponse);
             return;
         }
-        if (end > maxHeaderBytes) {
+        if (blank.at > maxHeaderBytes) {
             fail(Failure::BadResponse);
             return;
         }
         const quint64 generation = m_generation;
-        const QByteArray block = m_buffer.first(end);
-        m_buffer.remove(0, end + 2 * endLine.size());
-        m_scanFrom = 0;
-        m_endLine = endLine;
+        const QByteArray block = takeHeaderBlock(blank);
         if (events.headerEndFound) {
             events.headerEndFound();
             if (generation != m_generation)
                 return;
         }
 
-        const qsizetype lineEnd = block.indexOf(endLine);
+        const qsizetype lineEnd = block.indexOf(blank.lineEnd);
         const int status = StatusOf(lineEnd < 0 ? QByteArrayView(block) : QByteArrayView(block).first(lineEnd));
         HTTPHeaders headers;
         if (lineEnd >= 0)
-            headers.Parse(QByteArrayView(block).sliced(lineEnd + endLine.size()), endLine);
+            headers.Parse(QByteArrayView(block).sliced(lineEnd + blank.lineEnd.size()), blank.lineEnd);
 
         if (status >= 100 && status < 200 && status != 101) {
-            if (++m_interimCount > MaxInterimReplies) {
-                fail(Failure::BadResponse);
+            if (!takeInterim(status, headers, generation))
                 return;
-            }
-            if (events.interim) {
-                events.interim(status, headers);
-                if (generation != m_generation)
-                    return;
-            }
             continue;
         }
-
-        m_framing = FramingOf(status, headers, m_headRequest, m_length);
-        m_state = State::Body;
-        const bool goOn = events.header ? events.header(status, headers) : true;
-        if (generation != m_generation)
-            return;
-        if (!goOn) {
-            stop(); // nothing more is read, not even what came in the same piece
-            return;
-        }
-        if (m_framing == Framing::Invalid) {
-            fail(Failure::BadResponse);
-            return;
-        }
-        if (m_framing == Framing::None) {
-            finish();
-            return;
-        }
-        const QByteArray rest = std::exchange(m_buffer, QByteArray());
-        if (!rest.isEmpty())
-            readBody(rest);
+        startBody(status, headers, generation);
         return;
     }
+}
+
+ResponseReader::BlankLine ResponseReader::findBlankLine(QByteArrayView b, qsizetype from)
+{
+    // The earliest blank line ends the block, whichever line end it uses. A line end cut off at the end of
+    // what has come is looked at again when more comes.
+    qsizetype i = from;
+    for (; i < b.size(); ++i) {
+        if (b[i] == '\n') {
+            if (i + 1 >= b.size())
+                break;
+            if (b[i + 1] == '\n')
+                return {i, "\n", i};
+        } else if (b[i] == '\r') {
+            if (i + 1 >= b.size())
+                break;
+            if (b[i + 1] == '\r')
+                return {i, "\r", i};
+            if (b[i + 1] == '\n') {
+                if (i + 3 >= b.size())
+                    break;
+                if (b[i + 2] == '\r' && b[i + 3] == '\n')
+                    return {i, "\r\n", i};
+            }
+        }
+    }
+    return {-1, {}, i};
+}
+
+QByteArray ResponseReader::takeHeaderBlock(const BlankLine& blank)
+{
+    const QByteArray block = m_buffer.first(blank.at);
+    m_buffer.remove(0, blank.at + 2 * blank.lineEnd.size());
+    m_scanFrom = 0;
+    m_endLine = blank.lineEnd;
+    return block;
+}
+
+bool ResponseReader::takeInterim(int status, const HTTPHeaders& headers, quint64 generation)
+{
+    if (++m_interimCount > MaxInterimReplies) {
+        fail(Failure::BadResponse);
+        return false;
+    }
+    if (events.interim) {
+        events.interim(status, headers);
+        if (generation != m_generation)
+            return false;
+    }
+    return true;
+}
+
+void ResponseReader::startBody(int status, const HTTPHeaders& headers, quint64 generation)
+{
+    m_framing = FramingOf(status, headers, m_headRequest, m_length);
+    m_state = State::Body;
+    const bool goOn = events.header ? events.header(status, headers) : true;
+    if (generation != m_generation)
+        return;
+    if (!goOn) {
+        stop(); // nothing more is read, not even what came in the same piece
+        return;
+    }
+    if (m_framing == Framing::Invalid) {
+        fail(Failure::BadResponse);
+        return;
+    }
+    if (m_framing == Framing::None) {
+        finish();
+        return;
+    }
+    const QByteArray rest = std::exchange(m_buffer, QByteArray());
+    if (!rest.isEmpty())
+        readBody(rest);
 }
 
 void ResponseReader::readBody(QByteArrayView data)

@@ -86,7 +86,22 @@ public:
 private:
     enum class State { Idle, Header, Body, Finished };
 
+    // Where a header block ends: the blank line's start and its line end; with none yet (at < 0), how far
+    // the scan got.
+    struct BlankLine {
+        qsizetype at;
+        QByteArray lineEnd;
+        qsizetype scannedTo;
+    };
+
     void readHeader();
+    static BlankLine findBlankLine(QByteArrayView b, qsizetype from);
+    // Cuts the block and its blank line from the buffer; returns the block without them.
+    QByteArray takeHeaderBlock(const BlankLine& blank);
+    // A 1xx reply seen; false when reading stops (too many of them, or a handler ended the reply).
+    bool takeInterim(int status, const HTTPHeaders& headers, quint64 generation);
+    // The final reply's header seen: its framing, then whatever body came with it.
+    void startBody(int status, const HTTPHeaders& headers, quint64 generation);
     void readBody(QByteArrayView data);
     void deliver(QByteArrayView data);
     void finish();

@@ -27,3 +27,16 @@ TEST(ThemesTest, NamesMatchWholeIgnoringCase)
         EXPECT_EQ(appearance::themeNamed(c.name), c.theme);
     }
 }
+
+// The settings menu lists every theme once, in this order, each by the name that selects it.
+TEST(ThemesTest, MenuNamesSelectTheirThemes)
+{
+    const QStringList expected{u"Default"_s, u"Dark"_s, u"Blue Steel"_s, u"Drawing Board"_s};
+    EXPECT_EQ(appearance::themeNames(), expected);
+    for (const Theme theme : {Theme::Default, Theme::Dark, Theme::BlueSteel, Theme::DrawingBoard}) {
+        const QString name = appearance::themeName(theme);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(expected.contains(name));
+        EXPECT_EQ(appearance::themeNamed(name), theme);
+    }
+}

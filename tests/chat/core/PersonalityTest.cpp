@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
-#include "chat/ChatGlobals.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "chat/core/Personalities.h"
 #include "platform/ServiceEndpoints.h"
 

@@ -68,3 +68,15 @@ TEST(SavedChatTest, DateSlugAndDefaultName)
     EXPECT_EQ(Globals::SlugifyDate(u"15 12:30 x y"_s), u"15-12-30x y"_s);
     EXPECT_EQ(conversations::savedChatDefaultName(u"15/12/2026"_s), u"OVX-15-12-2026.txt"_s);
 }
+
+// The notice names what was lost and where it is kept; nothing lost, nothing to say.
+TEST(SavedChatTest, LostCharactersNotice)
+{
+    EXPECT_EQ(conversations::lostCharactersNotice(u"arrow \u2192 han \u4e2d\u6587 end"_s, u"Western"_s),
+              u"Some characters can't be kept with the Western character set and were written as \"?\": "
+              u"\u2192 \u4e2d \u6587\r\rChoosing the Japanese character set in Settings keeps them."_s);
+    EXPECT_EQ(conversations::lostCharactersNotice(u"\u4e2d \u010d"_s, u""_s),
+              u"Some characters can't be kept with the Western character set and were written as \"?\": "
+              u"\u4e2d \u010d\r\rNo character set in Settings keeps all of them."_s);
+    EXPECT_EQ(conversations::lostCharactersNotice(u"arrow \u2192 han \u4e2d\u6587 end"_s, u"Japanese"_s), QString());
+}

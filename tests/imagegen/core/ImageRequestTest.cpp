@@ -4,6 +4,7 @@
 #include "imagegen/core/ImageRequest.h"
 #include "platform/ServiceEndpoints.h"
 #include "state/Globals.h"
+#include "state/Version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,7 +16,7 @@ protected:
     {
         OrvaneTest::SetUp();
         using namespace Globals;
-        ProxyImageGeneration = u"http://proxy.example/orvane/image-proxy/"_s;
+        ProxyImageGeneration = u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy);
         CurrentTheme = u"Dark"_s;
         EnableSpeakResponse = u"False"_s;
         CurrentHiddenUserEmail = u"me@example.com"_s;
@@ -28,7 +29,7 @@ protected:
     {
         QStringList lines;
         for (const auto& [name, value] : request.headers)
-            lines.append(name + u": "_s + QString::fromUtf8(value));
+            lines.append(QString::fromLatin1(name) + u": "_s + QString::fromUtf8(value));
         return lines;
     }
 
@@ -65,17 +66,17 @@ TEST_F(ImageRequestTest, SecureAddress)
 TEST_F(ImageRequestTest, Headers)
 {
     Globals::APIKey = u"sk-secret"_s;
-    const auto plain = imagegen::imageRequest(u"a \"red\" fox"_s, u"64x64"_s, true);
+    const auto plain = imagegen::imageRequest(u"a \"red\" fox"_s, u"64x64"_s, true, false);
     EXPECT_EQ(headerLines(plain),
-              (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s, u"Theme: Dark"_s,
-                           u"Speech-Enabled: False"_s, u"Email: me@example.com"_s, u"Usage-Level: Low"_s,
-                           u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
+              (QStringList{u"App-Version: "_s + Version::Text, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+                           u"Theme: Dark"_s, u"Speech-Enabled: False"_s, u"Email: me@example.com"_s,
+                           u"Usage-Level: Low"_s, u"Prompt: a \"red\" fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 
     Globals::OverridePOST = u"true"_s;
     Globals::CurrentProxyServer = u"x"_s;
-    const auto custom = imagegen::imageRequest(u"fox"_s, u"64x64"_s, true);
+    const auto custom = imagegen::imageRequest(u"fox"_s, u"64x64"_s, true, false);
     EXPECT_EQ(headerLines(custom),
-              (QStringList{u"App-Version: 2.8.0"_s, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
+              (QStringList{u"App-Version: "_s + Version::Text, u"App-Client: UB"_s, u"API-Key: sk-secret"_s,
                            u"Standard-POST: true"_s, u"Theme: Hidden"_s, u"Speech-Enabled: Hidden"_s,
                            u"Email: Hidden"_s, u"Prompt: fox"_s, u"Size: 64x64"_s, u"Number: 1"_s}));
 }
@@ -86,15 +87,36 @@ TEST_F(ImageRequestTest, AddressAndKey)
     struct Case {
         const char* name;
         QString endpoint;
-        bool testing;
+        bool testRequest;
         bool tls;
         QString address;
         bool sendsKey;
     };
     const Case cases[] = {
-        {"maker's proxy over TLS", {}, false, true, u"https://proxy.example/orvane/image-proxy/"_s, true},
-        {"maker's proxy in clear", {}, false, false, u"http://proxy.example/orvane/image-proxy/"_s, false},
-        {"endpoint test", {}, true, false, u"http://proxy.example/orvane/image-test/"_s, false},
+        {"maker's proxy over TLS",
+         {},
+         false,
+         true,
+         u"https://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         true},
+        {"maker's proxy in clear",
+         {},
+         false,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         false},
+        {"endpoint test",
+         {},
+         true,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageTest),
+         false},
+        {"user's own image while a test runs",
+         {},
+         false,
+         false,
+         u"http://proxy.example"_s + QLatin1StringView(ServicePaths::ImageProxy),
+         false},
         {"own endpoint over TLS", u"http://img.example:8443/v1/images"_s, true, true,
          u"https://img.example:8443/v1/images"_s, true},
         {"own https endpoint", u"https://img.example/v1/images"_s, false, false, u"https://img.example/v1/images"_s,
@@ -105,15 +127,16 @@ TEST_F(ImageRequestTest, AddressAndKey)
          u"http://127.0.0.1:9000/images"_s, true},
     };
     Globals::APIKey = u"sk-secret"_s;
+    // Only the request's own mark counts, not whether a test is running.
+    Globals::TestingInProgress = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Globals::UserDalleEndpoint = c.endpoint;
-        Globals::TestingInProgress = c.testing;
-        const auto request = imagegen::imageRequest(u"fox"_s, u"32x32"_s, c.tls);
+        const auto request = imagegen::imageRequest(u"fox"_s, u"32x32"_s, c.tls, c.testRequest);
         EXPECT_EQ(request.address, c.address);
         ASSERT_GE(request.headers.size(), 3);
-        EXPECT_EQ(request.headers[2].first, u"API-Key"_s);
-        EXPECT_EQ(request.headers[2].second, c.sendsKey ? QByteArray("sk-secret") : QByteArray());
+        EXPECT_EQ(request.headers.pairs()[2].first, "API-Key");
+        EXPECT_EQ(request.headers.pairs()[2].second, c.sendsKey ? QByteArray("sk-secret") : QByteArray());
     }
 }
 
@@ -122,7 +145,7 @@ TEST_F(ImageRequestTest, AddressAndKey)
 TEST_F(ImageRequestTest, Body)
 {
     const QString prompt = u"quote \" back \\ tab \t line\r\nend \u0001 \u00e9\u732b"_s;
-    const auto request = imagegen::imageRequest(prompt, u"256x256"_s, true);
+    const auto request = imagegen::imageRequest(prompt, u"256x256"_s, true, false);
     EXPECT_FALSE(request.body.contains('\n'));
     const QString check = u"import json,sys\nd=json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
                           "print(json.dumps([sorted(d), d['prompt'], d['n'], d['size']]))"_s;
@@ -134,7 +157,10 @@ TEST_F(ImageRequestTest, Body)
     EXPECT_TRUE(request.body.endsWith("\", \"n\": 1, \"size\": \"256x256\"}"));
 
     Globals::TestingInProgress = true;
-    const auto test = imagegen::imageRequest(u"my words"_s, u"32x32"_s, false);
+    const auto test = imagegen::imageRequest(u"my words"_s, u"32x32"_s, false, true);
     EXPECT_EQ(test.body, QByteArray(R"({"prompt": "A cute cat", "n": 1, "size": "32x32"})"));
-    EXPECT_EQ(test.headers[test.headers.size() - 3].second, QByteArray("my words"));
+    EXPECT_EQ(test.headers.value("Prompt"), QByteArray("my words"));
+    // A user's Generate while the test runs sends what was typed.
+    const auto own = imagegen::imageRequest(u"zebra stripes"_s, u"32x32"_s, false, false);
+    EXPECT_EQ(own.body, QByteArray(R"({"prompt": "zebra stripes", "n": 1, "size": "32x32"})"));
 }

@@ -4,6 +4,7 @@
 #include "service/core/AllowanceReset.h"
 #include "service/core/EndpointStages.h"
 #include "service/core/TestRequests.h"
+#include "state/Version.h"
 
 #include <QFile>
 
@@ -94,22 +95,22 @@ TEST(TestRequestsTest, OnlyTheWaitingStagesRequestsCount)
 {
     using namespace testrequests;
     testEnded();
-    markNextRequest(u"DATE"_s);
-    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "no stage waits";
+    markNextRequest(RequestKind::Date);
+    EXPECT_FALSE(takeTag(RequestKind::Date).isTest()) << "no stage waits";
 
     stageStarted(u"date"_s);
-    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "nothing marked";
-    markNextRequest(u"DATE"_s);
-    EXPECT_FALSE(takeTag(u"POST"_s).isTest()) << "another kind";
-    EXPECT_TRUE(pendingTag(u"date"_s).isTest());
-    const Tag first = takeTag(u"date"_s);
+    EXPECT_FALSE(takeTag(RequestKind::Date).isTest()) << "nothing marked";
+    markNextRequest(RequestKind::Date);
+    EXPECT_FALSE(takeTag(RequestKind::Post).isTest()) << "another kind";
+    EXPECT_TRUE(pendingTag(RequestKind::Date).isTest());
+    const Tag first = takeTag(RequestKind::Date);
     EXPECT_TRUE(isCurrent(first));
-    EXPECT_FALSE(takeTag(u"DATE"_s).isTest()) << "the mark is used up";
+    EXPECT_FALSE(takeTag(RequestKind::Date).isTest()) << "the mark is used up";
 
     stageStarted(u"updates"_s);
     EXPECT_FALSE(isCurrent(first)) << "its stage is over";
-    markNextRequest(u"GET"_s);
-    const Tag second = takeTag(u"GET"_s);
+    markNextRequest(RequestKind::Get);
+    const Tag second = takeTag(RequestKind::Get);
     EXPECT_TRUE(isCurrent(second));
     testEnded();
     EXPECT_FALSE(isCurrent(second)) << "the test ended";
@@ -132,8 +133,8 @@ TEST(EndpointStagesTest, AnswersAndHowTheyShow)
         {Stage::Date, u"FAIL"_s, false, K::Unchanged, {}},
         {Stage::Date, u"20261216"_s, true, K::Good, u"OK"_s},
         {Stage::Date, u"19991231"_s, true, K::Unchanged, {}},
-        {Stage::Updates, u"currentX: 2.8.0"_s, true, K::Good, u"OK"_s},
-        {Stage::Updates, u"CurrentX: 2.8.0"_s, true, K::Good, u"OK"_s},
+        {Stage::Updates, u"currentX: "_s + Version::Text, true, K::Good, u"OK"_s},
+        {Stage::Updates, u"CurrentX: "_s + Version::Text, true, K::Good, u"OK"_s},
         {Stage::Updates, u"<html>"_s, true, K::Unchanged, {}},
         {Stage::Http, u""_s, false, K::Good, u""_s},
         {Stage::Http, u"FAIL"_s, true, K::Fail, u"FAIL"_s},

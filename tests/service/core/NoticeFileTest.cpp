@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "service/core/NoticeFile.h"
-#include "service/ServiceGlobals.h"
+#include "service/core/ServiceCoreGlobals.h"
 
 using namespace Qt::Literals::StringLiterals;
 using service::decideNotice;
@@ -18,10 +18,8 @@ QString printed(const service::NoticeRecords& r)
     return lines.join(u'|');
 }
 
-service::NoticeOutcome decide(const QString& text)
-{
-    return decideNotice(parseNoticeRecords(text), service::LOCAL_VERSION);
-}
+// The local version the cases are written for, whatever this build's version is.
+service::NoticeOutcome decide(const QString& text) { return decideNotice(parseNoticeRecords(text), u"2.8"_s); }
 
 } // namespace
 
@@ -68,7 +66,7 @@ TEST(NoticeRecordsTest, FindKeyIgnoresCaseAndTakesTheFirst)
 }
 
 // The version is read with its first "." removed and its quotes dropped, as the longest leading number,
-// and compared with 28 (from "2.8.0").
+// and compared with the local version's number (28 for a local "2.8").
 TEST(NoticeRecordsTest, VersionComparisonReadsTheFirstDotAway)
 {
     struct Case {
@@ -77,9 +75,9 @@ TEST(NoticeRecordsTest, VersionComparisonReadsTheFirstDotAway)
         bool offers;
     };
     const Case cases[] = {
-        {"2.8.1", 28.1, true},  {"2.8.0", 28, false}, {"2.7.9", 27.9, false}, {"2.10.0", 210, true},
-        {"2.8.10", 28.1, true}, {"3", 3, false},      {"3.0", 30, true},      {"\"2.8.1\"", 28.1, true},
-        {"1.28", 128, true},    {"beta", 0, false},   {"", 0, false},         {"29abc", 29, true},
+        {"2.8.1", 28.1, true},  {"2.8", 28, false}, {"2.7.9", 27.9, false}, {"2.10.0", 210, true},
+        {"2.8.10", 28.1, true}, {"3", 3, false},    {"3.0", 30, true},      {"\"2.8.1\"", 28.1, true},
+        {"1.28", 128, true},    {"beta", 0, false}, {"", 0, false},         {"29abc", 29, true},
         {"-5", -5, false},
     };
     for (const auto& c : cases) {
@@ -106,7 +104,7 @@ TEST(NoticeRecordsTest, OutcomeCleansEveryValue)
     EXPECT_TRUE(full.lock);
     EXPECT_FALSE(full.urlKeyMissing);
 
-    const auto bare = decide(u"currentX: 2.8.0\rlockApplication: yes\r"_s);
+    const auto bare = decide(u"currentX: 2.8\rlockApplication: yes\r"_s);
     EXPECT_TRUE(bare.valid);
     EXPECT_FALSE(bare.offerUpdate);
     EXPECT_FALSE(bare.lock);

@@ -3,7 +3,7 @@
 #include "platform/Paths.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
-#include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,14 +41,17 @@ QByteArray lines(std::initializer_list<const char*> texts)
 // A first start makes both folders and the 81-line config, byte for byte.
 TEST_F(DataFoldersTest, FirstStartWritesTheConfigFile)
 {
-    ASSERT_TRUE(Globals::CreateAppDataDirectories());
-    ASSERT_TRUE(Globals::CreateConfigFile());
+    const DataFolders::Outcome folders = DataFolders::createFolders();
+    EXPECT_TRUE(folders.done);
+    EXPECT_EQ(folders.problem, QString());
+    const DataFolders::Outcome file = DataFolders::createConfigFile();
+    EXPECT_TRUE(file.done);
+    EXPECT_EQ(file.problem, QString());
     EXPECT_TRUE(QFileInfo(data() + u"/Temp Data"_s).isDir());
     const QByteArray golden = readFile(QString::fromUtf8(ORVANE_TEST_DATA "/config.golden"));
     ASSERT_EQ(golden.size(), 336);
     EXPECT_EQ(readFile(config()), golden);
     EXPECT_EQ(QFileInfo(data()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-    EXPECT_TRUE(messages.isEmpty());
 }
 
 // A later start never touches an existing config, even an empty one, and brings back a missing "Temp Data".
@@ -56,22 +59,38 @@ TEST_F(DataFoldersTest, LaterStartKeepsTheConfigAndRecreatesTempData)
 {
     ASSERT_TRUE(QDir().mkpath(data()));
     write(config(), "");
-    EXPECT_TRUE(Globals::CreateAppDataDirectories());
-    EXPECT_TRUE(Globals::CreateConfigFile());
+    EXPECT_TRUE(DataFolders::createFolders().done);
+    EXPECT_TRUE(DataFolders::createConfigFile().done);
     EXPECT_TRUE(QFileInfo(data() + u"/Temp Data"_s).isDir());
     EXPECT_EQ(QFileInfo(config()).size(), 0);
 }
 
-// A preferences folder that can't be made is reported once, and nothing else is attempted.
-TEST_F(DataFoldersTest, UnusableFolderIsReported)
+// A folder that can't be made is the problem to tell, named; the config file then isn't attempted and has
+// nothing to add.
+TEST_F(DataFoldersTest, UnusableFolderIsTheProblem)
 {
     write(prefsFolder() + u"/blocker"_s, "a file, not a folder");
-    Paths::setPreferencesFolderForTests(prefsFolder() + u"/blocker/prefs"_s);
-    EXPECT_FALSE(Globals::CreateAppDataDirectories());
-    EXPECT_FALSE(Globals::CreateConfigFile());
-    const QStringList shown = takeMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(u"blocker/prefs"_s)) << shown[0].toStdString();
+    ASSERT_TRUE(QDir().mkpath(prefsFolder() + u"/taken"_s));
+    write(prefsFolder() + u"/taken/OVX Data"_s, "a file, not a folder");
+    struct Case {
+        const char* name;
+        QString prefs;
+        QString named;
+    };
+    const Case cases[] = {
+        {"preferences folder", prefsFolder() + u"/blocker/prefs"_s, u"blocker/prefs\"."_s},
+        {"data folder", prefsFolder() + u"/taken"_s, u"taken/OVX Data\".\r\rConversations"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paths::setPreferencesFolderForTests(c.prefs);
+        const DataFolders::Outcome folders = DataFolders::createFolders();
+        EXPECT_FALSE(folders.done);
+        EXPECT_TRUE(folders.problem.contains(c.named)) << folders.problem.toStdString();
+        const DataFolders::Outcome file = DataFolders::createConfigFile();
+        EXPECT_FALSE(file.done);
+        EXPECT_EQ(file.problem, QString());
+    }
 }
 
 // Line n of a stream, whatever its line ends: at most 49 lines are read.
@@ -107,9 +126,9 @@ TEST_F(DataFoldersTest, ReadFileByLine)
 
 // Rewriting line n: only that line changes; a short file is padded; nothing happens for n < 1 or a
 // missing file; a leftover scratch file goes first.
-TEST_F(DataFoldersTest, WriteToFileByLine)
+TEST_F(DataFoldersTest, RewriteLine)
 {
-    ASSERT_TRUE(Globals::CreateAppDataDirectories());
+    ASSERT_TRUE(DataFolders::createFolders().done);
     QByteArray config81 = DataFolders::newConfigContents();
     QByteArray changed81 = config81;
     changed81.replace("#202401", "#201812");
@@ -130,28 +149,27 @@ TEST_F(DataFoldersTest, WriteToFileByLine)
         SCOPED_TRACE(c.name);
         write(config(), c.before);
         write(data() + u"/Temp Data/temp.txt"_s, "leftover");
-        Globals::WriteToFileByLine(config(), data(), u"#201812"_s, c.n);
+        EXPECT_EQ(LineFile::rewriteLine(config(), data(), u"#201812"_s, c.n), QString());
         EXPECT_EQ(readFile(config()), c.after);
         EXPECT_FALSE(QFile::exists(data() + u"/Temp Data/temp.txt"_s));
     }
 
-    Globals::WriteToFileByLine(data() + u"/missing"_s, data(), u"x"_s, 1);
+    EXPECT_EQ(LineFile::rewriteLine(data() + u"/missing"_s, data(), u"x"_s, 1), QString());
     EXPECT_FALSE(QFile::exists(data() + u"/missing"_s));
-    EXPECT_TRUE(messages.isEmpty());
 }
 
-// When the copy can't be put in place the original stays whole and the failure is reported.
+// When the copy can't be put in place the original stays whole and the failure is the problem to tell.
 TEST_F(DataFoldersTest, FailedRewriteKeepsTheOriginal)
 {
-    ASSERT_TRUE(Globals::CreateAppDataDirectories());
+    ASSERT_TRUE(DataFolders::createFolders().done);
     // A folder on another file system: the final rename can't cross it.
     QTemporaryDir elsewhere(u"/dev/shm/orvane-test-XXXXXX"_s);
     if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()).device() == QStorageInfo(data()).device())
         GTEST_SKIP() << "no second file system to rename across";
     const QString original = elsewhere.path() + u"/config"_s;
     write(original, DataFolders::newConfigContents());
-    Globals::WriteToFileByLine(original, elsewhere.path(), u"#201812"_s, 4);
+    const QString problem = LineFile::rewriteLine(original, elsewhere.path(), u"#201812"_s, 4);
+    EXPECT_TRUE(problem.startsWith(u"Orvane could not rewrite \""_s + original + u"\":\r"_s)) << problem.toStdString();
     EXPECT_EQ(readFile(original), DataFolders::newConfigContents());
-    EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_FALSE(QFile::exists(data() + u"/Temp Data/temp.txt"_s));
 }

@@ -1,7 +1,7 @@
 #include "OrvaneTest.h"
 
 #include "settings/core/PreferencesFile.h"
-#include "settings/SettingsGlobals.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 using namespace Qt::Literals::StringLiterals;
 

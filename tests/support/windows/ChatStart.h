@@ -1,7 +1,8 @@
 #pragma once
 
+#include "QuietMainWin.h"
+
 #include "app/MainWin.h"
-#include "platform/ModeTimer.h"
 #include "state/Globals.h"
 
 // The main window as start-up leaves it for a chat: English, the default responder, prompt and model, 1,024
@@ -11,9 +12,7 @@
 inline MainWin& chatReadyMainWin()
 {
     using namespace Qt::Literals::StringLiterals;
-    MainWin& main = MainWin::instance();
-    main.UpdateCheckTimer->setMode(ModeTimer::Off);
-    main.StartupTimer->setMode(ModeTimer::Off);
+    MainWin& main = quietMainWin();
     using namespace Globals;
     Language = u"English"_s;
     AIResponder = u"ChatGPT:"_s;

@@ -16,7 +16,7 @@ const QString July = u"2026-07"_s;
 QString record(const QString& file, const QString& model, double in, double out, double images, double cost,
                const QString& flag, const QString& month = July)
 {
-    usage::MonthUsage month_ = usage::readForRecord(file, month);
+    usage::MonthUsage month_ = usage::readMonth(file, month);
     usage::addRecord(month_, model, in, out, images, cost, flag);
     return QString::fromUtf8(usage::fileText(month, month_));
 }
@@ -195,20 +195,22 @@ TEST(UsageLevel, TakesTheHigherOfCostAndTokens)
 
 TEST(UsageLevel, TotalsCountEveryRowOfThisMonthOnly)
 {
-    const usage::Totals t = usage::readTotals(
+    const usage::MonthUsage m = usage::readMonth(
         u"2026-07\n450000\ngpt-5.6-luna|52000|18000|0\n\n  \ngpt-image-2.5-flare|120|0|3\n"_s + u"a|1\nb|1|1|1\n"_s +
             u"c|1|1|1\nd|1|1|1\ne|1|1|1\nf|1|1|1\ng|1|1|1\nh|1|1|1\ni|1|1|1\nj|1|1|1\nk|1|1|1\nl|1|1|1\n"_s +
             u"m|1|1|1\nn|1|1|1\no|1|1|1\np|1|1|1\nq|1|1|1\nr|1|1|1\ns|1|1|1\nt|1|1|1\nu|1|1|1\n"_s,
         July);
-    EXPECT_TRUE(t.thisMonth);
+    EXPECT_TRUE(m.thisMonth);
+    const usage::Totals t = usage::totalsOf(m);
     EXPECT_EQ(t.costMicroUSD, 450000);
     EXPECT_EQ(t.tokens(), 52000 + 18000 + 120 + 1 + 20 * 2); // 23 rows, none left out
     EXPECT_EQ(t.images, 3 + 20);
     EXPECT_EQ(usage::levelFromTotals(t.costMicroUSD, t.tokens()), u"Moderate"_s);
 
     for (const char16_t* other : {u"", u"\n5\nm|100000|0|0", u"2026-06\n5000000\nm|1|1|1"}) {
-        const usage::Totals none = usage::readTotals(QString::fromUtf16(other), July);
-        EXPECT_FALSE(none.thisMonth);
+        const usage::MonthUsage read = usage::readMonth(QString::fromUtf16(other), July);
+        EXPECT_FALSE(read.thisMonth);
+        const usage::Totals none = usage::totalsOf(read);
         EXPECT_EQ(none.costMicroUSD + none.tokens() + none.images, 0);
     }
 }
@@ -344,7 +346,7 @@ TEST(UsageWindowText, DetailsOfTheMonth)
          u": 5 in / 5 out\rImages: 0\r\rTotal tokens: 10 (5 input / 5 output)"},
     };
     for (const auto& c : cases) {
-        const usage::Details d = usage::usageDetails(QString::fromUtf16(c.file), July);
+        const usage::Details d = usage::usageDetails(usage::readMonth(QString::fromUtf16(c.file), July));
         EXPECT_EQ(d.level, QString::fromUtf16(c.level)) << c.what;
         EXPECT_EQ(d.text, QString::fromUtf16(c.text)) << c.what;
     }

@@ -22,10 +22,14 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The month as the program now sees it, written out as the file would be.
 QString inMemory(const QString& path)
 {
     bool exists = false;
-    return usage::usageFileText(path, &exists).value_or(u"(unreadable)"_s);
+    const std::optional<usage::MonthUsage> month = usage::usageFileMonth(path, u"2026-07"_s, &exists);
+    if (!month)
+        return u"(unreadable)"_s;
+    return exists ? QString::fromUtf8(usage::fileText(u"2026-07"_s, *month)) : u"(none)"_s;
 }
 
 usage::RecordResult record(const QString& path, double input)
@@ -108,5 +112,5 @@ TEST(UsageFiles, AChangeOnDiskIsReadAgain)
     EXPECT_EQ(contents(path), "2026-07\n101\nx|7|0|0\ngpt-5|1|0|0\n");
 
     QFile::remove(path);
-    EXPECT_EQ(inMemory(path), u""_s);
+    EXPECT_EQ(inMemory(path), u"(none)"_s);
 }

@@ -39,6 +39,10 @@ TEST(HttpUrl, ParsesAddresses)
         {"10.0.0.1/x", true, "10.0.0.1", 80, "/x", "10.0.0.1", "/x"},
         {"a.b/with blank/%41", true, "a.b", 80, "/with%20blank/%41", ".a.b", "/with%20blank/%41"},
         {"a.b/caf\u00e9~", true, "a.b", 80, "/caf%C3%A9%7E", ".a.b", "/caf%C3%A9%7E"},
+        // A host that would write a line of its own into the request is no address.
+        {"a.b\r\nX-Evil/x", false, "a.b\r\nX-Evil", 80, "/x", "", ""},
+        {"a.b\nc.d/x", false, "a.b\nc.d", 80, "/x", "", ""},
+        {"a.b\tc/x", false, "a.b\tc", 80, "/x", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
@@ -74,6 +78,13 @@ TEST(HttpUrl, ThroughAProxyTheTargetIsAbsolute)
     const Parts ftp = ParseURL(u"ftp://a.b/f"_s, "proxy.example", 3128);
     ASSERT_TRUE(ftp.ok);
     EXPECT_EQ(ftp.Path, "ftp://a.b/f");
+}
+
+// Through a proxy too: the host would go into the absolute target of the request line.
+TEST(HttpUrl, AHostWithALineBreakIsRefusedThroughAProxy)
+{
+    EXPECT_FALSE(ParseURL(u"http://a.b\r\nHost: evil.example/p"_s, "proxy.example", 3128).ok);
+    EXPECT_FALSE(ParseURL(u"http://a.b\rc.d/p"_s, "proxy.example", 3128).ok);
 }
 
 TEST(HttpUrl, EncodesFormsAndPaths)

@@ -1,5 +1,7 @@
 // The request text of each kind of request.
 #include "webclient/core/RequestFraming.h"
+#include "state/Version.h"
+#include "platform/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,8 @@ namespace {
 Request imageRequest()
 {
     Request r;
-    r.kind = u"image"_s;
-    r.path = "/orvane/image-proxy/";
+    r.kind = RequestKind::Image;
+    r.path = ServicePaths::ImageProxy;
     r.host = "127.0.0.1:48017";
     r.apiKey = u"sk-key"_s;
     r.overridePOST = u"False"_s;
@@ -32,9 +34,11 @@ Request imageRequest()
 TEST(RequestFraming, ImageRequestBySettings)
 {
     const QByteArray body = "{\"prompt\": \"A \\\"cute\\\" cat\\tin caf\xc3\xa9\", \"n\": 1, \"size\": \"256x256\"}";
-    const QByteArray head = "POST /orvane/image-proxy/ HTTP/1.1\r\nHost: 127.0.0.1:48017\r\n"
+    const QByteArray head = "POST " + QByteArray(ServicePaths::ImageProxy) +
+                            " HTTP/1.1\r\nHost: 127.0.0.1:48017\r\n"
                             "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\nApp-Version: 2.8.0\r\nApp-Client: UB\r\n";
+                            QByteArray::number(body.size()) + "\r\nApp-Version: " + Version::Text.toUtf8() +
+                            "\r\nApp-Client: UB\r\n";
     const QByteArray tail = "Prompt: A \"cute\" cat\tin caf\xc3\xa9\r\nSize: 256x256\r\nNumber: 1\r\n\r\n" + body;
     struct Row {
         const char* name;
@@ -78,7 +82,7 @@ TEST(RequestFraming, LineBreaksInValuesNeverStartAHeader)
 TEST(RequestFraming, GetShapesCarryFormDataAndExtras)
 {
     Request r;
-    r.kind = u"DATE"_s;
+    r.kind = RequestKind::Date;
     r.path = "/x";
     r.host = "a.b";
     r.client = "BasicHTTP/1.0";
@@ -93,7 +97,7 @@ TEST(RequestFraming, GetShapesCarryFormDataAndExtras)
     EXPECT_TRUE(Build(r).startsWith("HEAD /x?a=1 HTTP/1.1\r\n"));
     EXPECT_EQ(r.formData, "b=2");
 
-    r.kind = u"usagealert"_s;
+    r.kind = RequestKind::UsageAlert;
     r.headRequest = false;
     EXPECT_EQ(Build(r), "POST /x?a=1 HTTP/1.1\r\nHost: a.b\r\nContent-Type: application/json; charset=utf-8\r\n"
                         "Content-Length: 2\r\nConnection: close\r\nRange: bytes=5-\r\n\r\n{}");
@@ -102,7 +106,7 @@ TEST(RequestFraming, GetShapesCarryFormDataAndExtras)
 TEST(RequestFraming, ChatShape)
 {
     Request r;
-    r.kind = u"POST"_s;
+    r.kind = RequestKind::Post;
     r.path = "/p";
     r.host = "a.b";
     r.client = "BasicHTTP/1.0";
@@ -121,9 +125,11 @@ TEST(RequestFraming, ChatShape)
     EXPECT_EQ(Build(r),
               "POST /p HTTP/1.1\r\nHost: a.b\r\nContent-Type: application/json; charset=utf-8\r\n"
               "Content-Length: 10\r\nUser-Agent: BasicHTTP/1.0\r\nConnection: close\r\nAI-Model: gpt-4o\r\n"
-              "App-Version: 2.8.0\r\nApp-Client: UB\r\nAPI-Key: k\r\nURL-Encoded: false\r\nTokens: 900\r\n"
-              "Initial-Prompt: Be brief.\r\nTemperature: 0.7\r\nText-Encoding: mac_greek\r\nTheme: Default\r\n"
-              "Speech-Enabled: False\r\nEmail: me@x.y\r\nUsage-Level: High\r\n\r\n{\"m\":\"\xc3\xa9\"}");
+              "App-Version: " +
+                  Version::Text.toUtf8() +
+                  "\r\nApp-Client: UB\r\nAPI-Key: k\r\nURL-Encoded: false\r\nTokens: 900\r\n"
+                  "Initial-Prompt: Be brief.\r\nTemperature: 0.7\r\nText-Encoding: mac_greek\r\nTheme: Default\r\n"
+                  "Speech-Enabled: False\r\nEmail: me@x.y\r\nUsage-Level: High\r\n\r\n{\"m\":\"\xc3\xa9\"}");
     r.currentProxyServer = u"http://p.example"_s;
     r.model = u"GPT-5.6-luna"_s;
     r.charset = u"Klingon"_s;

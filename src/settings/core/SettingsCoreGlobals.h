@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class LineReader;
+
+// Procedures of the settings subsystem that need no window.
+namespace Globals {
+
+// Line n (from 1) of the stream, reading at most 49 lines; "" when the stream ends first.
+QString ReadFileByLine(LineReader& stream, int n);
+
+// The first index from 0 up to and including `last` whose key equals `key` ignoring case; -1 when none.
+int FindIndex(const QStringList& keys, const QString& key, int last);
+
+} // namespace Globals
