@@ -116,5 +116,7 @@ TEST(PngImage, RefusesWhatIsNoWholePicture)
         EXPECT_TRUE(PngImage::decode(c.bytes).isNull()) << c.what;
     EXPECT_TRUE(PngImage::decode(good, 7 * 5 * 4 - 1).isNull()) << "over the caller's limit";
     EXPECT_FALSE(PngImage::decode(good, 7 * 5 * 4).isNull());
+    EXPECT_TRUE(PngImage::decode(good, PngImage::MaxPixelBytes, 6).isNull()) << "a side over the caller's limit";
+    EXPECT_FALSE(PngImage::decode(good, PngImage::MaxPixelBytes, 7).isNull());
     EXPECT_TRUE(PngImage::load(u"/nonexistent/picture.png"_s).isNull());
 }
