@@ -37,9 +37,16 @@ QString decodeEscapes(QStringView raw)
     out.reserve(raw.size());
     qsizetype i = 0;
     while (i < raw.size()) {
-        const QChar c = raw[i];
-        if (c != u'\\' || i + 1 >= raw.size()) {
-            out += c;
+        // The run up to the next backslash goes in whole: a long answer is mostly plain text.
+        const qsizetype slash = raw.indexOf(u'\\', i);
+        const qsizetype runEnd = slash < 0 ? raw.size() : slash;
+        if (runEnd > i) {
+            out += raw.sliced(i, runEnd - i);
+            i = runEnd;
+            continue;
+        }
+        if (i + 1 >= raw.size()) {
+            out += raw[i];
             ++i;
             continue;
         }
