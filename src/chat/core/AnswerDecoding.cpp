@@ -181,9 +181,9 @@ QString ParseNonProxiedResponse(const QString& json)
     // Read in place: a long answer is copied once, by the decoding.
     QStringView raw = QStringView(json).mid(start, end - 1 - start);
     QString withoutThoughts;
-    const qsizetype open = raw.indexOf(THINK_OPEN, 0, Qt::CaseInsensitive);
+    const qsizetype open = Text::indexOf(raw, THINK_OPEN);
     if (open >= 0) {
-        const qsizetype close = raw.indexOf(THINK_CLOSE, open, Qt::CaseInsensitive);
+        const qsizetype close = Text::indexOf(raw, THINK_CLOSE, open);
         if (close > open) {
             withoutThoughts = raw.toString().remove(open, close + THINK_CLOSE.size() - open);
             raw = withoutThoughts;

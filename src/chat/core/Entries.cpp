@@ -50,15 +50,6 @@ bool containsLabelLine(QStringView text, QStringView label, QStringView next)
     return false;
 }
 
-bool containsBreak(QStringView text)
-{
-    for (qsizetype at = text.indexOf(BREAK[0]); at >= 0; at = text.indexOf(BREAK[0], at + 1)) {
-        if (text.sliced(at).startsWith(BREAK, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 } // namespace chat::entries
 
 namespace Globals {

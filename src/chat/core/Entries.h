@@ -21,7 +21,5 @@ QString stripLineEnds(const QString& text);
 // Whether `label` then LABEL_GAP, CR and `next` stand somewhere in the text, in any letter case. Found from
 // its CRs, so a long answer is searched at memory speed: a clean-up skipped when this says no changes nothing.
 bool containsLabelLine(QStringView text, QStringView label, QStringView next = {});
-// Whether BREAK stands in the text, in any letter case; found from its '<'s likewise.
-bool containsBreak(QStringView text);
 
 } // namespace chat::entries
