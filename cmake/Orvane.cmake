@@ -15,9 +15,11 @@ if(ORVANE_SANITIZE)
     target_link_options(orvane_options INTERFACE ${_san})
 endif()
 if(ORVANE_FUZZ)
-    # Everything the fuzz targets reach is instrumented; the targets add libFuzzer's own main.
+    # Everything the fuzz targets reach is instrumented; the targets add libFuzzer's own main. Optimised even
+    # in a debug build: unoptimised, the parsers take a few hundred inputs a second and the fuzzer explores
+    # little.
     target_compile_options(orvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
     target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 

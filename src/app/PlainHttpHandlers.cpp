@@ -256,7 +256,7 @@ void MainWin::HTTPSock_PageReceived(const QString&, const QByteArray& content, b
     if (kind == RequestKind::Date) {
         Globals::ServerDate = QString(text).remove(u'-');
         Globals::UpdateRecordedDate();
-        if (Globals::UpdateInfo.size() > 5)
+        if (Globals::NoticeSettled())
             Globals::InitialNetworkRequestsDone = true;
         Globals::TryStartupUsageCheck();
         if (isTestRequest(*this))

@@ -45,7 +45,7 @@ void MainWin::UpdateCheckThread_Run(CoopThread::Done done)
 // Each step reads the two lengths afresh: a step may change what the next one sees.
 void MainWin::RequestCheck_Action()
 {
-    const auto noticeIn = [] { return Globals::UpdateInfo.size() > 5; };
+    const auto noticeIn = [] { return Globals::NoticeSettled(); };
 
     if (noticeIn() && Globals::ServerDate.size() < 5) {
         if (DateCheckTimer->mode() == ModeTimer::Off)

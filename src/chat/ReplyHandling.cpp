@@ -90,6 +90,8 @@ void RequestSocket::Event_Error(int code)
     if (m_testTag.isTest())
         return;
     show(chat::errorNotice(code, m_kind));
+    if (m_kind == RequestKind::Get)
+        Globals::NoticeUnreadable();
 }
 
 void RequestSocket::Event_PageReceived(const QString& address, int status, const HttpHeaderList&,
@@ -115,6 +117,8 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
         show(chat::statusNotice(status, m_kind, address, chat::replyBodyText(body)));
         Globals::LastResponseHeaders.clear();
         Globals::RequestType = RequestKind::None;
+        if (m_kind == RequestKind::Get)
+            Globals::NoticeUnreadable();
         return;
     }
 

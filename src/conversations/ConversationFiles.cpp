@@ -152,8 +152,7 @@ QString ReadConversationFile(const QString& path)
         bytes.append(piece);
     }
     file.close();
-    bytes.replace('\n', QByteArray());
-    return TextEncoding::decodeForCharset(bytes, UserCharset);
+    return conversations::storedConversationText(std::move(bytes), UserCharset);
 }
 
 } // namespace Globals

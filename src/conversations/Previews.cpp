@@ -16,55 +16,18 @@ namespace {
 
 constexpr qint64 HEAD_SIZE = 500;
 constexpr int WORD_COUNT = 5;
-constexpr qint64 READ_PIECE = 512;
+// An entry is one short line of words; more than this was not written by the program.
+constexpr qint64 ENTRY_LIMIT = 64 * 1024;
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Line 2 of `bytes`, or nothing while `bytes` may still be cut short of deciding it.
-std::optional<QByteArray> secondLine(const QByteArray& bytes, bool complete)
-{
-    qsizetype end1 = 0;
-    while (end1 < bytes.size() && !isLineEnd(bytes[end1]))
-        ++end1;
-    if (end1 == bytes.size())
-        return complete ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
-    qsizetype start = end1 + 1;
-    if (bytes[end1] == '\r') {
-        // A CR as the last byte read may be the first half of a CRLF.
-        if (start == bytes.size() && !complete)
-            return std::nullopt;
-        if (start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
-    qsizetype end2 = start;
-    while (end2 < bytes.size() && !isLineEnd(bytes[end2]))
-        ++end2;
-    if (end2 == bytes.size() && !complete)
-        return std::nullopt;
-    return bytes.mid(start, end2 - start);
-}
-
-// Reads an entry only as far as its second line; an entry that won't open counts as missing.
+// An entry's second line; an entry that isn't a plain file of its own (a link, a FIFO) counts as missing.
 std::optional<QByteArray> readSecondLine(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = Files::readRegularFile(path, ENTRY_LIMIT);
+    if (!bytes)
         return std::nullopt;
-    QByteArray bytes;
-    for (;;) {
-        const QByteArray piece = file.read(READ_PIECE);
-        bytes.append(piece);
-        const bool complete = piece.isEmpty() || file.atEnd();
-        if (auto line = secondLine(bytes, complete))
-            return line;
-    }
-}
-
-QByteArray readHead(const QString& path, bool& ok)
-{
-    QFile file(path);
-    ok = file.open(QIODevice::ReadOnly);
-    return ok ? file.read(HEAD_SIZE) : QByteArray();
+    return secondLine(*bytes);
 }
 
 } // namespace
@@ -91,7 +54,21 @@ QByteArray previewText(const QByteArray& head)
     return text;
 }
 
-QByteArray secondLine(const QByteArray& bytes) { return *secondLine(bytes, true); }
+QByteArray secondLine(const QByteArray& bytes)
+{
+    qsizetype end1 = 0;
+    while (end1 < bytes.size() && !isLineEnd(bytes[end1]))
+        ++end1;
+    if (end1 == bytes.size())
+        return {};
+    qsizetype start = end1 + 1;
+    if (bytes[end1] == '\r' && start < bytes.size() && bytes[start] == '\n')
+        ++start;
+    qsizetype end2 = start;
+    while (end2 < bytes.size() && !isLineEnd(bytes[end2]))
+        ++end2;
+    return bytes.mid(start, end2 - start);
+}
 
 } // namespace conversations
 
@@ -105,19 +82,23 @@ QString GetConversationPreview(const QString& fileName)
     Files::makePrivateFolder(index);
     const QString entryPath = index + QChar(u'/') + fileName;
 
-    if (QFileInfo(entryPath).isFile()) {
-        if (auto line = conversations::readSecondLine(entryPath))
-            return TextEncoding::decodeForCharset(*line, UserCharset);
-    }
+    if (auto line = conversations::readSecondLine(entryPath))
+        return TextEncoding::decodeForCharset(*line, UserCharset);
 
-    bool ok = false;
-    const QByteArray head = conversations::readHead(conversations::conversationsFolder() + QChar(u'/') + fileName, ok);
-    if (!ok)
+    // Only a plain file of the folder is a conversation, as when it is opened: a link or a FIFO planted
+    // there is neither followed nor waited on.
+    const std::optional<QByteArray> head =
+        Files::readRegularFile(conversations::conversationsFolder() + QChar(u'/') + fileName, conversations::HEAD_SIZE);
+    if (!head)
         return {};
-    const QByteArray text = conversations::previewText(head);
+    const QByteArray text = conversations::previewText(*head);
     if (text.isEmpty())
         return {};
-    // A preview that can't be stored is still shown; the list builds it again next time.
+    // A preview that can't be stored is still shown; the list builds it again next time. Whatever else was
+    // planted under the entry's name (a link, a FIFO) goes first: the entry is written in its place, never
+    // through it.
+    if (!Files::isPlainFile(entryPath))
+        QFile::remove(entryPath);
     const QByteArray entry = text + '\n';
     if (Files::writeAtomically(entryPath, entry).isEmpty())
         Files::setInvisible(entryPath, true);

@@ -63,10 +63,13 @@ void ImageGenerateWin::ImagePrompt_TextChange()
 void ImageGenerateWin::GenerateImageButton_Action()
 {
     using namespace Globals;
-    // The plain-HTTP client fetches one image at a time; a second start would cut the first one short.
+    // The plain-HTTP client fetches one image at a time; a second start would cut the first one short. The
+    // user sees why nothing starts: the image still on its way ends (by its deadline at the latest) first.
     const bool plainRoad = UserDalleEndpoint.isEmpty() && !HttpsEnabled;
-    if (plainRoad && MainWin::instance().HTTPSock->isBusy())
+    if (plainRoad && MainWin::instance().HTTPSock->isBusy()) {
+        ImageGenerationStatus->setText(u"Still waiting for the previous image..."_s);
         return;
+    }
     GotServerUsage = false;
     RequestType = RequestKind::Image;
     SaveImageButton->setEnabled(false);

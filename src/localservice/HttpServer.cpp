@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,12 +16,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace localservice {
-namespace {
-
-// A client that sends nothing usable for this long is dropped.
-constexpr int IDLE_MS = 30000;
-
-} // namespace
 
 class Connection : public QObject {
 public:
@@ -41,7 +36,7 @@ public:
             if (!m_dispatched)
                 m_socket->abort();
         });
-        m_idle.start(IDLE_MS);
+        m_idle.start(server->m_budget.idleMs);
     }
     ~Connection() override
     {
@@ -51,6 +46,8 @@ public:
     }
 
     bool isOpen() const { return !m_answered && m_socket->state() == QAbstractSocket::ConnectedState; }
+    // Nothing has come from the client yet.
+    bool isSilent() const { return !m_heard; }
 
     void respond(const HttpResponse& response, qsizetype bodyBytes, bool close = true)
     {
@@ -104,6 +101,11 @@ private:
     {
         // At most the read buffer's size.
         const QByteArray data = m_socket->readAll();
+        if (!m_heard && !data.isEmpty()) {
+            m_heard = true;
+            if (m_server)
+                m_server->updateAccepting();
+        }
         if (m_server)
             m_server->m_received += data.size();
         // One request per connection: whatever follows a request that was taken is dropped unread.
@@ -158,6 +160,7 @@ private:
     QTimer m_idle;
     bool m_dispatched{false};
     bool m_answered{false};
+    bool m_heard{false};
 };
 
 namespace {
@@ -166,14 +169,15 @@ namespace {
 // was handed on.
 class Sniffer : public QObject {
 public:
-    Sniffer(qintptr handle, QObject* parent, std::function<void(qintptr, bool tls)> handOn, std::function<void()> ended)
+    Sniffer(qintptr handle, QObject* parent, int idleMs, std::function<void(qintptr, bool tls)> handOn,
+            std::function<void()> ended)
         : QObject(parent), m_handle(handle), m_notifier(handle, QSocketNotifier::Read), m_handOn(std::move(handOn)),
           m_ended(std::move(ended))
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &Sniffer::peek);
         m_timeout.setSingleShot(true);
         connect(&m_timeout, &QTimer::timeout, this, &QObject::deleteLater);
-        m_timeout.start(IDLE_MS);
+        m_timeout.start(idleMs);
     }
     ~Sniffer() override
     {
@@ -322,15 +326,18 @@ QString HttpServer::baseUrl(bool secure) const
 
 void HttpServer::incomingConnection(qintptr handle)
 {
+    if (m_open >= m_budget.connections)
+        dropOldestSilent();
     switch (m_transport) {
     case Transport::Plain:
         return startConnection(handle, false);
     case Transport::Tls:
         return startConnection(handle, true);
     case Transport::PlainAndTls:
-        opened();
         new Sniffer(
-            handle, this, [this](qintptr h, bool tls) { startConnection(h, tls); }, [this] { closed(); });
+            handle, this, m_budget.idleMs, [this](qintptr h, bool tls) { startConnection(h, tls); },
+            [this] { closed(); });
+        opened();
         return;
     }
 }
@@ -356,14 +363,46 @@ void HttpServer::startConnection(qintptr handle, bool tls)
 
 void HttpServer::opened()
 {
-    if (++m_open >= m_budget.connections)
-        pauseAccepting();
+    ++m_open;
+    updateAccepting();
 }
 
 void HttpServer::closed()
 {
-    if (--m_open < m_budget.connections)
+    --m_open;
+    updateAccepting();
+}
+
+// Connections and sniffers are children in the order they came (a sniffer hands on to a new connection, so
+// it counts as the newer); a sniffer has sent nothing by definition.
+bool HttpServer::dropOldestSilent()
+{
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        const auto* connection = dynamic_cast<Connection*>(child);
+        if ((connection && connection->isSilent()) || dynamic_cast<Sniffer*>(child)) {
+            delete child; // neither has handed anything on yet: nothing refers to it
+            return true;
+        }
+    }
+    return false;
+}
+
+void HttpServer::updateAccepting()
+{
+    if (m_open < m_budget.connections) {
         resumeAccepting();
+        return;
+    }
+    const QObjectList children = this->children();
+    const bool anySilent = std::any_of(children.cbegin(), children.cend(), [](QObject* child) {
+        const auto* connection = dynamic_cast<Connection*>(child);
+        return (connection && connection->isSilent()) || dynamic_cast<Sniffer*>(child);
+    });
+    if (anySilent)
+        resumeAccepting();
+    else
+        pauseAccepting();
 }
 
 QByteArray reasonPhrase(int status)

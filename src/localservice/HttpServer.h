@@ -80,12 +80,15 @@ public:
     static constexpr qsizetype MaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype MaxBodyBytes = 16 * 1024 * 1024;
 
-    // What all clients together may hold: above `connections` open connections no more are accepted until
-    // one ends (they wait in the system's queue); a request that would take the bytes held for unanswered
-    // requests above `bufferedBytes` is answered 503.
+    // What all clients together may hold. At `connections` open connections, a new one takes the place of
+    // the oldest that has sent nothing yet, so idle connections can't keep everyone else out; when every
+    // open connection has sent something, no more are accepted until one ends (they wait in the system's
+    // queue). A request that would take the bytes held for unanswered requests above `bufferedBytes` is
+    // answered 503. A client that sends no whole request within `idleMs` is dropped.
     struct Budget {
         int connections{64};
         qsizetype bufferedBytes{4 * MaxBodyBytes};
+        int idleMs{30000};
     };
     void setBudget(const Budget& budget) { m_budget = budget; }
     int openConnections() const { return m_open; }
@@ -101,6 +104,10 @@ private:
     void startConnection(qintptr handle, bool tls);
     void opened();
     void closed();
+    // Takes new connections while there is room, or a silent one to give way; pauses otherwise.
+    void updateAccepting();
+    // Closes the oldest connection that has sent nothing; false when every one has.
+    bool dropOldestSilent();
 
     Handler m_handler;
     Transport m_transport{Transport::Plain};

@@ -86,6 +86,8 @@ QString escapedForLog(QStringView text)
 
 QString escapedForLog(QByteArrayView bytes) { return escapedForLog(QString::fromLatin1(bytes)); }
 
+QString printedLogLine(const QString& line) { return u"orvane-localservice: "_s + escapedForLog(line); }
+
 QString printableAddress(const QString& url)
 {
     return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);

@@ -30,6 +30,9 @@ std::optional<Refusal> refusal(const HttpRequest& request, Access access);
 QString escapedForLog(QStringView text);
 // Request bytes for the log: Latin-1, escaped as above.
 QString escapedForLog(QByteArrayView bytes);
+// A line of the service's log as it is printed. Lines carry what clients sent (a path, a usage alert's
+// figures), so they are escaped here, once, and nowhere before.
+QString printedLogLine(const QString& line);
 
 // The address as printed at start: without user name, password, query or fragment.
 QString printableAddress(const QString& url);

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace localservice {
@@ -119,7 +121,7 @@ void StandInService::dispatch(const HttpRequest& request, const Responder& respo
     }
     const std::optional<Refusal> refused = refusal(request, found ? found->access : Access::Local);
     if (m_log)
-        m_log(escapedForLog(request.method + ' ' + request.path) + (request.encrypted ? u" (TLS)"_s : QString()) +
+        m_log(QString::fromLatin1(request.method + ' ' + request.path) + (request.encrypted ? u" (TLS)"_s : QString()) +
               (refused ? u" refused: "_s + QString::fromLatin1(refused->text) : QString()));
     if (refused)
         return responder.respond(text(refused->status, refused->text));
@@ -220,23 +222,37 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
     auto* silence = new QTimer(socket);
     silence->setSingleShot(true);
     silence->setInterval(m_upstreamTimeout);
-    auto finish = [this, socket, silence, done](int status, const QByteArray& answer, const QString& failure) {
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    auto finish = [this, socket, silence, deadline, done](int status, const QByteArray& answer,
+                                                          const QString& failure) {
         if (m_log)
             m_log(u"  upstream: "_s + QString::number(status));
         done(status, answer, failure);
         silence->stop();
+        deadline->stop();
         silence->disconnect(this);
+        deadline->disconnect(this);
         socket->disconnect(this);
         socket->deleteLater();
     };
-    connect(silence, &QTimer::timeout, this, [finish, what, upstreamHost] {
+    const auto tooLate = [finish, what, upstreamHost] {
         finish(504, {}, u"The "_s + what + u" at "_s + upstreamHost + u" did not answer in time."_s);
-    });
+    };
+    connect(silence, &QTimer::timeout, this, tooLate);
+    connect(deadline, &QTimer::timeout, this, tooLate);
     connect(socket, &HttpRequestSocket::headersReceived, silence, qOverload<>(&QTimer::start));
     connect(socket, &HttpRequestSocket::receiveProgress, silence, qOverload<>(&QTimer::start));
-    connect(socket, &HttpRequestSocket::error, this, [finish, what, upstreamHost](int code) {
+    // Once the service has answered at all, a failure is an answer cut short, not a service out of reach.
+    auto answered = std::make_shared<bool>(false);
+    connect(socket, &HttpRequestSocket::headersReceived, this, [answered] { *answered = true; });
+    connect(socket, &HttpRequestSocket::error, this, [finish, what, upstreamHost, answered](int code) {
         if (code == Http::ErrorReplyTooLarge || code == Http::ErrorHeadersTooLarge)
             return finish(502, {}, u"The answer of the "_s + what + u" at "_s + upstreamHost + u" was too large."_s);
+        if (*answered)
+            return finish(502, {},
+                          u"The answer of the "_s + what + u" at "_s + upstreamHost + u" broke off (error "_s +
+                              QString::number(code) + u")."_s);
         finish(502, {},
                u"The "_s + what + u" at "_s + upstreamHost + u" could not be reached (error "_s +
                    QString::number(code) + u")."_s);
@@ -246,6 +262,7 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
                 finish(status, answer, {});
             });
     silence->start();
+    deadline->start(m_upstreamDeadline);
     socket->post(url);
 }
 

@@ -25,6 +25,7 @@ namespace localservice {
 class StandInService : public QObject {
     Q_OBJECT
 public:
+    // Gets each line as it is, clients' text included: the printer escapes it (printedLogLine).
     using Log = std::function<void(const QString& line)>;
 
     StandInService(ServiceSettings settings, Log log, QObject* parent = nullptr);
@@ -36,8 +37,10 @@ public:
     // first; a POST route takes only Orvane's own requests unless told otherwise.
     void route(const QByteArray& method, const QByteArray& path, HttpServer::Handler handler);
     void route(const QByteArray& method, const QByteArray& path, Access access, HttpServer::Handler handler);
-    // How long the upstream service may stay silent before the chat ends as 504.
+    // How long the upstream service may stay silent, and how long its whole answer may take (a service that
+    // drips a byte at a time stays within the first), before the request ends as 504.
     void setUpstreamTimeout(std::chrono::milliseconds timeout) { m_upstreamTimeout = timeout; }
+    void setUpstreamDeadline(std::chrono::milliseconds deadline) { m_upstreamDeadline = deadline; }
 
     // The answer to a chat while no upstream service is set.
     QString noUpstreamText() const;
@@ -76,6 +79,7 @@ private:
     };
     QHash<QByteArray, QHash<QByteArray, Route>> m_routes; // path -> method -> route
     std::chrono::milliseconds m_upstreamTimeout{std::chrono::minutes(5)};
+    std::chrono::milliseconds m_upstreamDeadline{std::chrono::minutes(10)};
     QList<UsageAlert> m_usageAlerts;
 };
 

@@ -16,11 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Log lines may carry what clients sent: escaped, they can't steer the terminal.
-void say(const QString& line)
-{
-    std::fprintf(stderr, "orvane-localservice: %s\n", qPrintable(localservice::escapedForLog(line)));
-}
+void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(localservice::printedLogLine(line))); }
 
 QByteArray readAll(const QString& path, QString* error)
 {

@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace Files {
 namespace {
@@ -42,6 +45,66 @@ QString makePrivateFolder(const QString& path)
             return QString::fromLocal8Bit(std::strerror(error));
     }
     return {};
+}
+
+QString makeOwnFolder(const QString& path)
+{
+    if (QString reason = makePrivateFolder(path); !reason.isEmpty())
+        return reason;
+    // Someone else may have made it first, or put a link in its place.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a link, not a folder");
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return QStringLiteral("the folder belongs to someone else");
+    if ((info.st_mode & 0777) != 0700 && ::chmod(name.constData(), 0700) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+bool isPlainFile(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening a FIFO or a device could wait, or do something.
+    struct stat before {};
+    if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // The same file still: nothing was swapped in between.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(std::min<qint64>(std::max<qint64>(maxBytes, 0), opened.st_size)), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
+    return bytes;
 }
 
 QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)

@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <optional>
+
 namespace Files {
 
 inline constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -16,6 +18,19 @@ QString writeAtomically(const QString& path, const QByteArray& data,
 // Creates the folder and any missing parent, each private to the user (0700); an existing folder is kept
 // as it is. Returns an empty string, or the reason it failed.
 QString makePrivateFolder(const QString& path);
+
+// makePrivateFolder, then the folder checked as a folder of the user's own that nobody else can use: not a
+// link (which would send what is written there elsewhere), owned by the user, and 0700 (set when it isn't).
+// Returns an empty string, or the reason it can't be used.
+QString makeOwnFolder(const QString& path);
+
+// Up to `maxBytes` from the start of a regular file, read without following a link and without ever
+// waiting: nothing when the path is a link, a FIFO, a device or a folder, or can't be read. For files that
+// anyone may have planted in the program's folders.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
+
+// Whether the path is a regular file itself, not a link to one.
+bool isPlainFile(const QString& path);
 
 // Classic type and creator codes and the invisible flag, kept as user extended attributes where the file
 // system has them; best effort, nothing happens elsewhere.

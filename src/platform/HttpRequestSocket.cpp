@@ -136,8 +136,14 @@ int statusOf(const QNetworkReply& reply)
 // A GET with a time-out ends at the latest after this many times its time-out.
 constexpr int TIMED_GET_DEADLINE_FACTOR = 4;
 
-// What Qt keeps of a reply before the program reads it: a step of the program is never handed more.
-constexpr qint64 READ_CHUNK = 1024 * 1024;
+// Qt 6.4's HTTP thread keeps to the read buffer size of a request that starts on a later turn of the event
+// loop (a POST) only when it is set again once the request is under way, that is on the next turn; otherwise
+// it reads the reply ahead without bound (tens of megabytes of an endless answer) while the program reads.
+void limitReadAhead(QNetworkReply* reply)
+{
+    reply->setReadBufferSize(HttpRequestSocket::ReadBufferBytes);
+    QTimer::singleShot(0, reply, [reply] { reply->setReadBufferSize(HttpRequestSocket::ReadBufferBytes); });
+}
 
 // The size of the status line and headers as they came over the wire, near enough.
 qint64 headerBytes(const QNetworkReply& reply)
@@ -248,7 +254,7 @@ void HttpRequestSocket::start(Method method, const QString& address)
     } else {
         reply = sharedAccess().get(request);
     }
-    reply->setReadBufferSize(READ_CHUNK);
+    limitReadAhead(reply);
     m_reply = reply;
     if (m_deadline.count() > 0) {
         if (!m_deadlineTimer) {
@@ -322,11 +328,13 @@ void HttpRequestSocket::onReadyRead()
 {
     if (!m_reply || !emitHeaders(*m_reply))
         return;
+    // Counted as it arrives and before it is read: what lies over the limit is never copied, and the
+    // transfer stops at once (Qt buffers ahead well beyond the read buffer size while the program reads).
+    if (m_body.size() + m_reply->bytesAvailable() > m_maxBodyBytes)
+        return fail(Http::ErrorReplyTooLarge);
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())
         return;
-    if (m_body.size() + data.size() > m_maxBodyBytes)
-        return fail(Http::ErrorReplyTooLarge);
     m_body += data;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     emit receiveProgress(m_body.size(), length.isValid() ? length.toLongLong() : -1, data);
@@ -380,7 +388,7 @@ void HttpRequestSocket::getWithTimeout(const QString& address, std::chrono::mill
         return;
     }
     QNetworkReply* reply = sharedAccess().get(buildRequest(*url, m_headers, QString(), timeout));
-    reply->setReadBufferSize(READ_CHUNK);
+    limitReadAhead(reply);
     struct Transfer {
         QByteArray body;
         int error{0}; // set when the program ended the transfer
@@ -400,10 +408,9 @@ void HttpRequestSocket::getWithTimeout(const QString& address, std::chrono::mill
                 stop(tooLarge);
     });
     auto take = [reply, transfer, stop, maxBody] {
-        const QByteArray data = reply->readAll();
-        if (transfer->body.size() + data.size() > maxBody)
+        if (transfer->body.size() + reply->bytesAvailable() > maxBody)
             return stop(Http::ErrorReplyTooLarge);
-        transfer->body += data;
+        transfer->body += reply->readAll();
     };
     connect(reply, &QNetworkReply::readyRead, reply, take);
     // A server that sends a byte now and then never lets the inactivity time-out fire.

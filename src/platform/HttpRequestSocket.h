@@ -71,6 +71,8 @@ public:
     // Http::ErrorReplyTooLarge or Http::ErrorHeadersTooLarge, for both kinds of request. A body announced
     // larger than allowed is refused before any of it is read.
     static constexpr qint64 DefaultMaxBodyBytes = 64 * 1024;
+    // What Qt keeps of a reply before the program reads it; a step of the program is never handed more.
+    static constexpr qint64 ReadBufferBytes = 1024 * 1024;
     static constexpr qint64 DefaultMaxHeaderBytes = 64 * 1024;
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     void setMaxHeaderBytes(qint64 bytes) { m_maxHeaderBytes = bytes; }

@@ -33,6 +33,16 @@ bool RemoteLockActive()
     return main && main->RemoteLocked;
 }
 
+void NoticeUnreadable()
+{
+    NoticeUnavailable = true;
+    // Only a lock stops the chat; a notice that could not be read never does.
+    if (MainWin* main = MainWin::existing())
+        main->SetSendEnabled(true);
+}
+
+bool NoticeSettled() { return UpdateInfo.size() > 5 || NoticeUnavailable; }
+
 void ParseUpdateInfo(const QString& text)
 {
     MainWin& main = MainWin::instance();
@@ -42,6 +52,7 @@ void ParseUpdateInfo(const QString& text)
     bool lockedNow = false;
     if (!notice.valid) {
         main.Status->setText(u"Error: Couldn't fetch update information"_s);
+        NoticeUnavailable = true;
     } else {
         ServerMessage = notice.serverMessage;
         ChangeLogData = notice.changeLog;

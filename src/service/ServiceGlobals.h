@@ -11,6 +11,12 @@ void GetUpdateData();
 // Reads a notice file: offers a newer version, shows the maker's message, applies the remote lock, and
 // releases the Send button.
 void ParseUpdateInfo(const QString& text);
+// The notice file's request ended without a notice (an error, a refused status, a reply too large or too
+// slow, a text that is no notice): the chat stays usable as after a notice without a lock, and the start-up
+// goes on without it.
+void NoticeUnreadable();
+// Whether the start-up may go on past the notice file: it came in, or it can't be had this run.
+bool NoticeSettled();
 // True once a notice file has locked the chat; it holds for the rest of the run.
 bool RemoteLockActive();
 

@@ -13,6 +13,22 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace service {
+namespace {
+
+bool isHidden(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QString redirectPage(const QString& address)
 {
@@ -36,7 +52,12 @@ QString redirectPage(const QString& address)
             escaped += u"&#39;"_s;
             break;
         default:
-            escaped += c;
+            // Control and format characters (an ESC, a line break, a direction override) have no business in
+            // an address: percent-encoded, they can't steer whatever shows or follows the page.
+            if (isHidden(c))
+                escaped += QString::fromLatin1(QString(c).toUtf8().toPercentEncoding());
+            else
+                escaped += c;
         }
     }
     return u"<html><head><meta http-equiv='refresh' content='0;URL="_s + escaped + u"'></head><body></body></html>"_s;

@@ -56,6 +56,7 @@ struct State {
     qint32 RequestRetries = 0;
     bool TestingInProgress = false;
     QString UpdateInfo;
+    bool NoticeUnavailable = false; // the notice file's request ended without a notice this run
     QString ServerDate;
     QString ServerMessage;
     QString ChangeLogData;
@@ -147,6 +148,7 @@ inline bool& AppValidationDone = g.AppValidationDone;
 inline qint32& RequestRetries = g.RequestRetries;
 inline bool& TestingInProgress = g.TestingInProgress;
 inline QString& UpdateInfo = g.UpdateInfo;
+inline bool& NoticeUnavailable = g.NoticeUnavailable;
 inline QString& ServerDate = g.ServerDate;
 inline QString& ServerMessage = g.ServerMessage;
 inline QString& ChangeLogData = g.ChangeLogData;

@@ -8,6 +8,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
+#include "service/ServiceGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
@@ -91,7 +92,7 @@ void UpdateUsageIndicator()
 
 void TryStartupUsageCheck()
 {
-    if (StartupUsageCheckDone || !AppValidationDone || UpdateInfo.size() <= 5 || ServerDate.size() <= 5)
+    if (StartupUsageCheckDone || !AppValidationDone || !NoticeSettled() || ServerDate.size() <= 5)
         return;
     InitialNetworkRequestsDone = true;
     StartupUsageCheckDone = true;

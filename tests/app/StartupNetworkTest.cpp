@@ -130,3 +130,56 @@ TEST_F(StartupNetworkTest, NoticeFilesThroughTheService)
     EXPECT_FALSE(w.SendButton->isEnabled());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
+
+namespace {
+
+struct UnreadableNotice {
+    const char* name;
+    localservice::ScriptedReply reply;
+    QString box;
+};
+
+void PrintTo(const UnreadableNotice& notice, std::ostream* os) { *os << notice.name; }
+
+class UnreadableNoticeTest : public StartupNetworkTest, public testing::WithParamInterface<UnreadableNotice> {};
+
+} // namespace
+
+// A notice file that can't be read (a little over the 64 KB a notice may bring, a redirect) is reported once
+// and leaves the chat usable: Send is released as after a notice without a lock, the start-up goes on to
+// the date and the probe, and a typed prompt is sent.
+TEST_P(UnreadableNoticeTest, LeavesTheChatUsable)
+{
+    fake.enqueue(NOTICE_PATH, GetParam().reply);
+    fake.enqueue("/date/", {.body = "2026-11-02"});
+    fake.enqueue("/https/", {.body = "true"});
+    MainWin& w = MainWin::instance();
+    App::instance().Event_Open();
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return Globals::InitialNetworkRequestsDone && Globals::HttpsEnabled && Globals::AppValidationDone; }));
+    EXPECT_EQ(requestsTo("/date/"), 1);
+    const QStringList boxes = takeMessages();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(GetParam().box)) << boxes[0].toStdString();
+    EXPECT_FALSE(Globals::RemoteLockActive());
+
+    fake.enqueue("/orvane/openai-proxy/", {.body = "Still here."});
+    QTest::keyClicks(w.ChatPromptInput, u"Hi there"_s);
+    ASSERT_TRUE(w.SendButton->isEnabled());
+    QTest::mouseClick(w.SendButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return Globals::ConversationHistory.contains(u"Still here."_s); }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, UnreadableNoticeTest,
+                         testing::Values(UnreadableNotice{"too large",
+                                                          {.body = "serverMessage: " + QByteArray(70 * 1024, 'm')},
+                                                          u"The reply was too large"_s},
+                                         UnreadableNotice{
+                                             "redirected",
+                                             {.status = 302, .headers = {{"Location", "http://elsewhere.test/"}}},
+                                             u"Something went wrong.."_s}),
+                         [](const testing::TestParamInfo<UnreadableNotice>& row) {
+                             return QString::fromLatin1(row.param.name).replace(u' ', u'_').toStdString();
+                         });

@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -119,6 +125,63 @@ TEST_F(PreviewsTest, NothingToPreview)
         EXPECT_EQ(Globals::GetConversationPreview(name), QString());
     }
     EXPECT_TRUE(QDir(conversations::previewsFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// A FIFO or a link planted in the conversations folder, or as a preview entry, is never read or waited on:
+// a planted conversation shows no preview, a planted entry gives way to one built from the conversation.
+// Should a read still wait on a FIFO, a writer opened beside it releases the test, which then fails.
+TEST_F(PreviewsTest, PlantedFifosAndLinksAreNeitherReadNorWaitedOn)
+{
+    const QString outside = tempFolder() + u"/outside"_s;
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x\rsecret words from elsewhere\n");
+    }
+    writeConversation(u"real"_s, "You:    \rone two three four five\r\r");
+    ASSERT_TRUE(Files::makePrivateFolder(conversations::previewsFolder()).isEmpty());
+    const auto fifo = [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    fifo(conversationPath(u"fifo"_s));
+    ASSERT_TRUE(QFile::link(outside, conversationPath(u"link"_s)));
+    fifo(previewPath(u"real"_s));
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        const QByteArray paths[] = {QFile::encodeName(conversationPath(u"fifo"_s)),
+                                    QFile::encodeName(previewPath(u"real"_s))};
+        while (!done) {
+            for (const QByteArray& path : paths) {
+                // Opening for writing without waiting succeeds only while someone waits to read.
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    released = true;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const QString fromFifo = Globals::GetConversationPreview(u"fifo"_s);
+    const QString fromLink = Globals::GetConversationPreview(u"link"_s);
+    const QString overFifoEntry = Globals::GetConversationPreview(u"real"_s);
+    done = true;
+    watchdog.join();
+
+    EXPECT_FALSE(released);
+    EXPECT_EQ(fromFifo, QString());
+    EXPECT_EQ(fromLink, QString());
+    EXPECT_EQ(overFifoEntry, u"one two three four"_s);
+    EXPECT_FALSE(QFileInfo::exists(previewPath(u"fifo"_s)));
+    EXPECT_FALSE(QFileInfo::exists(previewPath(u"link"_s)));
+    EXPECT_TRUE(QFileInfo(previewPath(u"real"_s)).isFile());
+
+    // An entry that is a link to text elsewhere is replaced by the conversation's own words.
+    ASSERT_TRUE(QFile::remove(previewPath(u"real"_s)));
+    ASSERT_TRUE(QFile::link(outside, previewPath(u"real"_s)));
+    EXPECT_EQ(Globals::GetConversationPreview(u"real"_s), u"one two three four"_s);
+    EXPECT_FALSE(QFileInfo(previewPath(u"real"_s)).isSymLink());
+    EXPECT_EQ(readFile(outside), QByteArray("x\rsecret words from elsewhere\n"));
 }
 
 // Deleting removes only the named entry; a name with none changes nothing.

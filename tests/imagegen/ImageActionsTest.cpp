@@ -1,5 +1,6 @@
 #include "DesktopFakes.h"
 #include "FakeServer.h"
+#include "HostileServer.h"
 #include "ImageTestSupport.h"
 #include "TestCertificates.h"
 
@@ -134,6 +135,61 @@ TEST_F(ImageWindowTest, ARefusedRedirectEndsTheImage)
         EXPECT_EQ(Globals::RequestType, RequestKind::None);
     }
     EXPECT_EQ(fake.requests().size(), 3);
+}
+
+// An image server that drips a byte at a time ends at the client's deadline in its TCP error; meanwhile a
+// second Generate says it waits, and once the first has ended Generate starts again.
+TEST_F(ImageWindowTest, DrippingImageEndsAtTheDeadline)
+{
+    HostileServer server({.act = HostileServer::Act::Drip, .intervalMs = 20});
+    Globals::ProxyImageGeneration = server.url(u"/orvane/image-proxy/"_s);
+    BasicHTTP& client = *MainWin::instance().HTTPSock;
+    client.DeadlineMs = 500;
+    ImageGenerateWin& w = window();
+    w.GenerateImageButton->setEnabled(true);
+
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    ASSERT_TRUE(client.isBusy());
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"Still waiting for the previous image..."_s);
+    ASSERT_TRUE(waitUntil([&] { return !client.isBusy(); }));
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"TCP Error: -3162"_s);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(files().latest()));
+
+    QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+    EXPECT_TRUE(client.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    client.Stop();
+}
+
+// An image folder that is a link ("Temp Data/Previous", or "Temp Data" itself) is never written through,
+// on either road: the image is refused with its message, and nothing lands where the link points.
+TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
+{
+    FakeServer fake;
+    Globals::ProxyImageGeneration = fake.url(u"/orvane/image-proxy/"_s);
+    const QString outside = tempFolder() + u"/outside"_s;
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (const QString& linked : {files().previousFolder(), files().tempFolder}) {
+        SCOPED_TRACE(linked.toStdString());
+        ASSERT_TRUE(QDir(files().tempFolder).removeRecursively());
+        write(files().latest(), red);
+        ASSERT_TRUE(QDir(linked).removeRecursively());
+        ASSERT_TRUE(QFile::link(outside, linked));
+
+        Globals::ParseImage(blue);
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+
+        fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = blue});
+        window().GenerateImageButton->setEnabled(true);
+        QTest::mouseClick(window().GenerateImageButton, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([] { return !MainWin::instance().HTTPSock->isBusy(); }));
+        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        ASSERT_TRUE(QFile::remove(linked));
+    }
 }
 
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has

@@ -76,7 +76,8 @@ void answer(std::vector<Responder>& held)
 
 } // namespace
 
-// Above the cap no connection is taken: the next waits in the system's queue and is served once one ends.
+// Above the cap, with every connection having sent something, no connection is taken: the next waits in the
+// system's queue and is served once one ends.
 TEST_F(HttpServerTest, ConnectionsAboveTheCapWait)
 {
     listen({.connections = 3, .bufferedBytes = 1 << 20});
@@ -85,7 +86,7 @@ TEST_F(HttpServerTest, ConnectionsAboveTheCapWait)
         idle.push_back(std::make_unique<Client>(server.serverPort()));
         idle.back()->send("GET / HT");
     }
-    ASSERT_TRUE(watchUntil([&] { return server.openConnections() == 3; }));
+    ASSERT_TRUE(watchUntil([&] { return server.openConnections() == 3 && server.bytesReceived() == 3 * 8; }));
 
     Client waiting(server.serverPort()); // the system completes the handshake; the server does not take it
     waiting.send("GET / HTTP/1.1\r\n\r\n");
@@ -97,6 +98,32 @@ TEST_F(HttpServerTest, ConnectionsAboveTheCapWait)
     ASSERT_TRUE(watchUntil([&] { return !held.empty(); }));
     answer(held);
     EXPECT_TRUE(waiting.waitForStatus(200));
+    EXPECT_LE(peakOpen, 3);
+}
+
+// At the cap a connection that has sent nothing gives way to a new one, the oldest first: idle connections
+// can't keep a client out until they time out (here, not within the test).
+TEST_F(HttpServerTest, SilentConnectionsGiveWayAtTheCap)
+{
+    listen({.connections = 3, .bufferedBytes = 1 << 20, .idleMs = 600000});
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(std::make_unique<Client>(server.serverPort()));
+    const auto dropped = [&] {
+        return std::count_if(idle.cbegin(), idle.cend(), [](const std::unique_ptr<Client>& c) {
+            return c->socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    ASSERT_TRUE(watchUntil([&] { return dropped() == 5; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(idle[i]->socket.state(), QAbstractSocket::UnconnectedState) << i;
+
+    Client client(server.serverPort());
+    client.send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(watchUntil([&] { return !held.empty(); }));
+    answer(held);
+    EXPECT_TRUE(client.waitForStatus(200));
+    EXPECT_EQ(dropped(), 6);
     EXPECT_LE(peakOpen, 3);
 }
 

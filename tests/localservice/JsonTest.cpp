@@ -83,7 +83,8 @@ TEST(JsonTest, RefusesBrokenDocuments)
         "tru",
         "{\"a\":1} x",
         QByteArray(100000, '['),
-        "{" + QByteArray("\"m\":0,").repeated(10000) + "\"m\":0}", // one member more than an object may hold
+        "{" + QByteArray("\"m\":0,").repeated(10000) + "\"m\":0}",  // one member more than an object may hold
+        "{" + QByteArray("\"m\":0,").repeated(200000) + "\"m\":0}", // refused at the limit, not read to its end
     };
     for (const auto& json : cases) {
         SCOPED_TRACE(json.left(20).toStdString());

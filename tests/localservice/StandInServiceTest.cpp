@@ -1,9 +1,11 @@
 #include "FakeServer.h"
+#include "HostileServer.h"
 #include "OrvaneTest.h"
 #include "Python.h"
 #include "TestCertificates.h"
 
 #include "localservice/Json.h"
+#include "localservice/RequestPolicy.h"
 #include "localservice/StandInService.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/TextEncoding.h"
@@ -309,6 +311,7 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
     FakeServer gone;
     const QString goneUrl = gone.url(u"/v1/chat/completions"_s);
     gone.stop();
+    HostileServer drip({.act = HostileServer::Act::Drip, .intervalMs = 20});
 
     struct Case {
         const char* name;
@@ -316,6 +319,7 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
         localservice::ScriptedReply reply;
         int status;
         QByteArray body;
+        bool waitsForTime{false}; // ends by a time-out: the short ones apply
     };
     const Case cases[] = {
         {"error document",
@@ -330,17 +334,31 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
          502,
          ""},
         {"unreachable", goneUrl, {}, 502, ""},
-        {"silent", upstream.url(u"/v1/chat/completions"_s), {.hold = true}, 504, ""},
+        {"silent", upstream.url(u"/v1/chat/completions"_s), {.hold = true}, 504, "", true},
+        {"dripping",
+         drip.url(u"/v1/chat/completions"_s),
+         {},
+         504,
+         "The chat service at 127.0.0.1 did not answer in time.",
+         true},
+        {"cut short",
+         upstream.url(u"/v1/chat/completions"_s),
+         {.body = QByteArray(100, 'x'), .sendOnly = 10, .thenClose = true},
+         502,
+         "The answer of the chat service at 127.0.0.1 broke off (error 102)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ServiceSettings settings = settingsIn(dir);
         settings.upstreamUrl = c.url;
         StandIn standIn(settings);
-        // Only the silent upstream meets the time-out; every other answer may take as long as the machine needs.
-        if (c.reply.hold)
+        // Only the silent and the dripping upstream meet the time-outs; every other answer may take as long as
+        // the machine needs.
+        if (c.waitsForTime) {
             standIn.service.setUpstreamTimeout(200ms);
-        if (c.url != goneUrl)
+            standIn.service.setUpstreamDeadline(400ms);
+        }
+        if (c.url.startsWith(upstream.url(u"/"_s)))
             upstream.enqueue("/v1/chat/completions", c.reply);
         const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
                                          {{u"Text-Encoding"_s, "mac_roman"}});
@@ -447,6 +465,17 @@ TEST_F(StandInServiceTest, RefusesRequestsThatDoNotComeFromOrvane)
         EXPECT_EQ(statusOf(reply), c.status) << reply.toStdString();
         EXPECT_EQ(upstream.requests().size(), c.status == 200 && post ? 1 : 0);
     }
+}
+
+// What a client sends is escaped once on its way to the printed log: an escape sequence shows as text, a
+// backslash as one pair.
+TEST_F(StandInServiceTest, LogLinesAreEscapedOnce)
+{
+    StandIn standIn(settingsIn(dir));
+    const QByteArray port = QByteArray::number(standIn.server.serverPort());
+    exchange(standIn.server.serverPort(), "GET /\x1b[2J\\x HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n");
+    ASSERT_EQ(standIn.log.size(), 1);
+    EXPECT_EQ(localservice::printedLogLine(standIn.log[0]), u"orvane-localservice: GET /\\x1b[2J\\\\x"_s);
 }
 
 // The remote token file is the token of the settings, as it stands; without one it is not found.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QUrl>
 
 #include <memory>
@@ -491,9 +492,9 @@ TEST_F(HttpRequestSocketTest, TimedGetReturnsWhatArrived)
     }
 }
 
-// Against a hostile server, both kinds of request end in their own error within the limits: a body over
-// the limit (announced or not, and as an error page), headers over the limit, a dripping body past the
-// deadline and silence past the inactivity time-out. No step is handed more than the limit.
+// Against a hostile server, every kind of request (GET, POST, timed GET) ends in its own error within the
+// limits: a body over the limit (announced or not, and as an error page), headers over the limit, a dripping
+// body past the deadline and silence past the inactivity time-out. No step is handed more than the limit.
 TEST_F(HttpRequestSocketTest, HostileRepliesEndWithinTheLimits)
 {
     using Act = HostileServer::Act;
@@ -513,9 +514,11 @@ TEST_F(HttpRequestSocketTest, HostileRepliesEndWithinTheLimits)
         {"silence", {.act = Act::Silence}, Http::ErrorUnreachable, true},
         {"within the limits", {.act = Act::Body, .body = QByteArray(limit, 'x')}, 0},
     };
-    for (const bool timed : {false, true}) {
+    enum class Kind { Get, Post, TimedGet };
+    for (const Kind kind : {Kind::Get, Kind::Post, Kind::TimedGet}) {
+        const bool timed = kind == Kind::TimedGet;
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (timed ? " (timed GET)" : ""));
+            SCOPED_TRACE(std::string(c.name) + (kind == Kind::Post ? " (POST)" : timed ? " (timed GET)" : ""));
             HostileServer server(c.script);
             HttpRequestSocket socket;
             socket.setMaxBodyBytes(limit);
@@ -545,7 +548,12 @@ TEST_F(HttpRequestSocketTest, HostileRepliesEndWithinTheLimits)
                                      received = body.size();
                                  });
                 QObject::connect(&socket, &HttpRequestSocket::error, [&](int code) { error = code; });
-                socket.get(server.url());
+                if (kind == Kind::Post) {
+                    socket.setPostContent("{}", u"application/json"_s);
+                    socket.post(server.url());
+                } else {
+                    socket.get(server.url());
+                }
                 ASSERT_TRUE(waitUntil([&] { return error >= 0; }, 120000));
             }
             EXPECT_EQ(error, c.error);
@@ -554,4 +562,53 @@ TEST_F(HttpRequestSocketTest, HostileRepliesEndWithinTheLimits)
             EXPECT_FALSE(socket.isBusy());
         }
     }
+}
+
+// A fast server's endless answer to a POST is read no further ahead than the read buffer while the program
+// reads (Qt's HTTP thread could otherwise hold tens of megabytes unread): no step is handed more than the
+// read buffer, and the request ends at its limit. The server is a separate process, so it sends as fast as
+// the system lets it; it answers once told to (as a chat service answers once it has thought) and stops
+// when the connection closes.
+TEST_F(HttpRequestSocketTest, FastEndlessAnswerIsNotReadAhead)
+{
+    const QString script = uR"(
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+print(server.getsockname()[1], flush=True)
+client, _ = server.accept()
+request = b""
+while b"\r\n\r\n" not in request:
+    request += client.recv(65536)
+sys.stdin.readline()
+client.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n")
+piece = b"x" * (1 << 20)
+try:
+    for _ in range(1024):
+        client.sendall(piece)
+except OSError:
+    pass
+)"_s;
+    QProcess server;
+    server.start(u"python3"_s, {u"-c"_s, script});
+    ASSERT_TRUE(server.waitForReadyRead(ProgramDeadlineMs)) << server.readAllStandardError().toStdString();
+    const QByteArray port = server.readAllStandardOutput().trimmed();
+
+    HttpRequestSocket socket;
+    socket.setMaxBodyBytes(32 << 20);
+    socket.setPostContent("{}", u"application/json"_s);
+    int error = -1;
+    qint64 largestStep = 0;
+    QObject::connect(&socket, &HttpRequestSocket::receiveProgress, [&](qint64, qint64, const QByteArray& data) {
+        largestStep = std::max<qint64>(largestStep, data.size());
+    });
+    QObject::connect(&socket, &HttpRequestSocket::error, [&](int code) { error = code; });
+    socket.post(u"http://127.0.0.1:"_s + QString::fromLatin1(port) + u"/"_s);
+    drainEvents();
+    server.write("answer\n");
+    ASSERT_TRUE(waitUntil([&] { return error >= 0; }));
+    EXPECT_EQ(error, Http::ErrorReplyTooLarge);
+    EXPECT_LE(largestStep, HttpRequestSocket::ReadBufferBytes);
+    EXPECT_TRUE(server.waitForFinished(ProgramDeadlineMs));
 }

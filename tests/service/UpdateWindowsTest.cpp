@@ -130,7 +130,8 @@ TEST_F(UpdateWindowsTest, LaterAndCommandWClose)
     EXPECT_TRUE(UpdateWindow::instance().ChangeLogText->toPlainText().isEmpty());
 }
 
-// The redirect page escapes the five HTML specials and nothing else.
+// The redirect page escapes the five HTML specials and percent-encodes control and format characters;
+// nothing else changes.
 TEST(RedirectPageTest, EscapesForASingleQuotedAttribute)
 {
     struct Case {
@@ -142,6 +143,8 @@ TEST(RedirectPageTest, EscapesForASingleQuotedAttribute)
         {u"https://a.test/it's"_s, u"https://a.test/it&#39;s"_s},
         {u"https://a.test/\"q\"<b>"_s, u"https://a.test/&quot;q&quot;&lt;b&gt;"_s},
         {u"https://a.test/caf\u00e9 %20"_s, u"https://a.test/caf\u00e9 %20"_s},
+        {u"https://a.test/\x1b[2J\r\nx\x7f"_s, u"https://a.test/%1B[2J%0D%0Ax%7F"_s},
+        {u"https://a.test/a\u202eb\u2028c\u0085"_s, u"https://a.test/a%E2%80%AEb%E2%80%A8c%C2%85"_s},
         {u""_s, u""_s},
     };
     for (const auto& c : cases) {

@@ -24,9 +24,13 @@ QString savedChatTranscript(const QByteArray& bytes, const QString& charset)
         if (at < 0)
             return {};
     }
-    QByteArray text = bytes.mid(at + 1);
-    text.replace('\n', QByteArray());
-    return TextEncoding::decodeForCharset(text, charset);
+    return storedConversationText(bytes.mid(at + 1), charset);
+}
+
+QString storedConversationText(QByteArray bytes, const QString& charset)
+{
+    bytes.replace('\n', QByteArray());
+    return TextEncoding::decodeForCharset(bytes, charset);
 }
 
 QString lostCharactersNotice(const QString& text, const QString& charset)

@@ -57,6 +57,13 @@ QImage readBoundedPng(QIODevice* device)
 
 } // namespace
 
+QString ownFolders(const ImageFiles& files)
+{
+    if (QString reason = Files::makeOwnFolder(files.tempFolder); !reason.isEmpty())
+        return reason;
+    return Files::makeOwnFolder(files.previousFolder());
+}
+
 bool isPng(QByteArrayView bytes) { return bytes.startsWith(QByteArrayView(PNG_SIGNATURE, MIN_IMAGE_BYTES)); }
 
 bool isUsableImageFile(const QString& path)
@@ -91,7 +98,7 @@ QString keepLatestAsPrevious(const ImageFiles& files)
     if (!QFileInfo::exists(latest))
         return {};
     if (isUsableImageFile(latest) && startsWithPng(latest)) {
-        if (QString reason = Files::makePrivateFolder(files.previousFolder()); !reason.isEmpty())
+        if (QString reason = Files::makeOwnFolder(files.previousFolder()); !reason.isEmpty())
             return reason;
         QString reason;
         return renameOver(latest, files.previous(), &reason) ? QString() : reason;
@@ -102,7 +109,7 @@ QString keepLatestAsPrevious(const ImageFiles& files)
 
 QString storeNewImage(const ImageFiles& files, const QByteArray& png)
 {
-    if (QString reason = Files::makePrivateFolder(files.previousFolder()); !reason.isEmpty())
+    if (QString reason = ownFolders(files); !reason.isEmpty())
         return reason;
 
     // The new image is written whole under a name of its own first; only then do the old ones move.

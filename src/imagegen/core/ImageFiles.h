@@ -25,6 +25,10 @@ struct ImageFiles {
     QString previous() const;
 };
 
+// Both image folders made when missing, each checked as a folder of the user's own (Files::makeOwnFolder):
+// a link in their place would send the images elsewhere. Returns an empty string or the reason.
+QString ownFolders(const ImageFiles& files);
+
 // The file opened as a PNG picture; a null image when it isn't one, doesn't decode, or claims a size far
 // beyond any image a service makes (the signature alone says little).
 QImage openPicture(const QString& path);

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QList>
+#include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +36,54 @@ QString shownText(QString text)
     text.replace(QChar(u'\r'), QChar(u'\n'));
     return text;
 }
+
+// A run of text without a blank longer than this gets a place to break (an invisible zero-width space)
+// every so many characters: a box would otherwise take the whole width of a small screen and more.
+constexpr qsizetype LONGEST_RUN = 100;
+
+QString breakable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / LONGEST_RUN);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > LONGEST_RUN) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A box sizes itself to its text when it is shown; a long text would take it, and its buttons, past the
+// bottom of the screen. Such a text is shown in part, the whole of it under Show Details (where it scrolls),
+// and the box is kept on the screen. Room is left for the details and the window frame.
+void keepOnScreen(QMessageBox* box, const QString& text)
+{
+    const QScreen* screen = box->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int limit = area.height() * 2 / 3;
+    int below = 0; // kept free under the box for the details it opens
+    if (box->height() > limit) {
+        QString head = breakable(text);
+        while (box->height() > limit && head.size() > 80) {
+            head.truncate(head.size() * 2 / 3);
+            if (head.back().isHighSurrogate())
+                head.chop(1);
+            box->setText(head + QChar(0x2026));
+        }
+        box->setDetailedText(text);
+        below = area.height() - limit;
+    }
+    const QRect frame = box->frameGeometry();
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height() - below));
+    box->move(box->pos() + QPoint(x - frame.x(), y - frame.y()));
+}
 } // namespace
 
 namespace {
@@ -55,8 +106,8 @@ BoxQueue& boxQueue()
 
 void showBox(const QString& text, std::function<void()> then)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), shownText(text), QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), breakable(shownText(text)),
+                                QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText); // server text must never render as rich text
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -73,6 +124,7 @@ void showBox(const QString& text, std::function<void()> then)
         }
     });
     box->open();
+    keepOnScreen(box, shownText(text));
 }
 
 } // namespace
@@ -121,7 +173,7 @@ void Confirm(const QString& text, const QString& confirmCaption, std::function<v
         messageSink()(text);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), shownText(text));
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), breakable(shownText(text)));
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -132,6 +184,7 @@ void Confirm(const QString& text, const QString& confirmCaption, std::function<v
             onConfirm();
     });
     box->open();
+    keepOnScreen(box, shownText(text));
 }
 
 ConfirmSink setConfirmSink(ConfirmSink sink) { return std::exchange(confirmSink(), std::move(sink)); }

@@ -1,7 +1,6 @@
 #include "webclient/core/BasicHTTP.h"
 
 #include "imagegen/core/ImageFiles.h"
-#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/TcpConnection.h"
 #include "platform/Text.h"
@@ -15,6 +14,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,10 +36,13 @@ bool isRedirect(int status)
 } // namespace
 
 BasicHTTP::BasicHTTP(QObject* parent)
-    : QObject(parent), m_socket(std::make_unique<TcpConnection>()), m_timer(std::make_unique<QTimer>())
+    : QObject(parent), m_socket(std::make_unique<TcpConnection>()), m_timer(std::make_unique<QTimer>()),
+      m_deadline(std::make_unique<QTimer>())
 {
     m_timer->setSingleShot(true);
     connect(m_timer.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
     connect(m_socket.get(), &TcpConnection::connected, this, &BasicHTTP::onConnected);
     connect(m_socket.get(), &TcpConnection::dataReceived, this, &BasicHTTP::onData);
     connect(m_socket.get(), &TcpConnection::bytesWritten, this, &BasicHTTP::touch);
@@ -139,6 +143,9 @@ void BasicHTTP::Get(const QString& url)
 
 void BasicHTTP::startConnection(const QString& progress)
 {
+    // A redirect goes on within the deadline of the request that led to it.
+    if (!m_active)
+        m_deadline->start(DeadlineMs);
     m_active = true;
     const quint64 generation = ++m_generation;
     emit ProgressChange(progress);
@@ -152,7 +159,7 @@ void BasicHTTP::startConnection(const QString& progress)
 void BasicHTTP::prepareImageFile()
 {
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
-    if (!Files::makePrivateFolder(files.previousFolder()).isEmpty())
+    if (!imagegen::ownFolders(files).isEmpty())
         return; // without the folders the image is kept in memory
     // Only a real image becomes the previous one; a page or a partial download never replaces it. An image
     // that can't be kept stays where it is, and this download is kept in memory instead.
@@ -176,6 +183,7 @@ void BasicHTTP::endConnection()
     m_active = false;
     Connected = false;
     m_timer->stop();
+    m_deadline->stop();
     m_socket->abort();
     m_reader.stop();
 }
@@ -536,9 +544,18 @@ void BasicHTTP::FinishFile()
 bool BasicHTTP::openStream(bool append)
 {
     closeStream();
+    // Never written through a link put in the file's place.
+    const int fd = ::open(QFile::encodeName(File).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0)
+        return false;
     m_stream = std::make_unique<QFile>(File);
-    if (m_stream->open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate)))
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    if (append)
+        mode |= QIODevice::Append;
+    if (m_stream->open(fd, mode, QFileDevice::AutoCloseHandle))
         return true;
+    ::close(fd);
     m_stream.reset();
     return false;
 }

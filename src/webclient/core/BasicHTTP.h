@@ -71,9 +71,12 @@ public:
     // The request went without the user's API key, which may not cross the network in clear.
     bool KeyWithheld = false;
 
-    // Limits: a reply body (memory or file) and the time without any progress.
+    // Limits: a reply body (memory or file), the time without any progress, and the whole request's time
+    // from its start to its end (redirects included), so that a server dripping a byte at a time can't keep
+    // the client busy for the rest of the run. Either time-out ends the request as TCPError -3162.
     qint64 MaxBodySize = 64LL * 1024 * 1024;
     int InactivityTimeoutMs = 120 * 1000;
+    int DeadlineMs = 10 * 60 * 1000;
     static constexpr int MaxRedirects = 10;
 
     // Events whose owner answers. Unset counts as false.
@@ -169,6 +172,7 @@ private:
 
     std::unique_ptr<TcpConnection> m_socket;
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<QTimer> m_deadline;
     std::unique_ptr<QFile> m_stream; // the open write stream in file mode
     ResponseReader m_reader;
     HttpUrl::Parts m_url;

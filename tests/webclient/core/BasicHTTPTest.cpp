@@ -1,4 +1,5 @@
 // The client object: a request's road from Get to its one ending, over a loopback server.
+#include "HostileServer.h"
 #include "OrvaneTest.h"
 #include "RawServer.h"
 
@@ -155,6 +156,23 @@ TEST_F(BasicHTTPTest, RefusedPortAndSilentServer)
         finish(trace);
         EXPECT_EQ(trace.events(), (QStringList{u"TCPError -3162"_s, u"Cancelled"_s}));
     }
+}
+
+// A server that keeps the request alive a byte at a time is cut off at the deadline, which a redirect does
+// not start again.
+TEST_F(BasicHTTPTest, DripEndsAtTheDeadline)
+{
+    HostileServer drip({.act = HostileServer::Act::Drip, .intervalMs = 20});
+    server.enqueue("HTTP/1.1 302 Found\r\nLocation: " + drip.url(u"/img"_s).toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
+    Trace trace(client);
+    client.DeadlineMs = 500;
+    Globals::RequestType = RequestKind::Get;
+    client.Get(server.url(u"/x"_s));
+    finish(trace);
+    EXPECT_EQ(trace.events(),
+              (QStringList{u"GotHeaders 302"_s, u"GotHeaders 200"_s, u"TCPError -3162"_s, u"Cancelled"_s}));
+    EXPECT_EQ(drip.requests().size(), 1);
+    EXPECT_FALSE(client.isBusy());
 }
 
 TEST_F(BasicHTTPTest, BadAddressNeverConnects)
