@@ -110,9 +110,28 @@ QString decodeEscapes(QStringView raw)
 // The program's line end is CR: a CR LF pair is one line end.
 QString withCrLineEnds(QString text)
 {
-    text.replace(u"\r\n"_s, Globals::CR);
-    text.replace(QChar(u'\n'), QChar(u'\r'));
+    // A one-line answer is left alone: the character search is far quicker than a replace that finds nothing.
+    if (text.contains(u'\r'))
+        text.replace(u"\r\n"_s, Globals::CR);
+    if (text.contains(u'\n'))
+        text.replace(QChar(u'\n'), QChar(u'\r'));
     return text;
+}
+
+// Whether `needle`, lower-case and starting with a quote, stands in the text in any ASCII letter case; found
+// from the quotes, without a lower-case copy of a long reply.
+bool containsAsciiAnyCase(QByteArrayView text, QByteArrayView needle)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (qsizetype at = text.indexOf(needle[0]); at >= 0 && at + needle.size() <= text.size();
+         at = text.indexOf(needle[0], at + 1)) {
+        qsizetype i = 1;
+        while (i < needle.size() && lower(text[at + i]) == needle[i])
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
 }
 
 // Where the first "content" string starts (0-based), or -1. The form with one blank after the colon comes
@@ -151,8 +170,8 @@ bool IsProxiedMacByteResponse() { return !Text::isTrue(OverridePOST); }
 
 bool CheckChatCompletion(const QByteArray& text)
 {
-    const QByteArray lower = text.toLower();
-    return lower.contains("\"choices\"") && lower.contains("\"message\"") && lower.contains("\"content\"");
+    return containsAsciiAnyCase(text, "\"choices\"") && containsAsciiAnyCase(text, "\"message\"") &&
+           containsAsciiAnyCase(text, "\"content\"");
 }
 
 qsizetype FindJSONStringEnd(const QString& text, qsizetype start)
