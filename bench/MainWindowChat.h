@@ -29,6 +29,25 @@ namespace bench {
 
 inline const QByteArray PROXY_PATH = ServicePaths::ChatProxy;
 
+// A chat-completions document whose content is `length` characters of plain prose with a line break now and
+// then.
+inline QByteArray answerDocument(qsizetype length)
+{
+    QByteArray text;
+    text.reserve(length + 64);
+    const QByteArray words = "The answer goes on in ordinary words, sentence after sentence. ";
+    while (text.size() < length) {
+        text += words;
+        if (text.size() % 640 < words.size())
+            text += "\\n";
+    }
+    text.truncate(length);
+    if (text.endsWith('\\'))
+        text.chop(1); // half an escape would swallow the closing quote
+    return R"({"id":"c1","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content": ")" +
+           text + R"("},"finish_reason":"stop"}]})";
+}
+
 // The keyring holds no key; it answers on the next loop turn as the real one does.
 class EmptyKeychain : public Keychain::Backend {
 public:
@@ -93,6 +112,8 @@ public:
     QString tempFolder() const { return m_temp.path(); }
 
     void answerNextWith(const QByteArray& document) { m_server.enqueue(PROXY_PATH, {.body = document}); }
+    // Where a client of its own may ask the same server: it answers as it answers the program.
+    QString chatUrl() const { return m_server.url(QString::fromLatin1(PROXY_PATH), false); }
 
     // Types the prompt, presses Return and waits until the answer is in the transcript.
     bool exchange(const QString& prompt, int timeoutMs = 60'000)

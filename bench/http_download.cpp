@@ -1,7 +1,12 @@
-// A 100 MB download from one nginx, by this program's HTTP client and by curl, in the same run: the client
-// should reach at least 0.8 of curl's throughput. Both read the same file over kept connections on loopback.
+// A 100 MiB download from one nginx on loopback, by this program's HTTP client and by curl, runs alternating
+// in pairs: curl's time is its own transfer time (`-w %{time_total}`), the client's from the request to the
+// file received whole. The client should reach at least curl's throughput.
+//
+//     bench_http_download [--pairs=N]
 #include "state/Globals.h"
 #include "webclient/core/BasicHTTP.h"
+
+#include "support/Interleaved.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +20,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -89,48 +92,35 @@ struct Nginx {
 
 Nginx* server = nullptr;
 
-void BM_BasicHTTP(benchmark::State& state)
+// The client's time: from the request to the file received whole.
+double clientSeconds(BasicHTTP& client, const QString& file)
 {
-    QTemporaryDir target;
-    const QString file = target.filePath(u"big.bin"_s);
-    BasicHTTP client;
-    client.MaxBodySize = FileSize * 2;
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        QEventLoop loop;
-        bool ok = false;
-        QObject::connect(&client, &BasicHTTP::FileReceived, &loop, [&] { ok = true, loop.quit(); });
-        QObject::connect(&client, &BasicHTTP::Cancelled, &loop, [&] { loop.quit(); });
-        Globals::RequestType = RequestKind::Get;
-        client.Download(server->url(), file);
-        loop.exec();
-        if (!ok || QFileInfo(file).size() != FileSize) {
-            state.SkipWithError("the download failed");
-            break;
-        }
-        bytes += FileSize;
-    }
-    state.SetBytesProcessed(bytes);
+    QEventLoop loop;
+    bool ok = false;
+    const auto received = QObject::connect(&client, &BasicHTTP::FileReceived, &loop, [&] { ok = true, loop.quit(); });
+    const auto cancelled = QObject::connect(&client, &BasicHTTP::Cancelled, &loop, [&] { loop.quit(); });
+    Globals::RequestType = RequestKind::Get;
+    QElapsedTimer clock;
+    clock.start();
+    client.Download(server->url(), file);
+    loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    QObject::disconnect(received);
+    QObject::disconnect(cancelled);
+    return ok && QFileInfo(file).size() == FileSize ? seconds : -1;
 }
-BENCHMARK(BM_BasicHTTP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_Curl(benchmark::State& state)
+// curl's own transfer time (`-w %{time_total}`): its process start is not counted against it.
+double curlSeconds(const QString& file)
 {
-    QTemporaryDir target;
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        QProcess curl;
-        curl.start(u"curl"_s, {u"-sf"_s, u"-o"_s, target.filePath(u"big.bin"_s), server->url()});
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0 ||
-            QFileInfo(target.filePath(u"big.bin"_s)).size() != FileSize) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-        bytes += FileSize;
-    }
-    state.SetBytesProcessed(bytes);
+    QProcess curl;
+    curl.start(u"curl"_s, {u"-sf"_s, u"-o"_s, file, u"-w"_s, u"%{time_total}"_s, server->url()});
+    if (!curl.waitForFinished(120000) || curl.exitCode() != 0 || QFileInfo(file).size() != FileSize)
+        return -1;
+    bool ok = false;
+    const double seconds = QString::fromLatin1(curl.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
 }
-BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -143,8 +133,36 @@ int main(int argc, char** argv)
         return 1;
     }
     server = &nginx;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int pairs = 9;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray arg(argv[i]); arg.startsWith("--pairs="))
+            pairs = std::max(1, arg.mid(8).toInt());
+    QTemporaryDir target;
+    const QString clientFile = target.filePath(u"client.bin"_s);
+    const QString curlFile = target.filePath(u"curl.bin"_s);
+    BasicHTTP client;
+    client.MaxBodySize = FileSize * 2;
+    // One of each first, not counted: the file is in the page cache for every counted run.
+    clientSeconds(client, clientFile);
+    curlSeconds(curlFile);
+    bench::Pairs times;
+    for (int i = 0; i < pairs; ++i) {
+        double ours = 0, reference = 0;
+        if (i % 2 == 0) {
+            ours = clientSeconds(client, clientFile);
+            reference = curlSeconds(curlFile);
+        } else {
+            reference = curlSeconds(curlFile);
+            ours = clientSeconds(client, clientFile);
+        }
+        if (ours < 0 || reference < 0) {
+            std::fprintf(stderr, "http_download: a download failed\n");
+            return 1;
+        }
+        times.add(ours * 1000, reference * 1000);
+    }
+    times.print("100 MiB download, request to last byte", "ms", "curl");
+    std::printf("throughput: %.2f of curl's (%.0f / %.0f MiB/s)\n", 1 / times.ratio(),
+                100 / (bench::median(times.ours) / 1000), 100 / (bench::median(times.reference) / 1000));
     return 0;
 }

@@ -19,26 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString QUESTION = u"Could you tell me a little more about that, please?"_s;
+using bench::answerDocument;
 
-// A chat-completions document whose content is `length` characters of plain prose with a line break now and
-// then.
-QByteArray answerDocument(qsizetype length)
-{
-    QByteArray text;
-    text.reserve(length + 64);
-    const QByteArray words = "The answer goes on in ordinary words, sentence after sentence. ";
-    while (text.size() < length) {
-        text += words;
-        if (text.size() % 640 < words.size())
-            text += "\\n";
-    }
-    text.truncate(length);
-    if (text.endsWith('\\'))
-        text.chop(1); // half an escape would swallow the closing quote
-    return R"({"id":"c1","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content": ")" +
-           text + R"("},"finish_reason":"stop"}]})";
-}
+const QString QUESTION = u"Could you tell me a little more about that, please?"_s;
 
 QString answerText(qsizetype length)
 {

@@ -1,8 +1,9 @@
 // The cost of recording one answer's usage by the number of answers the month already holds: a record
-// rewrites a file of at most 21 rows and the indicator reads it back, so the times should stay flat from
-// 10 to 10,000 answers.
+// changes the month's copy in memory (at most 21 rows) and hands the whole file to the writer thread, and
+// the indicator reads the totals from memory, so the times should stay flat from 10 to 10,000 answers.
 #include "usage/core/UsageFigures.h"
-#include "usage/core/UsageFiles.h"
+#include "platform/BackgroundWrites.h"
+#include "usage/core/UsageFileCopy.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -19,9 +20,9 @@ const QString MODELS[] = {u"gpt-5.6-luna"_s, u"gpt-5.4-mini"_s, u"gpt-5"_s, u"gp
 // One answer: the record, then the indicator's read of the month's totals.
 void recordOne(const QString& path, int64_t i)
 {
-    usage::recordInFile(path, MONTH, MODELS[i % 4], 1200, 300, i % 4 == 3 ? 1 : 0, 900, u"1"_s);
+    usage::recordUsage(path, MONTH, MODELS[i % 4], 1200, 300, i % 4 == 3 ? 1 : 0, 900, u"1"_s);
     bool exists = false;
-    const std::optional<usage::MonthUsage> read = usage::readUsageFile(path, MONTH, &exists);
+    const std::optional<usage::MonthUsage> read = usage::usageFileMonth(path, MONTH, &exists);
     benchmark::DoNotOptimize(usage::totalsOf(read.value_or(usage::MonthUsage())).tokens());
 }
 
@@ -35,6 +36,7 @@ void BM_RecordUsage(benchmark::State& state)
 
     for (auto _ : state)
         recordOne(path, i++);
+    BackgroundWrites::settle();
 }
 BENCHMARK(BM_RecordUsage)->Arg(10)->Arg(1000)->Arg(10000);
 

@@ -8,6 +8,8 @@
 #include "app/MenuCommands.h"
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/BackgroundWrites.h"
+#include "platform/widgets/Style.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Window.h"
@@ -15,9 +17,11 @@
 #include "service/DebugTools.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SecretSettings.h"
+#include "appearance/AppearanceGlobals.h"
 #include "settings/SettingsGlobals.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 
@@ -27,6 +31,7 @@ App::App()
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+    Style::install();
     // The services file is read when an address is first needed; what can't be used in it is shown in a box.
     ServiceEndpoints::setProblemReporter([](const QString& text) { Ui::MsgBox(text); });
     m_menu = std::make_unique<Menu>();
@@ -37,10 +42,14 @@ App::App()
         for (QMenu* menu : window.findChildren<QMenu*>())
             connect(menu, &QMenu::aboutToShow, this, &App::Event_EnableMenuItems, Qt::UniqueConnection);
     });
+    // Usage figures, the allowance and images are written behind the window: all of it is on disk before the
+    // program ends.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { BackgroundWrites::settle(); });
 }
 
 App::~App()
 {
+    BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
     ServiceEndpoints::setProblemReporter({});
     s_instance = nullptr;
@@ -64,8 +73,10 @@ void App::Event_Open()
     Globals::HTTPSCheckRetries = 0;
     Globals::AppValidationDone = false;
 
-    // Naming the About window creates it, hidden; its open step names most other windows.
-    AboutWindow::instance().AboutVersionLabel->setText(u"UB v"_s + Version::Text);
+    // What the About window's open step gives every window, without building the About window (or any other
+    // hidden one) before it is asked for: each gets its fonts and colours when it is first built.
+    Globals::SetDefaultFonts();
+    Globals::RefreshTheme(Globals::CurrentTheme);
     MainWin::instance().VersionLabel->setText(u"UB "_s + Version::Text);
 
     Globals::WindowsRefresh();
@@ -89,10 +100,18 @@ namespace Globals {
 
 void WindowsRefresh()
 {
-    const QList<OrvaneWindow*> windows{
-        &AboutWindow::instance(),    &PreferencesWindow::instance(), &NewConversationDialog::instance(),
-        &SecretSettings::instance(), &DebugTools::instance(),        &ImageGenerateWin::instance()};
-    // update() and repaint() do nothing for a hidden window, so this never shows one.
+    // A window not built yet has nothing to redraw. update() and repaint() do nothing for a hidden window, so
+    // this never shows one.
+    QList<OrvaneWindow*> windows;
+    for (OrvaneWindow* w :
+         {static_cast<OrvaneWindow*>(AboutWindow::existing()),
+          static_cast<OrvaneWindow*>(PreferencesWindow::existing()),
+          static_cast<OrvaneWindow*>(NewConversationDialog::existing()),
+          static_cast<OrvaneWindow*>(SecretSettings::existing()), static_cast<OrvaneWindow*>(DebugTools::existing()),
+          static_cast<OrvaneWindow*>(ImageGenerateWin::existing())}) {
+        if (w)
+            windows.append(w);
+    }
     for (OrvaneWindow* w : windows)
         w->update();
     for (OrvaneWindow* w : windows)

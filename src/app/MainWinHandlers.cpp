@@ -3,6 +3,7 @@
 #include "app/MainGlobals.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
+#include "settings/PreferencesWindow.h"
 #include "app/MenuCommands.h"
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
@@ -61,10 +62,13 @@ void MainWin::Event_Open()
     // The first load of the settings, once per run.
     if (!App::instance().AppInitialised) {
         CreatePreferencesFile();
-        Globals::PopulateMenus();
-        Globals::LoadingPreferences = true;
-        Globals::SetMenuDefaults();
-        Globals::LoadingPreferences = false;
+        // The settings window's menus, filled when the window is first built: nothing shows them before.
+        PreferencesWindow::whenBuilt([](PreferencesWindow&) {
+            Globals::PopulateMenus();
+            Globals::LoadingPreferences = true;
+            Globals::SetMenuDefaults();
+            Globals::LoadingPreferences = false;
+        });
         Globals::SetDefaultPrefs();
         Globals::SetMaxTokens();
         App::instance().AppInitialised = true;

@@ -7,6 +7,7 @@
 #include "imagegen/core/ImageFiles.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Files.h"
+#include "platform/PngImage.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"

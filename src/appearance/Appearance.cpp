@@ -24,38 +24,44 @@ namespace {
 
 using appearance::WindowId;
 
-// Naming a window creates it (hidden) when it doesn't exist yet; its open step runs first.
-OrvaneWindow& windowOf(WindowId id)
+// Runs `fill` on the window now when it exists, or when it is first built: a window nobody has opened yet is
+// not built just to be filled.
+template <class W> void fillWindow(const std::function<void(OrvaneWindow&)>& fill)
+{
+    W::whenBuilt([fill](W& window) { fill(window); });
+}
+
+void withWindow(WindowId id, const std::function<void(OrvaneWindow&)>& fill)
 {
     switch (id) {
     case WindowId::MainWin:
-        return MainWin::instance();
+        fill(MainWin::instance());
+        return;
     case WindowId::AboutWindow:
-        return AboutWindow::instance();
+        return fillWindow<AboutWindow>(fill);
     case WindowId::PreferencesWindow:
-        return PreferencesWindow::instance();
+        return fillWindow<PreferencesWindow>(fill);
     case WindowId::SecretSettings:
-        return SecretSettings::instance();
+        return fillWindow<SecretSettings>(fill);
     case WindowId::ImageGenerateWin:
-        return ImageGenerateWin::instance();
+        return fillWindow<ImageGenerateWin>(fill);
     case WindowId::Conversations:
-        return Conversations::instance();
+        return fillWindow<Conversations>(fill);
     case WindowId::ConversationWindow:
-        return ConversationWindow::instance();
+        return fillWindow<ConversationWindow>(fill);
     case WindowId::NewConversationDialog:
-        return NewConversationDialog::instance();
+        return fillWindow<NewConversationDialog>(fill);
     case WindowId::UpdateWindow:
-        return UpdateWindow::instance();
+        return fillWindow<UpdateWindow>(fill);
     case WindowId::ServerMessageWindow:
-        break;
+        return fillWindow<ServerMessageWindow>(fill);
     }
-    return ServerMessageWindow::instance();
 }
 
-// A control by its name on its window; none when the window's form has no such control.
-QWidget* controlOf(WindowId window, const char* name)
+// A control by its name on a window; none when the window's form has no such control.
+QWidget* controlOf(OrvaneWindow& window, const char* name)
 {
-    return windowOf(window).findChild<QWidget*>(QString::fromLatin1(name));
+    return window.findChild<QWidget*>(QString::fromLatin1(name));
 }
 
 void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour)
@@ -76,9 +82,9 @@ void setFill(QWidget* shape, const QColor& colour)
     shape->setAutoFillBackground(true);
 }
 
-void apply(const appearance::ThemedControl& themed, const QColor& colour)
+void apply(OrvaneWindow& window, const appearance::ThemedControl& themed, const QColor& colour)
 {
-    QWidget* control = controlOf(themed.window, themed.control);
+    QWidget* control = controlOf(window, themed.control);
     if (!control)
         return;
     using appearance::Property;
@@ -99,6 +105,16 @@ void apply(const appearance::ThemedControl& themed, const QColor& colour)
     }
 }
 
+void setFamily(OrvaneWindow& window, const appearance::FixedFont& row)
+{
+    QWidget* control = controlOf(window, row.control);
+    if (!control)
+        return;
+    QFont font = control->font();
+    font.setFamily(QString::fromLatin1(row.family));
+    control->setFont(font);
+}
+
 } // namespace
 
 namespace Globals {
@@ -106,16 +122,11 @@ namespace Globals {
 void SetDefaultFonts()
 {
     const auto rows = appearance::fixedFonts();
-    const auto setFamily = [](const appearance::FixedFont& row) {
-        QWidget* control = controlOf(row.window, row.control);
-        if (!control)
-            return;
-        QFont font = control->font();
-        font.setFamily(QString::fromLatin1(row.family));
-        control->setFont(font);
+    const auto setFamilyOf = [](const appearance::FixedFont& row) {
+        withWindow(row.window, [row](OrvaneWindow& window) { setFamily(window, row); });
     };
     for (std::size_t i = 0; i < appearance::FixedFontsOfMainWindow; ++i)
-        setFamily(rows[i]);
+        setFamilyOf(rows[i]);
     QWidget* prompt = MainWin::instance().ChatPromptInput;
     if (prompt->font().pixelSize() != appearance::PromptTextSize) {
         QFont font = prompt->font();
@@ -123,7 +134,7 @@ void SetDefaultFonts()
         prompt->setFont(font);
     }
     for (std::size_t i = appearance::FixedFontsOfMainWindow; i < rows.size(); ++i)
-        setFamily(rows[i]);
+        setFamilyOf(rows[i]);
 }
 
 void RefreshTheme(const QString& themeName)
@@ -135,16 +146,19 @@ void RefreshTheme(const QString& themeName)
         appearance::logoOf(*theme) == appearance::Logo::Dark ? Pictures::OrvaneLogoDark() : Pictures::OrvaneLogo());
     for (const WindowId id : appearance::themedWindows()) {
         const appearance::WindowBackground background = appearance::windowBackground(*theme, id);
-        OrvaneWindow& window = windowOf(id);
-        window.setHasBackColor(background.flag);
-        if (background.colour == appearance::WindowBackground::Colour::PlatformStandard)
-            window.setBackColor(OrvaneWindow::standardWindowFill());
-        else if (background.colour == appearance::WindowBackground::Colour::Given)
-            window.setBackColor(background.given);
+        withWindow(id, [background](OrvaneWindow& window) {
+            window.setHasBackColor(background.flag);
+            if (background.colour == appearance::WindowBackground::Colour::PlatformStandard)
+                window.setBackColor(OrvaneWindow::standardWindowFill());
+            else if (background.colour == appearance::WindowBackground::Colour::Given)
+                window.setBackColor(background.given);
+        });
     }
-    for (const appearance::ThemedControl& themed : appearance::themedControls())
+    for (const appearance::ThemedControl& themed : appearance::themedControls()) {
         if (const std::optional<QColor> colour = appearance::colourOf(*theme, themed))
-            apply(themed, *colour);
+            withWindow(themed.window,
+                       [themed, colour = *colour](OrvaneWindow& window) { apply(window, themed, colour); });
+    }
 }
 
 } // namespace Globals

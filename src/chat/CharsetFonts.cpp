@@ -39,14 +39,13 @@ void ApplyChatPromptInputCharset(const QString& charset)
 void ApplyConversationFieldCharset(const QString& charset)
 {
     const QString family = chat::fieldFontFamily(charset);
-    // Naming the browser and the viewer creates them, and their open steps come back here (a window being
-    // opened counts as existing, so each is made once). Name them all first so this call has the last word.
     MainWin& main = MainWin::instance();
-    QWidget* fileList = Conversations::instance().FileList;
-    QWidget* viewerField = ConversationWindow::instance().ConversationField;
-    for (QWidget* field : {static_cast<QWidget*>(main.ConversationField), static_cast<QWidget*>(main.ChatPromptInput),
-                           fileList, viewerField})
+    for (QWidget* field : {static_cast<QWidget*>(main.ConversationField), static_cast<QWidget*>(main.ChatPromptInput)})
         setFamily(field, family);
+    // The browser and the viewer get it when they are first built, if they aren't yet.
+    Conversations::whenBuilt([family](Conversations& browser) { setFamily(browser.FileList, family); });
+    ConversationWindow::whenBuilt(
+        [family](ConversationWindow& viewer) { setFamily(viewer.ConversationField, family); });
 }
 
 } // namespace Globals

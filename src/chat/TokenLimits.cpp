@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,11 +21,66 @@ constexpr qint32 CONTEXT_LIMIT_FALLBACK = 4096;
 
 // Naming the settings window creates it (hidden) when it isn't there.
 QComboBox* modelMenu() { return PreferencesWindow::instance().aiModelInput; }
-QLineEdit* tokensField() { return PreferencesWindow::instance().TokensValue; }
-QLineEdit* contextTokensField() { return PreferencesWindow::instance().ContextTokensValue; }
 
 QString textOf(const QWidget* control) { return Ui::Text(control); }
-void setText(QLineEdit* field, qint32 value) { Ui::SetText(field, QString::number(value)); }
+
+// The settings window's two token fields. Start-up reads and writes them long before anyone opens the window:
+// until it is first built, what they would hold is kept here (the form's text, or what was written since)
+// and written into them when it is built.
+struct TokenField {
+    QLineEdit* PreferencesWindow::*control;
+    const QString& formText;
+    std::optional<QString> written;
+};
+
+TokenField& tokensField();
+TokenField& contextTokensField();
+
+// Tests start each case without windows: nothing kept for a window of an earlier case.
+void forgetWrittenWithTheWindows()
+{
+    static const bool registered = (WindowRegistry::onDestroyAll([] {
+                                        tokensField().written.reset();
+                                        contextTokensField().written.reset();
+                                    }),
+                                    true);
+    Q_UNUSED(registered);
+}
+
+TokenField& tokensField()
+{
+    static TokenField field{&PreferencesWindow::TokensValue, PreferencesWindow::TokensFormText, {}};
+    forgetWrittenWithTheWindows();
+    return field;
+}
+
+TokenField& contextTokensField()
+{
+    static TokenField field{&PreferencesWindow::ContextTokensValue, PreferencesWindow::ContextTokensFormText, {}};
+    forgetWrittenWithTheWindows();
+    return field;
+}
+
+QString textOf(const TokenField& field)
+{
+    if (const PreferencesWindow* window = PreferencesWindow::existing())
+        return textOf(window->*field.control);
+    return field.written.value_or(field.formText);
+}
+
+void setText(TokenField& field, qint32 value)
+{
+    const QString text = QString::number(value);
+    if (PreferencesWindow* window = PreferencesWindow::existing()) {
+        Ui::SetText(window->*field.control, text);
+        return;
+    }
+    field.written = text;
+    PreferencesWindow::whenBuilt([&field, text](PreferencesWindow& window) {
+        Ui::SetText(window.*field.control, text);
+        field.written.reset(); // the window holds it now; a window built again later starts from its form
+    });
+}
 
 } // namespace
 

@@ -27,7 +27,6 @@ namespace {
 
 // A conversation bigger than this is refused rather than read into memory and shown.
 constexpr qint64 READ_LIMIT = 8'388'608;
-constexpr qint64 READ_PIECE = 4096;
 
 // A transcript this short is not a conversation worth carrying into the new file.
 constexpr qsizetype CARRY_MINIMUM = 5;
@@ -58,6 +57,30 @@ QString appendToFile(const QString& path, const QByteArray& bytes)
         return file.errorString();
     file.close();
     return {};
+}
+
+QByteArray readConversationBytes(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    const auto tooLarge = [] {
+        Ui::MsgBox(u"This conversation is too large to open safely."_s);
+        return QByteArray();
+    };
+    if (file.size() > READ_LIMIT)
+        return tooLarge();
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // One more byte than the limit: a file that grew since its size was asked is still refused.
+    QByteArray bytes = file.read(READ_LIMIT + 1);
+    if (bytes.size() > READ_LIMIT)
+        return tooLarge();
+    if (bytes.contains('\n'))
+        bytes.removeIf([](char c) { return c == '\n'; });
+    return bytes;
 }
 
 } // namespace conversations
@@ -132,27 +155,7 @@ void UpdateConversation(const QString& text)
 
 QString ReadConversationFile(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes;
-    qint64 total = 0;
-    for (;;) {
-        const QByteArray piece = file.read(conversations::READ_PIECE);
-        if (piece.isEmpty())
-            break;
-        total += piece.size();
-        if (total > conversations::READ_LIMIT) {
-            file.close();
-            Ui::MsgBox(u"This conversation is too large to open safely."_s);
-            return {};
-        }
-        bytes.append(piece);
-    }
-    file.close();
-    return conversations::storedConversationText(std::move(bytes), UserCharset);
+    return conversations::storedConversationText(conversations::readConversationBytes(path), UserCharset);
 }
 
 } // namespace Globals

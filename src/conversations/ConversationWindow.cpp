@@ -53,13 +53,22 @@ ConversationWindow::ConversationWindow() : Window<ConversationWindow>({300, 235}
     connect(PushButton3, &QPushButton::clicked, this, &ConversationWindow::PushButton3_Action);
 }
 
-void ConversationWindow::ShowConversation(const QString& fileName, const QString& wholeText, const QString& shownText)
+void ConversationWindow::ShowConversation(const QString& fileName, conversations::StoredConversation whole,
+                                          const QString& shownText)
 {
     m_fileName = fileName;
-    m_wholeText = wholeText;
+    m_whole = std::move(whole);
+    m_wholeText.reset();
     Ui::SetText(ConversationTitle, Globals::SlugifyReverseDateTime(fileName));
     Ui::SetText(ConversationField, shownText);
     ShowInFront();
+}
+
+QString ConversationWindow::wholeText()
+{
+    if (!m_wholeText)
+        m_wholeText = m_whole.text();
+    return *m_wholeText;
 }
 
 void ConversationWindow::Event_Open()
@@ -95,6 +104,8 @@ bool ConversationWindow::Event_KeyDown(QKeyEvent* event)
 // Load: the whole conversation becomes the chat, and the chat goes on in its file.
 void ConversationWindow::PushButton1_Action()
 {
+    if (Globals::LoadedConversationText.isEmpty())
+        Globals::LoadedConversationText = wholeText();
     QString text = Globals::LoadedConversationText;
     if (text.isEmpty())
         text = Ui::Text(ConversationField);
@@ -121,7 +132,8 @@ void ConversationWindow::PushButton1_Action()
 // Export: the whole conversation, not the shortened copy the field may show.
 void ConversationWindow::PushButton2_Action()
 {
-    Globals::SaveChat(m_wholeText.isEmpty() ? Ui::Text(ConversationField) : m_wholeText);
+    const QString whole = wholeText();
+    Globals::SaveChat(whole.isEmpty() ? Ui::Text(ConversationField) : whole);
     close();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "conversations/ConversationFiles.h"
 #include "platform/widgets/Window.h"
+
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -18,9 +21,11 @@ public:
     QPushButton* PushButton2{}; // Export
     QPushButton* PushButton1{}; // Load
 
-    // What the browser opened: the conversation's own file name and its whole text (the field may show a
-    // shortened copy).
-    void ShowConversation(const QString& fileName, const QString& wholeText, const QString& shownText);
+    // What the browser opened: the conversation's own file name and the whole conversation as read (the field
+    // may show a shortened copy).
+    void ShowConversation(const QString& fileName, conversations::StoredConversation whole, const QString& shownText);
+    // The whole conversation opened, decoded on the first call.
+    QString wholeText();
 
     void PushButton1_Action();
     void PushButton2_Action();
@@ -32,5 +37,6 @@ public:
 
 private:
     QString m_fileName;
-    QString m_wholeText;
+    conversations::StoredConversation m_whole;
+    std::optional<QString> m_wholeText;
 };

@@ -29,7 +29,8 @@ namespace {
 // The browser's window shows at most this much of a conversation; Load still takes all of it.
 constexpr qsizetype SHOWN_LIMIT = 100'000;
 
-// The text for the window: the conversation cut at the limit, with a note saying so.
+// The text for the window: the conversation (of which the first SHOWN_LIMIT + 1 characters are enough) cut at
+// the limit, with a note saying so.
 QString shownText(const QString& text)
 {
     if (text.size() <= SHOWN_LIMIT)
@@ -155,16 +156,19 @@ void Conversations::FileList_DoubleClick()
         Ui::MsgBox(u"Conversation file '"_s + name + u"' could not be found."_s);
         return;
     }
-    const QString text = Globals::ReadConversationFile(file.filePath());
-    if (text.isEmpty()) {
+    conversations::StoredConversation stored{conversations::readConversationBytes(file.filePath()),
+                                             TextEncoding::forCharset(Globals::UserCharset)};
+    if (stored.bytes.isEmpty()) {
         // A file too large to open has had its own box, which says why.
         if (!conversations::tooLargeToOpen(file.filePath()))
             Ui::MsgBox(u"Unable to open conversation file '"_s + name + u"'."_s);
         return;
     }
     Globals::LoadedConversationFilename = name;
-    Globals::LoadedConversationText = text;
-    ConversationWindow::instance().ShowConversation(name, text, shownText(text));
+    // Only what the window shows is decoded now; Load and Export decode the rest.
+    Globals::LoadedConversationText.clear();
+    const QString start = shownText(TextEncoding::decodeStart(stored.bytes, stored.encoding, SHOWN_LIMIT + 1));
+    ConversationWindow::instance().ShowConversation(name, std::move(stored), start);
 }
 
 void Conversations::DeleteAll_Action()

@@ -2,6 +2,7 @@
 #include "imagegen/core/Allowance.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/SettingsCoreGlobals.h"
@@ -9,6 +10,7 @@
 #include "settings/core/LineFile.h"
 #include "state/Globals.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -31,12 +33,46 @@ std::optional<QStringList> configLines(const QString& path)
     return lines;
 }
 
+// Writes the count behind the window, as SetImageGenTokenCount writes it: the spend of an image is on the way
+// from the reply to the picture shown, and a flush to disk takes milliseconds.
+void storeImageGenTokenCountLater(int count)
+{
+    const QString line = imagegen::quotaLine(std::clamp(count, 0, imagegen::MONTHLY_IMAGES), imagegen::currentMonth());
+    const QString folder = DataFolders::appDataFolder();
+    const QString path = DataFolders::configFile();
+    BackgroundWrites::settle(path);
+    if (!Files::makePrivateFolder(folder).isEmpty())
+        return;
+    if (!QFileInfo::exists(path))
+        Globals::CreateConfigFile();
+    // A file that can't be read is never replaced by a few lines of our own.
+    const auto lines = QFileInfo::exists(path) ? configLines(path) : std::nullopt;
+    if (!lines)
+        return;
+    const QByteArray text = LineFile::join(imagegen::withQuotaLine(*lines, line));
+    BackgroundWrites::run(
+        {path},
+        [path, text] {
+            QString reason = Files::writeAtomically(path, text);
+            if (reason.isEmpty())
+                Files::setTypeAndCreator(path, "pref", "BRWK");
+            return reason;
+        },
+        QCoreApplication::instance(),
+        [path, folder, line](const QString& reason) {
+            // The line alone, as a second try (the whole file could not be replaced).
+            if (!reason.isEmpty() && QFileInfo::exists(path))
+                Globals::WriteToFileByLine(path, folder, line, imagegen::QUOTA_LINE);
+        });
+}
+
 } // namespace
 
 namespace Globals {
 
 int GetImageGenTokens()
 {
+    BackgroundWrites::settle(DataFolders::configFile());
     int count = 0;
     QFile file(DataFolders::configFile());
     if (file.open(QIODevice::ReadOnly)) {
@@ -53,6 +89,7 @@ bool SetImageGenTokenCount(int count)
     const QString line = imagegen::quotaLine(count, imagegen::currentMonth());
     const QString folder = DataFolders::appDataFolder();
     const QString path = DataFolders::configFile();
+    BackgroundWrites::settle(path);
     if (!Files::makePrivateFolder(folder).isEmpty())
         return false;
     if (!QFileInfo::exists(path))
@@ -83,9 +120,9 @@ void UpdateImageGenTokens()
     if (ImageGenMaxTokens < 1)
         return;
     const int left = ImageGenMaxTokens - 1;
-    // The count in memory drops even when the file could not take it.
-    if (!SetImageGenTokenCount(left))
-        ImageGenMaxTokens = left;
+    // The count in memory drops at once, even when the file can't take it; the file follows.
+    ImageGenMaxTokens = left;
+    storeImageGenTokenCountLater(left);
     const bool enable = ImageGenMaxTokens > 0 || imagegen::allowanceLifted();
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.GenerateImageButton->setEnabled(enable);

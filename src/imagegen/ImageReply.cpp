@@ -51,12 +51,16 @@ void ParseImage(const QByteArray& body)
         return;
     }
 
-    const imagegen::ImageFiles files = imagegen::storedImages();
-    if (!imagegen::storeNewImage(files, body).isEmpty()) {
+    // Shown from the reply itself; the two files are written behind the window (a flush to disk takes
+    // milliseconds). Should that fail, the stored images can't follow what is shown: Restore and Save go off.
+    imagegen::storeNewImageLater(imagegen::storedImages(), body, &window, [](const QString& reason) {
+        if (reason.isEmpty())
+            return;
         Ui::MsgBox(u"The image file could not be created."_s);
-        window.RestorePreviousButton->setEnabled(false);
-        return;
-    }
+        ImageGenerateWin& shown = ImageGenerateWin::instance();
+        shown.RestorePreviousButton->setEnabled(false);
+        shown.SaveImageButton->setEnabled(false);
+    });
     GeneratedImage = picture;
     RecordEstimatedImageUsage(window.ImagePrompt->text());
     RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
@@ -75,6 +79,7 @@ void ParseImage(const QByteArray& body)
 void CheckTempImageExists()
 {
     const imagegen::ImageFiles files = imagegen::storedImages();
+    imagegen::settleImageFiles(files);
     if (!QFileInfo(DataFolders::appDataFolder()).isDir() || !QFileInfo(files.tempFolder).isDir())
         return;
     ImageGenerateWin& window = ImageGenerateWin::instance();

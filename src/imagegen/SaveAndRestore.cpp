@@ -24,6 +24,7 @@ void ImageGenerateWin::SaveImageButton_Action()
 {
     using namespace Globals;
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
+    imagegen::settleImageFiles(files);
     const bool showsPrevious = !LatestImageDisplayed && QFileInfo(files.previousFolder()).isDir();
     QString source = showsPrevious ? files.previous() : files.latest();
     if (!imagegen::isUsableImageFile(source))
@@ -52,6 +53,7 @@ void ImageGenerateWin::RestoreImage()
 {
     using namespace Globals;
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
+    imagegen::settleImageFiles(files);
     if (!QFileInfo(DataFolders::appDataFolder()).isDir() || !QFileInfo(files.tempFolder).isDir())
         return;
     bool showsPrevious = LatestImageDisplayed;

@@ -3,6 +3,7 @@
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/core/Allowance.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
@@ -29,6 +30,7 @@ void GetServerDate()
 void UpdateRecordedDate()
 {
     const QString path = DataFolders::configFile();
+    BackgroundWrites::settle(path);
     if (!QFileInfo(path).isFile())
         return;
     const QString current = imagegen::currentMonth();

@@ -77,17 +77,26 @@ void TcpConnection::connectTo(const QString& host, quint16 port)
 
 void TcpConnection::deliverAvailable(QTcpSocket* socket)
 {
-    const qint64 available = socket->bytesAvailable();
-    if (available <= 0)
-        return;
-    m_readBuffer.resize(available);
-    const qint64 read = socket->read(m_readBuffer.data(), available);
-    if (read <= 0)
-        return;
-    m_readBuffer.resize(read);
-    // A shared copy: what a receiver is handed stays valid even if it drops this connection meanwhile.
-    const QByteArray data = m_readBuffer;
-    emit dataReceived(data);
+    const QPointer<TcpConnection> self(this);
+    const quint64 generation = m_generation;
+    // Pieces of a bounded size, each read into the same buffer: a large download costs no allocation (and no
+    // fresh pages) per piece.
+    while (socket->bytesAvailable() > 0) {
+        m_readBuffer.reserve(READ_PIECE);
+        m_readBuffer.resize(READ_PIECE);
+        const qint64 read = socket->read(m_readBuffer.data(), READ_PIECE);
+        if (read <= 0)
+            return;
+        m_readBuffer.resize(read);
+        {
+            // Shared while the receivers run: what they are handed stays valid even if one drops this
+            // connection meanwhile. Released before the next piece, so the buffer is not copied.
+            const QByteArray data = m_readBuffer;
+            emit dataReceived(data);
+        }
+        if (!self || generation != m_generation || socket != m_socket)
+            return;
+    }
 }
 
 void TcpConnection::onError(QTcpSocket* socket, int socketError)

@@ -27,6 +27,9 @@ public:
     void abort();
     bool isConnected() const;
 
+    // The most one dataReceived carries.
+    static constexpr qint64 READ_PIECE = 256 * 1024;
+
 signals:
     void connected();
     void dataReceived(const QByteArray& data);

@@ -4,8 +4,10 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -138,6 +140,37 @@ QString fixDecoded(const QString& text, Encoding e)
     return text;
 }
 
+// Checked in blocks without an early exit inside, so the compiler can check many bytes at a time.
+template <class Unit> bool allAscii(const Unit* units, qsizetype count)
+{
+    constexpr qsizetype BLOCK = 4096;
+    for (qsizetype start = 0; start < count; start += BLOCK) {
+        const qsizetype end = std::min(count, start + BLOCK);
+        unsigned seen = 0;
+        for (qsizetype i = start; i < end; ++i)
+            seen |= unsigned(std::make_unsigned_t<Unit>(units[i]));
+        if (seen >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The most bytes one UTF-16 unit can take in the encoding.
+qsizetype maxBytesPerUnit(Encoding e)
+{
+    switch (e) {
+    case Encoding::Utf8:
+        return 3;
+    case Encoding::ShiftJis:
+        return 2;
+    case Encoding::MacRoman:
+    case Encoding::MacCyrillic:
+    case Encoding::MacCentralEurope:
+        break;
+    }
+    return 1;
+}
+
 // The length of the UTF-8 sequence at p (at least 1).
 size_t utf8Length(const char* p, size_t left)
 {
@@ -165,6 +198,8 @@ QByteArray encode(const QString& text, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return text.toUtf8();
+    if (allAscii(text.utf16(), text.size()))
+        return text.toLatin1();
     Converter c(iconvName(encoding), "UTF-8");
     if (!c.ok())
         return text.toUtf8();
@@ -175,12 +210,25 @@ QString decode(const QByteArray& bytes, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return QString::fromUtf8(bytes);
+    // Shift JIS's 0x5C and 0x7E read as backslash and tilde too (see SHIFT_JIS_DECODE).
+    if (allAscii(bytes.constData(), bytes.size()))
+        return QString::fromLatin1(bytes);
     Converter c("UTF-8", iconvName(encoding));
     if (!c.ok())
         return QString::fromLatin1(bytes);
     return fixDecoded(QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
                                               [](const char*, size_t) { return size_t(1); })),
                       encoding);
+}
+
+QString decodeStart(const QByteArray& bytes, Encoding encoding, qsizetype characters)
+{
+    // Enough bytes for one unit more than asked: a character cut in two at the end of the piece then lies
+    // beyond the units returned.
+    const qsizetype piece = (characters + 2) * maxBytesPerUnit(encoding);
+    if (bytes.size() <= piece)
+        return decode(bytes, encoding).left(characters);
+    return decode(bytes.left(piece), encoding).left(characters);
 }
 
 QString lostCharacters(const QString& text, Encoding encoding)

@@ -15,9 +15,13 @@ Encoding forCharset(const QString& charset);
 // Whether the charset is one of the three script charsets.
 bool isScriptCharset(const QString& charset);
 
+// Text that is all ASCII goes straight through: the lower half of every Mac encoding here is ASCII.
 QByteArray encode(const QString& text, Encoding encoding);
 // Bytes the encoding can't read become U+FFFD.
 QString decode(const QByteArray& bytes, Encoding encoding);
+// The first `characters` UTF-16 units of what decode() gives (all of it when it is shorter), decoding only as
+// many bytes as they can take.
+QString decodeStart(const QByteArray& bytes, Encoding encoding, qsizetype characters);
 
 // The characters of `text` that `encoding` can't hold, each once, in the order they first appear: written
 // out, they become "?".

@@ -146,7 +146,7 @@ std::vector<PreferencesWindow::FormRow> PreferencesWindow::formRows()
              "personalities to avoid strange responses."_s),
         {&W::EnterSendsCheck, "EnterSendsCheck", General, {20, 184, 204, 20}, u"Enter key sends message"_s},
         {&W::SpeakResponsesCheckbox, "SpeakResponsesCheckbox", General, {20, 162, 204, 20}, u"Speak Responses"_s},
-        {&W::TokensValue, "TokensValue", AiSettings, {81, 241, 38, 18}, u"1000"_s, {}, 9, CHICAGO},
+        {&W::TokensValue, "TokensValue", AiSettings, {81, 241, 38, 18}, W::TokensFormText, {}, 9, CHICAGO},
         {&W::MaxTokensLabel, "MaxTokensLabel", AiSettings, {20, 243, 59, 15}, u"Max Tokens:"_s, {}, 9},
         {&W::UserEmailInput, "UserEmailInput", Misc, {19, 63, 248, 22}},
         {&W::PersonalityMenu, "PersonalityMenu", AiSettings, {20, 129, 149, 20}, {}, {u"Default"_s}},
@@ -214,7 +214,14 @@ std::vector<PreferencesWindow::FormRow> PreferencesWindow::formRows()
          {u"Western"_s, u"Japanese"_s, u"Cyrillic"_s, u"Central European"_s}},
         {&W::CustomPromptButton, "CustomPromptButton", AiSettings, {186, 129, 82, 20}, u"Custom..."_s},
         {&W::ContextTokensLabel, "ContextTokensLabel", AiSettings, {158, 243, 66, 15}, u"Context Limit:"_s, {}, 9},
-        {&W::ContextTokensValue, "ContextTokensValue", AiSettings, {229, 241, 38, 18}, u"4096"_s, {}, 9, CHICAGO},
+        {&W::ContextTokensValue,
+         "ContextTokensValue",
+         AiSettings,
+         {229, 241, 38, 18},
+         W::ContextTokensFormText,
+         {},
+         9,
+         CHICAGO},
     };
 }
 

@@ -63,6 +63,9 @@ public:
     QLineEdit* TokensValue{};
     QLabel* ContextTokensLabel{};
     QLineEdit* ContextTokensValue{};
+    // The two token fields' texts in the form.
+    static inline const QString TokensFormText = QStringLiteral("1000");
+    static inline const QString ContextTokensFormText = QStringLiteral("4096");
 
     // Page "Proxy".
     QLabel* StaticText6{};

@@ -194,7 +194,8 @@ void fillTokenLimits(PreferencesWindow& w)
     } else {
         SetDefaultTokenLimit();
     }
-    ImageGenerateWin::instance().ImageGenTokens->setText(number(GetImageGenTokens()));
+    ImageGenerateWin::whenBuilt(
+        [left = number(GetImageGenTokens())](ImageGenerateWin& image) { image.ImageGenTokens->setText(left); });
 }
 
 void fillFontSize(PreferencesWindow& w)

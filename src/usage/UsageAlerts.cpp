@@ -4,6 +4,7 @@
 #include "app/MainWin.h"
 #include "platform/widgets/Pictures.h"
 #include "chat/RequestSockets.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/ServiceEndpoints.h"
@@ -12,6 +13,7 @@
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
+#include "usage/core/UsageFileCopy.h"
 #include "usage/core/UsageFiles.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,9 @@ bool isAlertLevel(const QString& level)
 {
     return Text::equals(level, usage::LevelModerate) || Text::equals(level, usage::LevelHigh);
 }
+
+// The level the usage button shows now.
+constexpr char SHOWN_LEVEL[] = "orvaneUsageLevel";
 
 bool isModerate(const QString& level) { return Text::equals(level, usage::LevelModerate); }
 
@@ -60,21 +65,25 @@ void UpdateUsageIndicator()
     usage::Totals totals;
     bool exists = false;
     // A file that is there but can't be read shows zero totals and is left alone.
-    if (const std::optional<usage::MonthUsage> read = usage::readUsageFile(path, month, &exists); read && exists) {
+    if (const std::optional<usage::MonthUsage> read = usage::usageFileMonth(path, month, &exists); read && exists) {
         totals = usage::totalsOf(*read);
         if (!read->thisMonth)
-            Files::writeAtomically(path, usage::emptyFileText(month));
+            usage::replaceUsageFile(path, usage::emptyFileText(month));
     }
     const QString level = UsageLevelFromTotals(totals.costMicroUSD, totals.tokens());
 
     QToolButton* button = MainWin::instance().UsageButton;
-    button->setIcon(Text::equals(level, usage::LevelHigh)       ? Pictures::GraphHigh()
-                    : Text::equals(level, usage::LevelModerate) ? Pictures::GraphMid()
-                                                                : Pictures::GraphLow());
+    // Most answers leave the level as it was: the button is then not drawn again.
+    if (button->property(SHOWN_LEVEL).toString() != level) {
+        button->setIcon(Text::equals(level, usage::LevelHigh)       ? Pictures::GraphHigh()
+                        : Text::equals(level, usage::LevelModerate) ? Pictures::GraphMid()
+                                                                    : Pictures::GraphLow());
+        const QString help = u"Shared API usage: "_s + level + u". Click for details."_s;
+        button->setToolTip(help);
+        button->setWhatsThis(help);
+        button->setProperty(SHOWN_LEVEL, level);
+    }
     UsageLevelPublic = level;
-    const QString help = u"Shared API usage: "_s + level + u". Click for details."_s;
-    button->setToolTip(help);
-    button->setWhatsThis(help);
 
     if (!isAlertLevel(level))
         return;
@@ -105,6 +114,7 @@ bool UsageAlertAlreadyRecorded(const QString& level)
     if (isAlertLevel(level) && UsageAlertsGiven.contains(givenKey(month, level)))
         return true;
     bool exists = false;
+    BackgroundWrites::settle(alertsFilePath());
     const std::optional<QString> text = usage::readSmallFile(alertsFilePath(), &exists);
     return text && usage::alertRecorded(*text, month, level);
 }
@@ -136,8 +146,7 @@ void NotifySharedUsageLevel(const QString& level)
     const bool high = !isModerate(level) || UsageAlertAlreadyRecorded(usage::LevelHigh);
     UsageAlertsGiven.append(givenKey(month, level));
     const QString path = alertsFilePath();
-    if (Files::writeAtomically(path, usage::alertsFileText(month, moderate, high)).isEmpty())
-        Files::setInvisible(path, true);
+    BackgroundWrites::writeFile(path, usage::alertsFileText(month, moderate, high), Files::PrivateFile, true);
     // Shown once the reply handler that brought the usage has returned, never from inside it.
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [warning = usage::alertWarning(level)] { Ui::MsgBox(warning); });

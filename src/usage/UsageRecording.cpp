@@ -9,7 +9,7 @@
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
-#include "usage/core/UsageFiles.h"
+#include "usage/core/UsageFileCopy.h"
 
 #include <QFileInfo>
 
@@ -71,9 +71,9 @@ void RecordAPIUsage(const QString& model, double inputTokens, double outputToken
         return;
     if (!QFileInfo(DataFolders::appDataFolder()).isDir())
         return;
-    // A record that can't be written is lost; the indicator is refreshed all the same.
-    usage::recordInFile(usage::usageFilePath(), usage::currentMonth(), model, inputTokens, outputTokens, images,
-                        costMicroUSD, sharedFlag);
+    // A record that can't be kept is lost; the indicator is refreshed all the same.
+    usage::recordUsage(usage::usageFilePath(), usage::currentMonth(), model, inputTokens, outputTokens, images,
+                       costMicroUSD, sharedFlag);
     UpdateUsageIndicator();
 }
 
@@ -81,10 +81,7 @@ qint64 EstimateTokenCount(const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    // The script charsets count their encoded bytes, as the proxy sees them.
-    if (isScriptCharset(UserCharset))
-        return usage::estimateTokens(ConvertUTF8ToMacScript(text, UserCharset).size(), true);
-    return usage::estimateTokens(text.toUcs4().size(), false);
+    return usage::estimateTokens(usage::characterCount(text), isScriptCharset(UserCharset));
 }
 
 double EstimateTextCostMicroUSD(const QString& model, double inputTokens, double outputTokens)

@@ -10,7 +10,7 @@
 #include "platform/widgets/WebPages.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
-#include "usage/core/UsageFiles.h"
+#include "usage/core/UsageFileCopy.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,7 +93,7 @@ void ShowUsageDetails()
     bool exists = false;
     // A file that can't be read shows no usage.
     const std::optional<usage::MonthUsage> read =
-        usage::readUsageFile(usage::usageFilePath(), usage::currentMonth(), &exists);
+        usage::usageFileMonth(usage::usageFilePath(), usage::currentMonth(), &exists);
     const usage::Details details = usage::usageDetails(read.value_or(usage::MonthUsage()));
 
     UsageWin& window = UsageWin::instance();

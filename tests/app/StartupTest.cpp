@@ -8,13 +8,28 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/Pictures.h"
 #include "service/AboutWindow.h"
+#include "conversations/ConversationWindow.h"
+#include "conversations/Conversations.h"
+#include "conversations/NewConversationDialog.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "service/DebugTools.h"
+#include "service/ServerMessageWindow.h"
+#include "service/UpdateWindow.h"
+#include "settings/Preferences.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SecretSettings.h"
+#include "settings/core/PreferencesFile.h"
 #include "platform/ModeTimer.h"
 #include "platform/widgets/Window.h"
 #include "state/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,11 +51,43 @@ void startUp()
 
 class StartupTest : public OrvaneTest {};
 
+// What a user sees of a window: its own title and background, and every named control's text, font,
+// colours and state.
+QStringList looks(OrvaneWindow& window)
+{
+    QStringList lines{window.windowTitle() + u' ' + QString::number(window.hasBackColor()) + u' ' +
+                      window.backColor().name(QColor::HexArgb)};
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_"_s))
+            continue;
+        QString line = control->objectName() + u' ' + control->font().toString();
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                               QPalette::Button, QPalette::ButtonText})
+            line += u' ' + control->palette().color(role).name(QColor::HexArgb);
+        line += u" shown:%1 enabled:%2"_s.arg(control->isVisibleTo(&window)).arg(control->isEnabled());
+        if (const auto* label = qobject_cast<QLabel*>(control))
+            line += u" text:"_s + label->text();
+        if (const auto* button = qobject_cast<QAbstractButton*>(control))
+            line += u" text:%1 checked:%2"_s.arg(button->text()).arg(button->isChecked());
+        if (const auto* field = qobject_cast<QLineEdit*>(control))
+            line += u" text:"_s + field->text();
+        if (const auto* field = qobject_cast<QPlainTextEdit*>(control))
+            line += u" text:"_s + field->toPlainText();
+        if (const auto* menu = qobject_cast<QComboBox*>(control))
+            line += u" choice:%1 of %2"_s.arg(menu->currentText()).arg(menu->count());
+        if (const QVariant fill = control->property("fillColor"); fill.isValid())
+            line += u" fill:"_s + fill.value<QColor>().name(QColor::HexArgb);
+        lines.append(line);
+    }
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
-// A first start: the data folders and the config file exist, every secondary window exists hidden, in
-// the order the open steps name them, and the two version texts are set.
-TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
+// A first start: the data folders and the config file exist, only the main window is built, and the two
+// version texts are set.
+TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
 {
     startUp();
 
@@ -49,18 +96,8 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
     EXPECT_TRUE(QFileInfo(data + u"/Temp Data"_s).isDir());
     EXPECT_TRUE(QFileInfo(data + u"/config"_s).isFile());
 
-    // The main window's open step names the settings window (the first load) and the two conversation
-    // windows (the charset's fonts) before the application's open step names the rest.
-    const QStringList expected{
-        u"MainWin"_s,        u"PreferencesWindow"_s,     u"Conversations"_s, u"ConversationWindow"_s,
-        u"AboutWindow"_s,    u"NewConversationDialog"_s, u"UpdateWindow"_s,  u"ServerMessageWindow"_s,
-        u"SecretSettings"_s, u"ImageGenerateWin"_s,      u"DebugTools"_s,
-    };
-    EXPECT_EQ(windowNames(), expected);
-    for (OrvaneWindow* w : WindowRegistry::all()) {
-        SCOPED_TRACE(qPrintable(w->objectName()));
-        EXPECT_EQ(w->isVisible(), w == MainWin::existing());
-    }
+    EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
+    EXPECT_TRUE(MainWin::instance().isVisible());
 
     EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB "_s + Version::Text);
     EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v"_s + Version::Text);
@@ -68,6 +105,72 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndHiddenWindowsInOrder)
     EXPECT_TRUE(Globals::FontCacheReady);
     EXPECT_FALSE(Globals::CachedFontNames.isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A hidden window is built when it is first asked for, and then shows exactly what it showed when start-up
+// built every window: the fonts, the saved theme, the charset's font, the language's captions, the images
+// left, the settings window's menus and token fields, all filled in while it didn't exist.
+TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
+{
+    settings::PrefPairs pairs = settings::newFilePairs();
+    for (auto& [key, value] : pairs) {
+        if (key == settings::Key::CurrentTheme)
+            value = u"Dark"_s;
+        else if (key == settings::Key::Language)
+            value = u"Slovenian"_s;
+        else if (key == settings::Key::FontSize)
+            value = u"14"_s;
+        else if (key == settings::Key::ContextMaxTokens)
+            value = u"50000"_s; // over the limit: start-up writes the limit into the settings window's field
+    }
+    pairs.push_back({settings::Key::Charset, u"Japanese"_s});
+    ASSERT_TRUE(settings::writePreferencesFile(pairs).isEmpty());
+
+    const auto restart = [] {
+        WindowRegistry::destroyAll();
+        drainEvents();
+        Globals::ResetForTests();
+        settings::resetForTests();
+        App::instance().AppInitialised = false;
+    };
+    const struct {
+        const char* name;
+        std::function<OrvaneWindow&()> name_;
+    } windows[] = {
+        {"PreferencesWindow", [] { return std::ref<OrvaneWindow>(PreferencesWindow::instance()); }},
+        {"AboutWindow", [] { return std::ref<OrvaneWindow>(AboutWindow::instance()); }},
+        {"Conversations", [] { return std::ref<OrvaneWindow>(Conversations::instance()); }},
+        {"ConversationWindow", [] { return std::ref<OrvaneWindow>(ConversationWindow::instance()); }},
+        {"ImageGenerateWin", [] { return std::ref<OrvaneWindow>(ImageGenerateWin::instance()); }},
+        {"DebugTools", [] { return std::ref<OrvaneWindow>(DebugTools::instance()); }},
+        {"SecretSettings", [] { return std::ref<OrvaneWindow>(SecretSettings::instance()); }},
+        {"NewConversationDialog", [] { return std::ref<OrvaneWindow>(NewConversationDialog::instance()); }},
+        {"UpdateWindow", [] { return std::ref<OrvaneWindow>(UpdateWindow::instance()); }},
+        {"ServerMessageWindow", [] { return std::ref<OrvaneWindow>(ServerMessageWindow::instance()); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        // As start-up used to go: the main window's first load of the settings, then every window built
+        // hidden, then the application's open step and the settings' one-second step.
+        restart();
+        MainWin::instance();
+        w.name_();
+        App::instance().Event_Open();
+        MainWin::instance().StartupTimer_Action();
+        QStringList builtAtStart = looks(w.name_());
+        // One figure is read as the window opens: built later, the debug window shows the reply limit in force
+        // instead of the 0 it kept from before the settings' one-second step.
+        for (QString& line : builtAtStart) {
+            if (line.startsWith(u"DebugMaxTokens "_s) && line.endsWith(u"text:0"_s))
+                line = line.chopped(1) + u"4096"_s;
+        }
+
+        restart();
+        startUp();
+        EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
+        MainWin::instance().StartupTimer_Action(); // names the settings window, to fill it
+        EXPECT_EQ(looks(w.name_()), builtAtStart);
+    }
 }
 
 // The open step clears the start-up flags whatever they held.

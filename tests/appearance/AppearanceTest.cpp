@@ -1,5 +1,6 @@
 #include "OrvaneTest.h"
 
+#include "app/App.h"
 #include "app/MainWin.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/Shape.h"
@@ -181,13 +182,15 @@ TEST_F(AppearanceTest, UnknownNamesDoNothing)
     EXPECT_TRUE(MainWin::instance().hasBackColor());
 }
 
-// Start-up as the program does it: the hidden About window's open step applies the fonts (whose run
-// creates the secret settings window, which applies fonts and theme inside it) and then the saved theme.
+// Start-up as the program does it: the application's open step applies the fonts and then the saved theme,
+// each window getting them when it is first built.
 TEST_F(AppearanceTest, StartupAppliesFontsAndTheSavedTheme)
 {
     MainWin& main = MainWin::instance();
     Globals::CurrentTheme = u"Blue Steel"_s;
-    AboutWindow::instance();
+    App::instance().Event_Open();
+    for (OrvaneWindow* window : WindowRegistry::all())
+        EXPECT_TRUE(window == &main || window == PreferencesWindow::existing()) << qPrintable(window->objectName());
 
     const struct {
         QWidget* window;
@@ -224,11 +227,11 @@ TEST_F(AppearanceTest, StartupAppliesFontsAndTheSavedTheme)
     const QStringList installed = QFontDatabase::families();
     for (QWidget* control : {static_cast<QWidget*>(main.OrvaneTitle), static_cast<QWidget*>(main.SendButton)})
         EXPECT_TRUE(installed.contains(QFontInfo(control->font()).family())) << qPrintable(control->objectName());
-    // The windows the fonts reach exist, hidden; the theme is in force on all seven.
-    EXPECT_NE(UpdateWindow::existing(), nullptr);
+    // Named, the windows the fonts reach stay hidden; the theme is in force on all seven, also on those built
+    // only now.
     EXPECT_FALSE(UpdateWindow::instance().isVisible());
     EXPECT_FALSE(ServerMessageWindow::instance().isVisible());
-    EXPECT_NE(NewConversationDialog::existing(), nullptr);
+    EXPECT_EQ(NewConversationDialog::existing(), nullptr);
     for (OrvaneWindow* window : themedWindows())
         EXPECT_EQ(shownBack(*window), QColor(153, 153, 204)) << qPrintable(window->objectName());
 }

@@ -22,7 +22,7 @@ QString familyOf(const QWidget* w) { return w->font().family(); }
 } // namespace
 
 // The conversation fields of every window take the charset's font (or the user's), keeping their size; the
-// browser and the viewer are created hidden for it.
+// browser and the viewer get it when they are built, not built for it.
 TEST_F(CharsetFontsTest, ConversationFieldsTakeTheCharsetFont)
 {
     struct Case {
@@ -43,21 +43,29 @@ TEST_F(CharsetFontsTest, ConversationFieldsTakeTheCharsetFont)
     };
     MainWin& main = MainWin::instance();
     const int size = main.ConversationField->font().pixelSize();
+    bool built = false;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.conversationFont) + "/" + c.charset);
+        SCOPED_TRACE(std::string(c.conversationFont) + "/" + c.charset + (built ? " (built)" : " (built later)"));
+        // The browser and the viewer take the font at once when they exist, and when they are first built
+        // otherwise.
+        if (!built) {
+            delete Conversations::existing();
+            delete ConversationWindow::existing();
+        }
         Globals::ConversationFont = QString::fromUtf8(c.conversationFont);
-        Globals::ApplyConversationFieldCharset(QString::fromUtf8(c.charset));
+        Globals::UserCharset = QString::fromUtf8(c.charset); // the program always applies the charset in force
+        Globals::ApplyConversationFieldCharset(Globals::UserCharset);
+        EXPECT_EQ(Conversations::existing() != nullptr, built);
         const QString family = QString::fromUtf8(c.family);
         EXPECT_EQ(familyOf(main.ConversationField), family);
         EXPECT_EQ(familyOf(main.ChatPromptInput), family);
-        ASSERT_NE(Conversations::existing(), nullptr);
-        ASSERT_NE(ConversationWindow::existing(), nullptr);
-        EXPECT_EQ(familyOf(Conversations::existing()->FileList), family);
-        EXPECT_EQ(familyOf(ConversationWindow::existing()->ConversationField), family);
+        EXPECT_EQ(familyOf(Conversations::instance().FileList), family);
+        EXPECT_EQ(familyOf(ConversationWindow::instance().ConversationField), family);
         EXPECT_EQ(main.ConversationField->font().pixelSize(), size);
+        EXPECT_FALSE(Conversations::existing()->isVisible());
+        EXPECT_FALSE(ConversationWindow::existing()->isVisible());
+        built = !built;
     }
-    EXPECT_FALSE(Conversations::existing()->isVisible());
-    EXPECT_FALSE(ConversationWindow::existing()->isVisible());
 }
 
 // The prompt field keeps its font for "Western" and the empty value, and takes the charset's otherwise;

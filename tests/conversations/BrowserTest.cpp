@@ -217,7 +217,15 @@ TEST_F(BrowserTest, OpeningARow)
     EXPECT_EQ(Ui::Text(ConversationWindow::instance().ConversationField), QString(100'000, u'a'));
     openRow(u"x"_s, u"longer"_s);
     EXPECT_EQ(Ui::Text(ConversationWindow::instance().ConversationField), QString(100'000, u'b') + note);
-    EXPECT_EQ(Globals::LoadedConversationText, QString(100'000, u'b') + u'c');
+    EXPECT_EQ(ConversationWindow::instance().wholeText(), QString(100'000, u'b') + u'c');
+    // Two bytes a character: still cut at 100,000 characters.
+    Globals::UserCharset = u"Japanese"_s;
+    const QString japanese = QString(100'000, u'\u65e5') + u"\u672c"_s;
+    conversation(u"japanese"_s, TextEncoding::encode(japanese, TextEncoding::Encoding::ShiftJis));
+    openRow(u"x"_s, u"japanese"_s);
+    EXPECT_EQ(Ui::Text(ConversationWindow::instance().ConversationField), japanese.left(100'000) + note);
+    EXPECT_EQ(ConversationWindow::instance().wholeText(), japanese);
+    Globals::UserCharset = u"Western"_s;
     // A row without a file name is opened by the name its date makes.
     openRow(u"15/12/2026 15:30:00 - hi..."_s, QString());
     EXPECT_EQ(Globals::LoadedConversationFilename, u"15-12-2026_15+30+00"_s);

@@ -178,13 +178,14 @@ TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
         ASSERT_TRUE(QDir(linked).removeRecursively());
         ASSERT_TRUE(QFile::link(outside, linked));
 
-        Globals::ParseImage(blue);
+        Globals::ParseImage(blue); // the picture is stored after it is shown
+        ASSERT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
         EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
 
         fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = blue});
         window().GenerateImageButton->setEnabled(true);
         QTest::mouseClick(window().GenerateImageButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([] { return !MainWin::instance().HTTPSock->isBusy(); }));
+        ASSERT_TRUE(waitUntil([this] { return !MainWin::instance().HTTPSock->isBusy() && !messages.isEmpty(); }));
         EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
 
         EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));

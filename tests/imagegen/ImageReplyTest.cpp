@@ -4,11 +4,13 @@
 
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/ServiceEndpoints.h"
 #include "webclient/core/BasicHTTP.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -58,6 +60,50 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     EXPECT_EQ(Globals::RequestType, RequestKind::Image);
     EXPECT_EQ(quotaLine(), u"#200403"_s);
     EXPECT_EQ(w.ImageGenTokens->text(), u"4"_s);
+}
+
+// Nothing is flushed to disk between the reply and the picture shown: the image files and the allowance line
+// follow from the writer thread, in order.
+TEST_F(ImageWindowTest, TheFilesFollowThePictureShown)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    const auto onDisk = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray configBefore = onDisk(DataFolders::configFile());
+    BackgroundWrites::holdForTests(true);
+    Globals::RequestType = RequestKind::Image;
+    Globals::ParseImage(red);
+    EXPECT_EQ(window().ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(window().ImageGenTokens->text(), u"4"_s);
+    EXPECT_EQ(onDisk(files().latest()), blue);
+    EXPECT_EQ(onDisk(DataFolders::configFile()), configBefore);
+    BackgroundWrites::holdForTests(false);
+    EXPECT_EQ(readFile(files().latest()), red);
+    EXPECT_EQ(readFile(files().previous()), blue);
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+}
+
+// The picture is shown from the reply while its files are written behind the window; when they can't be, the
+// user is told and Save and Restore, which work from the files, go off.
+TEST_F(ImageWindowTest, AnImageThatCantBeStoredIsShownAndSaid)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    QDir(files().previousFolder()).removeRecursively();
+    write(files().previousFolder(), "a file where the folder goes");
+    ImageGenerateWin& w = window();
+    Globals::RequestType = RequestKind::Image;
+    Globals::ParseImage(red);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+    ASSERT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
+    EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+    EXPECT_FALSE(w.SaveImageButton->isEnabled());
+    EXPECT_FALSE(w.RestorePreviousButton->isEnabled());
+    EXPECT_EQ(readFile(files().latest()), blue);
 }
 
 // A signature over bytes that make no picture is no image: the box says so, nothing is stored or spent, and

@@ -46,6 +46,35 @@ TEST_F(TcpConnectionTest, DeliversEverythingBeforeTheClose)
     EXPECT_EQ(events.log, "connected;hello;failed 102;");
 }
 
+// A large reply comes in pieces of a bounded size, whole and in order.
+TEST_F(TcpConnectionTest, LargeRepliesComeInBoundedPieces)
+{
+    QByteArray sent(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        sent[i] = char(i * 7 + i / 4096);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server, &sent] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->write(sent);
+        peer->disconnectFromHost();
+    });
+    TcpConnection connection;
+    QByteArray received;
+    qint64 largest = 0;
+    bool closed = false;
+    QObject::connect(&connection, &TcpConnection::dataReceived, [&](const QByteArray& data) {
+        received += data;
+        largest = std::max(largest, data.size());
+    });
+    QObject::connect(&connection, &TcpConnection::failed, [&](int) { closed = true; });
+    connection.connectTo(u"127.0.0.1"_s, server.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+    EXPECT_LE(largest, TcpConnection::READ_PIECE);
+}
+
 TEST_F(TcpConnectionTest, RefusedAndAbortedConnections)
 {
     QTcpServer server;

@@ -40,6 +40,39 @@ TEST(TextEncodingTest, UnreadableBytesBecomeReplacementCharacters)
               u"a\ufffdb"_s);
 }
 
+// Text that is all ASCII skips the converter: it comes out exactly as the converter makes it, in every
+// encoding (Shift JIS's backslash and tilde included), both ways.
+TEST(TextEncodingTest, AsciiIsTheSameWithoutTheConverter)
+{
+    QByteArray ascii;
+    for (int c = 0; c < 128; ++c)
+        ascii.append(char(c));
+    const QString text = QString::fromLatin1(ascii);
+    for (const Encoding e :
+         {Encoding::MacRoman, Encoding::ShiftJis, Encoding::MacCyrillic, Encoding::MacCentralEurope}) {
+        SCOPED_TRACE(int(e));
+        EXPECT_EQ(TextEncoding::decode(ascii, e), text);
+        EXPECT_EQ(TextEncoding::encode(text, e), ascii);
+        // One character beyond ASCII sends the whole text through the converter.
+        EXPECT_EQ(TextEncoding::decode(ascii + "\x88\x9f", e).left(128), text);
+        EXPECT_EQ(TextEncoding::encode(text + u'\u00e9', e).left(128), ascii);
+    }
+}
+
+// The start of a decoding, wherever it is cut (in a double-byte character too), is the start of the whole.
+TEST(TextEncodingTest, DecodingTheStartGivesTheStartOfTheWhole)
+{
+    const QString mixed = u"ab\u65e5\u672c\u8a9e cd\r\u65e5"_s.repeated(40);
+    for (const Encoding e :
+         {Encoding::MacRoman, Encoding::ShiftJis, Encoding::MacCyrillic, Encoding::MacCentralEurope, Encoding::Utf8}) {
+        SCOPED_TRACE(int(e));
+        const QByteArray bytes = TextEncoding::encode(mixed, e);
+        const QString whole = TextEncoding::decode(bytes, e);
+        for (const qsizetype n : {0, 1, 2, 3, 7, 50, 101, 359, 360, 361, 1000})
+            EXPECT_EQ(TextEncoding::decodeStart(bytes, e, n), whole.left(n)) << n;
+    }
+}
+
 // What each settings charset can't hold, each character once in order, and the first charset that holds a
 // set of characters.
 TEST(TextEncodingTest, LostCharactersAndTheCharsetThatKeepsThem)

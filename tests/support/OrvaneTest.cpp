@@ -4,6 +4,7 @@
 #include "RecordingSpeech.h"
 
 #include "state/Globals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/Keychain.h"
 #include "platform/Paths.h"
@@ -84,6 +85,9 @@ void OrvaneTest::TearDown()
     EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
     if (fixtureSteps().tearDown)
         fixtureSteps().tearDown();
+    // What the test left for the writer thread lands in its own folder, not the next test's.
+    BackgroundWrites::holdForTests(false);
+    BackgroundWrites::settle();
     // A request still in flight must not answer into the next test.
     HttpRequestSocket::abandonAllRequestsForTests();
     drainEvents();
@@ -120,6 +124,7 @@ void drainEvents()
 
 QByteArray readFile(const QString& path)
 {
+    BackgroundWrites::settle(path); // what the program has written, whichever thread writes it
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

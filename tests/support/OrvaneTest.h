@@ -99,5 +99,5 @@ template <class T> T* child(QObject* window, const char* name)
     return found;
 }
 
-// Reads a whole file, or an empty array when it is missing.
+// Reads a whole file, or an empty array when it is missing, once the writer thread is done with it.
 QByteArray readFile(const QString& path);

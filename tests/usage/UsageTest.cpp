@@ -9,8 +9,10 @@
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
+#include "app/Menu.h"
 #include "platform/widgets/Pictures.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
@@ -20,6 +22,8 @@
 #include "usage/UsageWin.h"
 #include "state/Version.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -380,6 +385,46 @@ TEST_F(UsageTest, Indicator)
     writeUsageFile("2026-07\n0\n");
     Globals::TryStartupUsageCheck();
     EXPECT_EQ(Globals::UsageLevelPublic, u"High"_s);
+}
+
+// Records are kept in memory and written behind the window; quitting writes every one of them, whole.
+TEST_F(UsageTest, EveryRecordIsOnDiskAfterQuit)
+{
+    const QString path = DataFolders::appDataFolder() + u"/usage"_s;
+    BackgroundWrites::holdForTests(true);
+    Globals::RecordAPIUsage(u"gpt-5"_s, 100, 20, 0, 70, u"1"_s);
+    Globals::RecordAPIUsage(u"gpt-5.6-luna"_s, 10, 2, 0, 30, u"1"_s);
+    Globals::RecordAPIUsage(u"gpt-5"_s, 1, 1, 0, 1, u"0"_s);
+    EXPECT_FALSE(QFile::exists(path)); // not on the way to the answer
+    QTimer::singleShot(0, [] { Menu::Dispatch(u"FileQuit"_s); });
+    QApplication::exec();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "2026-07\n100\ngpt-5|101|21|0\ngpt-5.6-luna|10|2|0\n");
+}
+
+// The token estimate counts characters, however many bytes the charset's encoding takes for them.
+TEST_F(UsageTest, TokenEstimateCountsCharacters)
+{
+    const struct {
+        const char16_t* charset;
+        const char16_t* text;
+        qint64 tokens;
+    } cases[] = {
+        {u"Western", u"", 0},
+        {u"Western", u"abcde", 2},
+        {u"Western", u"日本語のテキスト", 2},
+        {u"Western", u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", 2},
+        {u"Japanese", u"日本語", 3}, // six bytes in Shift JIS
+        {u"Japanese", u"\U0001F600", 1},
+        {u"Cyrillic", u"Привет", 6},
+        {u"central european", u"Čeština", 7},
+    };
+    for (const auto& c : cases) {
+        Globals::UserCharset = QString::fromUtf16(c.charset);
+        EXPECT_EQ(Globals::EstimateTokenCount(QString::fromUtf16(c.text)), c.tokens)
+            << QString::fromUtf16(c.charset).toStdString() << ": " << QString::fromUtf16(c.text).toStdString();
+    }
 }
 
 // Image estimates: a TLS image without headers, and a plain download with and without a cost header.

@@ -1,13 +1,13 @@
 #include "imagegen/core/ImageFiles.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
+#include "platform/PngImage.h"
 #include "platform/Text.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -42,19 +42,6 @@ bool startsWithPng(const QString& path)
 constexpr int MAX_PICTURE_SIDE = 8192;
 constexpr qint64 MAX_PICTURE_PIXELS = qint64(MAX_PICTURE_SIDE) * 4096;
 
-QImage readBoundedPng(QIODevice* device)
-{
-    QImageReader reader(device, "png");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > MAX_PICTURE_SIDE || size.height() > MAX_PICTURE_SIDE ||
-        qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
-        return {};
-    QImage picture;
-    if (!reader.read(&picture))
-        return {};
-    return picture;
-}
-
 } // namespace
 
 QString ownFolders(const ImageFiles& files)
@@ -75,18 +62,13 @@ bool isUsableImageFile(const QString& path)
 QImage openPicture(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A PNG is smaller than its pixels: a file larger than the largest picture allowed is none.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_PICTURE_PIXELS * 4)
         return {};
-    return readBoundedPng(&file);
+    return readPicture(file.readAll());
 }
 
-QImage readPicture(const QByteArray& png)
-{
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    return readBoundedPng(&buffer);
-}
+QImage readPicture(const QByteArray& png) { return PngImage::decode(png, MAX_PICTURE_PIXELS * 4, MAX_PICTURE_SIDE); }
 
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
 QString ImageFiles::previousFolder() const { return tempFolder + u"/Previous"_s; }
@@ -128,6 +110,20 @@ QString storeNewImage(const ImageFiles& files, const QByteArray& png)
     incoming.setAutoRemove(false);
     Files::setTypeAndCreator(files.latest(), QByteArray(), "ogle");
     return {};
+}
+
+void storeNewImageLater(const ImageFiles& files, const QByteArray& png, QObject* context,
+                        std::function<void(const QString& reason)> done)
+{
+    BackgroundWrites::run(
+        {files.latest(), files.previous()}, [files, png] { return storeNewImage(files, png); }, context,
+        std::move(done));
+}
+
+void settleImageFiles(const ImageFiles& files)
+{
+    BackgroundWrites::settle(files.latest());
+    BackgroundWrites::settle(files.previous());
 }
 
 QRect fitRect(QSize area, QSize picture)

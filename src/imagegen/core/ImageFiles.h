@@ -5,6 +5,10 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // The two image files the image window keeps ("TemporaryImage.png" in "Temp Data", the one before it in
 // "Temp Data/Previous"), the PNG check, the fitting of a picture into the canvas, and saving a copy.
 namespace imagegen {
@@ -40,6 +44,13 @@ QImage readPicture(const QByteArray& png);
 // move is one rename, so a failure at any step leaves both stored images as they were (or the new one in
 // place). Returns an empty string or the reason it failed.
 QString storeNewImage(const ImageFiles& files, const QByteArray& png);
+
+// storeNewImage on the writer thread, behind the window: `done` gets "" or the reason it failed, on the event
+// loop, unless `context` is gone by then. Whoever reads or moves the two files settles them first.
+void storeNewImageLater(const ImageFiles& files, const QByteArray& png, QObject* context,
+                        std::function<void(const QString& reason)> done);
+// Waits until what was handed to the writer for the two files is on disk.
+void settleImageFiles(const ImageFiles& files);
 
 // The latest image moved into "Previous" (replacing the one there), when it is a PNG; a latest file that
 // isn't is removed, and "Previous" keeps what it has. Returns an empty string or the reason it failed.

@@ -1,5 +1,7 @@
 #include "platform/widgets/Pictures.h"
 
+#include "platform/PngImage.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 // The resources live in a static library: nothing would pull them in without this reference.
@@ -12,9 +14,8 @@ QPixmap load(int number)
 {
     static const bool initialised = (initPictureResources(), true);
     Q_UNUSED(initialised);
-    QPixmap picture;
-    picture.load(u":/pictures/%1.png"_s.arg(number));
-    return picture;
+    // Decoded directly: Qt's own loader would first look through every image plugin installed.
+    return QPixmap::fromImage(PngImage::load(u":/pictures/%1.png"_s.arg(number)));
 }
 
 } // namespace

@@ -22,6 +22,11 @@ QList<QPointer<OrvaneWindow>>& registry()
     static QList<QPointer<OrvaneWindow>> windows;
     return windows;
 }
+std::vector<std::function<void()>>& keptFillDroppers()
+{
+    static std::vector<std::function<void()>> droppers;
+    return droppers;
+}
 } // namespace
 
 OrvaneWindow::OrvaneWindow(QSize designSize) : m_content(new QWidget(this)), m_form(designSize)
@@ -227,8 +232,12 @@ QList<OrvaneWindow*> all()
     return result;
 }
 
+void onDestroyAll(std::function<void()> drop) { keptFillDroppers().push_back(std::move(drop)); }
+
 void destroyAll()
 {
+    for (const auto& drop : keptFillDroppers())
+        drop();
     const auto windows = registry();
     registry().clear();
     for (const auto& w : windows) {

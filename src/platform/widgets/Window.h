@@ -9,6 +9,8 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QKeyEvent;
 
@@ -136,8 +138,10 @@ namespace WindowRegistry {
 void add(OrvaneWindow* window);
 void remove(OrvaneWindow* window);
 QList<OrvaneWindow*> all();
-// Forgets and deletes every window (test use).
+// Forgets and deletes every window, and drops what was kept for windows not built yet (test use).
 void destroyAll();
+// Called by destroyAll: the way to drop one window class's kept fills.
+void onDestroyAll(std::function<void()> drop);
 } // namespace WindowRegistry
 
 // "Naming a window creates it": W::instance() builds the form, registers the window, runs its open step
@@ -160,6 +164,12 @@ public:
         w->AddMenuHandlers();
         w->installMenuBar();
         w->Event_Open();
+        // What was filled in while the window didn't exist reaches it now, in the order it was written, as
+        // if the window had been there all along.
+        if (s_instance == w) {
+            for (auto& fill : std::exchange(kept(), {}))
+                fill(*w);
+        }
         if (s_instance == w && w->visibleWhenCreated())
             w->show();
         return *w;
@@ -168,6 +178,25 @@ public:
     // The window if it exists, without creating it.
     static W* existing() { return s_instance; }
 
+    // Fills the window now when it exists; otherwise keeps the fill for when it is first built, so a hidden
+    // window nobody has asked for yet costs nothing.
+    static void whenBuilt(std::function<void(W&)> fill)
+    {
+        if (s_instance) {
+            fill(*s_instance);
+            return;
+        }
+        static const bool registered = (WindowRegistry::onDestroyAll([] { kept().clear(); }), true);
+        Q_UNUSED(registered);
+        kept().push_back(std::move(fill));
+    }
+
 private:
+    static std::vector<std::function<void(W&)>>& kept()
+    {
+        static std::vector<std::function<void(W&)>> fills;
+        return fills;
+    }
+
     static inline W* s_instance = nullptr;
 };

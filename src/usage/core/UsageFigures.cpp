@@ -147,7 +147,7 @@ QString headerValue(const QString& rawHeaders, const QString& name)
 
 bool ReportedUsage::isRecordable() const
 {
-    return !model.isEmpty() && (images >= 1 || inputTokens >= 1 || outputTokens >= 1);
+    return !model.isEmpty() && (images > 0 || inputTokens > 0 || outputTokens > 0);
 }
 
 ReportedUsage readUsageHeaders(const std::function<QString(const QString& name)>& value)
@@ -236,6 +236,16 @@ QString levelFromTotals(double costMicroUSD, double tokens)
 {
     const int rank = std::max(levelRank(costMicroUSD, 300'000, 1'000'000), levelRank(tokens, 60'000, 250'000));
     return rank == 2 ? LevelHigh : rank == 1 ? LevelModerate : LevelLow;
+}
+
+qint64 characterCount(QStringView text)
+{
+    qint64 pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    }
+    return text.size() - pairs;
 }
 
 qint64 estimateTokens(qint64 characters, bool scriptCharset)

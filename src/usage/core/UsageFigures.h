@@ -56,7 +56,7 @@ struct ReportedUsage {
     double costMicroUSD{0};
     QString sharedFlag;
 
-    // Worth recording: a model and a count of at least 1.
+    // Worth recording: a model and a count above 0.
     bool isRecordable() const;
 };
 // Reads the six usage headers through `value` (a header's value by name, "" when absent).
@@ -105,8 +105,11 @@ QByteArray emptyFileText(const QString& month);
 // LevelLow, LevelModerate or LevelHigh: the higher of the cost level and the token level.
 QString levelFromTotals(double costMicroUSD, double tokens);
 
+// The characters of a text as a reader counts them: a character outside the Basic Multilingual Plane (two
+// UTF-16 units) counts once. Nothing is copied.
+qint64 characterCount(QStringView text);
 // The tokens of a text of `characters` characters: one per four, rounded up, or one each for the script
-// charsets (whose texts are counted in bytes by the caller).
+// charsets.
 qint64 estimateTokens(qint64 characters, bool scriptCharset);
 // The price of tokens for a model id (matched whole, without regard to case), in micro-dollars, rounded
 // exactly (halves away from zero). Token counts are taken as whole numbers.

@@ -21,12 +21,8 @@ std::optional<QString> readSmallFile(const QString& path, bool* exists);
 std::optional<MonthUsage> readUsageFile(const QString& path, const QString& month, bool* exists);
 
 enum class RecordResult {
-    Written,
-    Unreadable,  // the file is there but couldn't be read: left as it was
-    WriteFailed, // the old copy stays
+    Written,    // in memory now, and on its way to disk
+    Unreadable, // the file is there but couldn't be read: left as it was
 };
-// Adds one record to the month's usage file at `path` (see addRecord) and rewrites it.
-RecordResult recordInFile(const QString& path, const QString& month, const QString& model, double inputTokens,
-                          double outputTokens, double images, double costMicroUSD, const QString& sharedFlag);
 
 } // namespace usage

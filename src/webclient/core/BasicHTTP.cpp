@@ -159,6 +159,7 @@ void BasicHTTP::startConnection(const QString& progress)
 void BasicHTTP::prepareImageFile()
 {
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
+    imagegen::settleImageFiles(files);
     if (!imagegen::ownFolders(files).isEmpty())
         return; // without the folders the image is kept in memory
     // Only a real image becomes the previous one; a page or a partial download never replaces it. An image

@@ -81,7 +81,7 @@ TEST(UsageHeaders, FindsTheFirstLineOfTheNameInAnyLineEnds)
             << QString::fromUtf16(c.raw).toStdString();
 }
 
-TEST(UsageHeaders, RecordsOnlyAModelWithACountOfOneOrMore)
+TEST(UsageHeaders, RecordsOnlyAModelWithACountAboveZero)
 {
     const auto read = [](QHash<QString, QString> headers) {
         return usage::readUsageHeaders([&headers](const QString& name) { return headers.value(name); });
@@ -99,7 +99,8 @@ TEST(UsageHeaders, RecordsOnlyAModelWithACountOfOneOrMore)
     EXPECT_EQ(u.sharedFlag, u"1"_s);
 
     EXPECT_FALSE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Cost-MicroUSD"_s, u"500"_s}}).isRecordable());
-    EXPECT_FALSE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Input-Tokens"_s, u"0.5"_s}}).isRecordable());
+    EXPECT_TRUE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Input-Tokens"_s, u"0.5"_s}}).isRecordable());
+    EXPECT_FALSE(read({{u"X-Orvane-Model"_s, u"gpt-5"_s}, {u"X-Orvane-Output-Tokens"_s, u"-3"_s}}).isRecordable());
     EXPECT_FALSE(read({{u"X-Orvane-Input-Tokens"_s, u"10"_s}}).isRecordable());
     EXPECT_TRUE(read({{u"X-Orvane-Model"_s, u"m"_s}, {u"X-Orvane-Image-Count"_s, u"1"_s}}).isRecordable());
 }
@@ -223,6 +224,21 @@ TEST(UsageEstimates, TokensAndCosts)
     EXPECT_EQ(usage::estimateTokens(40, false), 10);
     EXPECT_EQ(usage::estimateTokens(40, true), 40);
     EXPECT_EQ(usage::estimateTokens(0, true), 0);
+
+    // Characters, not UTF-16 units or encoded bytes: a pair of surrogates is one, a lone half is one too.
+    const QChar high(0xD83D), low(0xDE00);
+    const struct {
+        QString text;
+        qint64 characters;
+    } texts[] = {{u""_s, 0},
+                 {u"abcd"_s, 4},
+                 {u"日本語"_s, 3},
+                 {u"\U0001F600\U0001F600"_s, 2},
+                 {u"a\U0001F600b"_s, 3},
+                 {QString(high), 1},
+                 {QString(low) + high, 2}};
+    for (const auto& t : texts)
+        EXPECT_EQ(usage::characterCount(t.text), t.characters) << t.text.toStdString();
 
     const struct {
         const char16_t* model;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+
+// File writes that must not hold up the window: each is handed whole to one writer thread, which does them in
+// the order they were queued (a flush to disk can take milliseconds). The writer only ever touches the files
+// it is given. Whatever is queued is on disk once settle() returns; the application settles at quit.
+namespace BackgroundWrites {
+
+// A whole-file atomic write (Files::writeAtomically), optionally marked invisible afterwards. A write of the
+// same path still waiting replaces the earlier one: only the newest content matters.
+void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible);
+
+// Any file work: runs on the writer in turn and returns "" or the reason it failed. `done` then runs on the
+// event loop (not at all when `context` is gone by then). `paths` are the files the job touches, so settle()
+// and pending() know them.
+using Job = std::function<QString()>;
+void run(const QStringList& paths, Job job, QObject* context, std::function<void(const QString& reason)> done);
+
+// Blocks until every write or job queued so far for `path` is done (every one, when `path` is empty).
+void settle(const QString& path = {});
+
+// Whether anything queued for `path` is not done yet.
+bool pending(const QString& path);
+
+// What identifies one version of a file on disk: a rewrite (a new file renamed over it) or an edit in place
+// changes it.
+struct Stamp {
+    bool exists{false};
+    quint64 device{0};
+    quint64 inode{0};
+    qint64 size{0};
+    qint64 modifiedNs{0};
+    qint64 changedNs{0};
+
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+Stamp stamp(const QString& path);
+// The stamp of `path` right after the writer's last whole-file write of it, whether that succeeded or not
+// (none: not written this run).
+Stamp writtenStamp(const QString& path);
+
+// Test seam: while held, queued work waits (settle() still does it all).
+void holdForTests(bool hold);
+
+} // namespace BackgroundWrites
