@@ -50,11 +50,16 @@ void UpdateConversationHistory(const QString& label, const QString& text)
     // The file gets the message as it came, before the clean-up below.
     UpdateConversation(entry);
     entry.chop(2 * CR.size());
-    entry = Text::replaceAll(std::move(entry), label + BREAK, {});
-    entry = Text::replaceAll(std::move(entry), label + u" "_s + BREAK, {});
-    entry = Text::replaceAll(std::move(entry), label + LABEL_GAP + BREAK, {});
+    // Each clean-up runs only where what it looks for is there, found by the quick look-ups: a long answer
+    // isn't searched five times over.
+    if (Text::contains(entry, BREAK)) {
+        entry = Text::replaceAll(std::move(entry), label + BREAK, {});
+        entry = Text::replaceAll(std::move(entry), label + u" "_s + BREAK, {});
+        entry = Text::replaceAll(std::move(entry), label + LABEL_GAP + BREAK, {});
+    }
     // An answer that repeats its speaker's label keeps it once.
-    entry = Text::replaceAll(std::move(entry), label + LABEL_GAP + CR + label, label + LABEL_GAP + CR);
+    if (containsLabelLine(entry, label, label))
+        entry = Text::replaceAll(std::move(entry), label + LABEL_GAP + CR + label, label + LABEL_GAP + CR);
     entry = Text::replaceAll(std::move(entry), BREAK, CR);
     entry += CR;
     entry += CR;

@@ -13,16 +13,33 @@ bool startsWith(const QString& text, const QString& prefix) { return text.starts
 
 bool endsWith(const QString& text, const QString& suffix) { return text.endsWith(suffix, Qt::CaseInsensitive); }
 
-bool contains(const QString& text, const QString& needle) { return text.contains(needle, Qt::CaseInsensitive); }
+bool contains(const QString& text, const QString& needle) { return indexOf(text, needle) >= 0; }
 
 qsizetype indexOf(const QString& text, const QString& needle, qsizetype from)
 {
-    return text.indexOf(needle, from, Qt::CaseInsensitive);
+    return indexOf(QStringView(text), QStringView(needle), from);
+}
+
+qsizetype indexOf(QStringView text, QStringView needle, qsizetype from)
+{
+    // A needle that starts with an ASCII character other than a letter ("<br>", a quote, a backslash) is
+    // found from that character, which no other character folds to: a plain character search, far quicker
+    // than a case-insensitive one over a long answer.
+    const bool anchored = !needle.isEmpty() && from >= 0 && needle[0].unicode() < 0x80 && !needle[0].isLetter();
+    if (!anchored)
+        return text.indexOf(needle, from, Qt::CaseInsensitive);
+    for (qsizetype at = text.indexOf(needle[0], from); at >= 0 && at + needle.size() <= text.size();
+         at = text.indexOf(needle[0], at + 1)) {
+        if (text.sliced(at, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
 }
 
 QString replaceAll(QString text, const QString& from, const QString& to)
 {
-    if (from.isEmpty())
+    // Most texts hold nothing to replace: the quick look-up spares Qt's slower search.
+    if (from.isEmpty() || indexOf(text, from) < 0)
         return text;
     return text.replace(from, to, Qt::CaseInsensitive);
 }

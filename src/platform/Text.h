@@ -13,6 +13,7 @@ bool endsWith(const QString& text, const QString& suffix);
 bool contains(const QString& text, const QString& needle);
 // Position of needle at or after `from`, or -1.
 qsizetype indexOf(const QString& text, const QString& needle, qsizetype from = 0);
+qsizetype indexOf(QStringView text, QStringView needle, qsizetype from = 0);
 // Every occurrence of `from` replaced by `to`, ignoring case.
 QString replaceAll(QString text, const QString& from, const QString& to);
 // A switch setting is on when it reads "True" in any case.

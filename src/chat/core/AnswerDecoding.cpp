@@ -37,9 +37,16 @@ QString decodeEscapes(QStringView raw)
     out.reserve(raw.size());
     qsizetype i = 0;
     while (i < raw.size()) {
-        const QChar c = raw[i];
-        if (c != u'\\' || i + 1 >= raw.size()) {
-            out += c;
+        // The run up to the next backslash goes in whole: a long answer is mostly plain text.
+        const qsizetype slash = raw.indexOf(u'\\', i);
+        const qsizetype runEnd = slash < 0 ? raw.size() : slash;
+        if (runEnd > i) {
+            out += raw.sliced(i, runEnd - i);
+            i = runEnd;
+            continue;
+        }
+        if (i + 1 >= raw.size()) {
+            out += raw[i];
             ++i;
             continue;
         }
@@ -103,9 +110,28 @@ QString decodeEscapes(QStringView raw)
 // The program's line end is CR: a CR LF pair is one line end.
 QString withCrLineEnds(QString text)
 {
-    text.replace(u"\r\n"_s, Globals::CR);
-    text.replace(QChar(u'\n'), QChar(u'\r'));
+    // A one-line answer is left alone: the character search is far quicker than a replace that finds nothing.
+    if (text.contains(u'\r'))
+        text.replace(u"\r\n"_s, Globals::CR);
+    if (text.contains(u'\n'))
+        text.replace(QChar(u'\n'), QChar(u'\r'));
     return text;
+}
+
+// Whether `needle`, lower-case and starting with a quote, stands in the text in any ASCII letter case; found
+// from the quotes, without a lower-case copy of a long reply.
+bool containsAsciiAnyCase(QByteArrayView text, QByteArrayView needle)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (qsizetype at = text.indexOf(needle[0]); at >= 0 && at + needle.size() <= text.size();
+         at = text.indexOf(needle[0], at + 1)) {
+        qsizetype i = 1;
+        while (i < needle.size() && lower(text[at + i]) == needle[i])
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
 }
 
 // Where the first "content" string starts (0-based), or -1. The form with one blank after the colon comes
@@ -144,8 +170,8 @@ bool IsProxiedMacByteResponse() { return !Text::isTrue(OverridePOST); }
 
 bool CheckChatCompletion(const QByteArray& text)
 {
-    const QByteArray lower = text.toLower();
-    return lower.contains("\"choices\"") && lower.contains("\"message\"") && lower.contains("\"content\"");
+    return containsAsciiAnyCase(text, "\"choices\"") && containsAsciiAnyCase(text, "\"message\"") &&
+           containsAsciiAnyCase(text, "\"content\"");
 }
 
 qsizetype FindJSONStringEnd(const QString& text, qsizetype start)
@@ -174,9 +200,9 @@ QString ParseNonProxiedResponse(const QString& json)
     // Read in place: a long answer is copied once, by the decoding.
     QStringView raw = QStringView(json).mid(start, end - 1 - start);
     QString withoutThoughts;
-    const qsizetype open = raw.indexOf(THINK_OPEN, 0, Qt::CaseInsensitive);
+    const qsizetype open = Text::indexOf(raw, THINK_OPEN);
     if (open >= 0) {
-        const qsizetype close = raw.indexOf(THINK_CLOSE, open, Qt::CaseInsensitive);
+        const qsizetype close = Text::indexOf(raw, THINK_CLOSE, open);
         if (close > open) {
             withoutThoughts = raw.toString().remove(open, close + THINK_CLOSE.size() - open);
             raw = withoutThoughts;

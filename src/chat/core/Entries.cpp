@@ -37,6 +37,19 @@ QString stripLineEnds(const QString& text)
     return text.mid(start, end - start);
 }
 
+bool containsLabelLine(QStringView text, QStringView label, QStringView next)
+{
+    const qsizetype head = label.size() + LABEL_GAP.size();
+    for (qsizetype cr = text.indexOf(Globals::CR); cr >= 0; cr = text.indexOf(Globals::CR, cr + 1)) {
+        if (cr < head || text.sliced(cr - LABEL_GAP.size(), LABEL_GAP.size()) != LABEL_GAP)
+            continue;
+        if (text.sliced(cr - head, label.size()).compare(label, Qt::CaseInsensitive) == 0 &&
+            text.sliced(cr + 1).startsWith(next, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace chat::entries
 
 namespace Globals {

@@ -18,4 +18,8 @@ QString firstLine(const QString& text);
 // Spaces, CRs and LFs off both ends; tabs stay.
 QString stripLineEnds(const QString& text);
 
+// Whether `label` then LABEL_GAP, CR and `next` stand somewhere in the text, in any letter case. Found from
+// its CRs, so a long answer is searched at memory speed: a clean-up skipped when this says no changes nothing.
+bool containsLabelLine(QStringView text, QStringView label, QStringView next = {});
+
 } // namespace chat::entries

@@ -62,13 +62,18 @@ void TranscriptTracker::append(QString& transcript, const QString& chunk, const 
     // After a CR no label or marker line can run across the join: the chunk's own lines are all there is.
     const bool extend = m_phase == Phase::Clean && userLabel == m_label &&
                         (transcript.isEmpty() || transcript.endsWith(Globals::CR)) &&
-                        !Text::contains(chunk, markerLine());
+                        !containsLabelLine(chunk, USER_MARKER);
     m_seen = QString(); // ours alone again, so the append needs no copy
     transcript += chunk;
     follow(transcript);
     if (extend) {
-        m_other += marked(chunk, userLabel);
-        m_caseVariants = m_caseVariants || hasCaseVariant(chunk, userLabel);
+        // A chunk without a label line, as a long answer is, goes over as it is: no copy, no replace.
+        if (containsLabelLine(chunk, userLabel)) {
+            m_other += marked(chunk, userLabel);
+            m_caseVariants = m_caseVariants || hasCaseVariant(chunk, userLabel);
+        } else {
+            m_other += chunk;
+        }
         return;
     }
     // What a view shows of the text before the chunk is still right.

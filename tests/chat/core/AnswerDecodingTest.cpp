@@ -88,6 +88,10 @@ TEST_F(AnswerDecodingTest, PrepareResponseText)
         {"forced, UTF-8 kept whatever the charset", u"True"_s, R"({"content":"日本 é"})", u"Western"_s, u"日本 é"_s},
         {"empty proxy body", u"False"_s, {}, u"Japanese"_s, QString()},
         {"three words in capitals", u"False"_s, R"({"CHOICES":[{"MESSAGE":{"CONTENT":"up"}}]})", u"Western"_s, u"up"_s},
+        {"a word missing: proxy text", u"False"_s, R"({"choices":[{"message":{}}]})", u"Western"_s,
+         uR"({"choices":[{"message":{}}]})"_s},
+        {"a word cut at the end: proxy text", u"False"_s, R"(""choices" "Message" "conTENT)", u"Western"_s,
+         uR"(""choices" "Message" "conTENT)"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
