@@ -100,10 +100,7 @@ double minimalOpen(const QString& path)
 
 int main(int argc, char** argv)
 {
-    int pairs = 21;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray arg(argv[i]); arg.startsWith("--pairs="))
-            pairs = std::max(1, arg.mid(8).toInt());
+    const int pairs = bench::pairsArgument(argc, argv, 21);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);

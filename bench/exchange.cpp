@@ -144,10 +144,7 @@ Times minimalExchange(MinimalClient& client)
 
 int main(int argc, char** argv)
 {
-    int pairs = 300;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray arg(argv[i]); arg.startsWith("--pairs="))
-            pairs = std::max(1, arg.mid(8).toInt());
+    const int pairs = bench::pairsArgument(argc, argv, 300);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);

@@ -133,10 +133,7 @@ int main(int argc, char** argv)
         return 1;
     }
     server = &nginx;
-    int pairs = 9;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray arg(argv[i]); arg.startsWith("--pairs="))
-            pairs = std::max(1, arg.mid(8).toInt());
+    const int pairs = bench::pairsArgument(argc, argv, 9);
     QTemporaryDir target;
     const QString clientFile = target.filePath(u"client.bin"_s);
     const QString curlFile = target.filePath(u"curl.bin"_s);

@@ -6,9 +6,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace bench {
+
+// How many pairs to run: "--pairs=N" on the command line (at least 1), else `fallback`.
+inline int pairsArgument(int argc, char** argv, int fallback)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            return std::max(1, std::atoi(argv[i] + 8));
+    return fallback;
+}
 
 inline double median(std::vector<double> values)
 {
