@@ -47,17 +47,7 @@ bool isUsableName(const QString& name)
 
 bool tooLargeToOpen(const QString& path) { return QFileInfo(path).size() > READ_LIMIT; }
 
-QString appendToFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, Files::PrivateFile))
-        return file.errorString();
-    // write() only fills Qt's buffer: a full disk shows at the flush.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return file.errorString();
-    file.close();
-    return {};
-}
+QString appendToFile(const QString& path, const QByteArray& bytes) { return Files::appendWhole(path, bytes); }
 
 QByteArray readConversationBytes(const QString& path)
 {

@@ -19,7 +19,8 @@ bool isUsableName(const QString& name);
 // Whether the conversation file is larger than a conversation is read (ReadConversationFile refuses it).
 bool tooLargeToOpen(const QString& path);
 
-// Appends the bytes in one write, creating the file private to the user (0600). Returns "" or the reason.
+// Appends the bytes, creating the file private to the user (0600). A failed append leaves the file exactly as
+// it was (Files::appendWhole). Returns "" or the reason.
 QString appendToFile(const QString& path, const QByteArray& bytes);
 
 // A conversation file's bytes, LFs dropped (a copy edited elsewhere may have CR LF line ends), read in one

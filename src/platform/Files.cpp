@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -107,23 +108,138 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)
+namespace {
+
+// What the test seam leaves of the disk: -1 while there is no seam.
+std::atomic<qint64> spaceLeft{-1};
+
+QString errnoReason(int error) { return qt_error_string(error); }
+
+// Every byte through the descriptor, or the reason the device refused one.
+QString writeAll(int fd, QByteArrayView bytes)
 {
-    const bool existed = QFile::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (!existed)
-        file.setPermissions(permissions);
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
+    const char* at = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 room = spaceLeft.load();
+        const qint64 wanted = room < 0 ? left : std::min(left, room);
+        if (wanted == 0)
+            return errnoReason(ENOSPC);
+        const ssize_t n = ::write(fd, at, size_t(wanted));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errnoReason(errno);
+        if (room >= 0)
+            spaceLeft.fetch_sub(n);
+        at += n;
+        left -= n;
     }
-    if (!file.commit())
-        return file.errorString();
     return {};
 }
+
+// Qt's buffer first, then the bytes straight to the file: a failure shows here, not later in a close that
+// nobody checks.
+QString writeThrough(QFileDevice& file, QByteArrayView bytes)
+{
+    if (!file.flush())
+        return file.errorString();
+    return writeAll(file.handle(), bytes);
+}
+
+QString syncToDisk(QFileDevice& file)
+{
+    while (::fsync(file.handle()) != 0) {
+        if (errno != EINTR)
+            return errnoReason(errno);
+    }
+    return {};
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& path, QFileDevice::Permissions permissions)
+    : m_file(std::make_unique<QSaveFile>(path))
+{
+    const bool existed = QFile::exists(path);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail(m_file->errorString());
+        return;
+    }
+    if (!existed)
+        m_file->setPermissions(permissions);
+}
+
+// QSaveFile drops its temporary file when destroyed without a commit.
+AtomicFile::~AtomicFile() = default;
+
+bool AtomicFile::write(QByteArrayView bytes)
+{
+    if (m_reason.isEmpty())
+        fail(writeThrough(*m_file, bytes));
+    return m_reason.isEmpty();
+}
+
+void AtomicFile::fail(const QString& reason)
+{
+    if (m_reason.isEmpty() && !reason.isEmpty())
+        m_reason = reason;
+}
+
+QString AtomicFile::commit()
+{
+    if (m_file->isOpen() && m_reason.isEmpty())
+        fail(syncToDisk(*m_file));
+    // On Qt 6.4 commit() can report success after a write that failed for lack of space, and leave an empty
+    // file: only a copy checked above may replace the old one.
+    if (!m_reason.isEmpty()) {
+        m_file->cancelWriting();
+        m_file->commit();
+        return m_reason;
+    }
+    if (!m_file->commit())
+        fail(m_file->errorString().isEmpty() ? QStringLiteral("the file could not be written") : m_file->errorString());
+    return m_reason;
+}
+
+QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)
+{
+    AtomicFile file(path, permissions);
+    file.write(data);
+    return file.commit();
+}
+
+QString writeToDisk(QFileDevice& file, QByteArrayView bytes)
+{
+    if (QString reason = writeThrough(file, bytes); !reason.isEmpty())
+        return reason;
+    return syncToDisk(file);
+}
+
+QString appendWhole(const QString& path, QByteArrayView bytes, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, permissions))
+        return file.errorString();
+    struct stat before {};
+    if (::fstat(file.handle(), &before) != 0)
+        return errnoReason(errno);
+    const QString reason = writeThrough(file, bytes);
+    if (reason.isEmpty())
+        return {};
+    // Half an entry would be read as part of the conversation: the file goes back to its old end.
+    if (::ftruncate(file.handle(), before.st_size) != 0)
+        return reason;
+    file.close();
+    if (!existed)
+        QFile::remove(path);
+    return reason;
+}
+
+ScopedFullDisk::ScopedFullDisk(qint64 bytesLeft) : m_previous(spaceLeft.exchange(std::max<qint64>(bytesLeft, 0))) {}
+
+ScopedFullDisk::~ScopedFullDisk() { spaceLeft.store(m_previous); }
 
 void setTypeAndCreator(const QString& path, const QByteArray& type, const QByteArray& creator)
 {

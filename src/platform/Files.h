@@ -4,7 +4,10 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QSaveFile;
 
 namespace Files {
 
@@ -14,6 +17,39 @@ inline constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner |
 // gets `permissions` (an existing one keeps its own). Returns an empty string, or the reason it failed.
 QString writeAtomically(const QString& path, const QByteArray& data,
                         QFileDevice::Permissions permissions = PrivateFile);
+
+// writeAtomically in pieces (a copy read as it is written): every piece is written through, the whole is
+// on disk before it replaces the file, and the file is replaced only by commit(). Destroyed without a
+// commit, or after a failed write, the target stays exactly as it was.
+//     AtomicFile out(path);
+//     while (...) out.write(piece);
+//     if (QString reason = out.commit(); !reason.isEmpty()) ...
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& path, QFileDevice::Permissions permissions = PrivateFile);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False once a write failed (later ones do nothing; commit() gives the reason).
+    bool write(QByteArrayView bytes);
+    // Marks the copy as failed: commit() will not replace the file.
+    void fail(const QString& reason);
+    // "" once the file is replaced, or the first reason anything failed.
+    QString commit();
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    QString m_reason;
+};
+
+// Writes every byte to the open file and waits until they are on disk: Qt's own checks can let a write that
+// failed for lack of space pass. Returns "" or the reason.
+QString writeToDisk(QFileDevice& file, QByteArrayView bytes);
+
+// Appends every byte or none: a failed append cuts the file back to the length it had (and removes a file it
+// created), so it is exactly as before. A new file gets `permissions`. Returns "" or the reason.
+QString appendWhole(const QString& path, QByteArrayView bytes, QFileDevice::Permissions permissions = PrivateFile);
 
 // Creates the folder and any missing parent, each private to the user (0700); an existing folder is kept
 // as it is. Returns an empty string, or the reason it failed.
@@ -39,5 +75,18 @@ QByteArray typeCode(const QString& path);
 QByteArray creatorCode(const QString& path);
 void setInvisible(const QString& path, bool invisible);
 bool isInvisible(const QString& path);
+
+// Test seam: the disk fills up after `bytesLeft` more bytes; every write of the functions above fails then with
+// "No space left on device", as on a full file system. Puts back what was there before, so guards may nest.
+class ScopedFullDisk {
+public:
+    explicit ScopedFullDisk(qint64 bytesLeft = 0);
+    ~ScopedFullDisk();
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    qint64 m_previous{-1};
+};
 
 } // namespace Files

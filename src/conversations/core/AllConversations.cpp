@@ -1,17 +1,21 @@
 #include "conversations/core/AllConversations.h"
 
 #include "conversations/core/ConversationList.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace conversations {
 namespace {
 
 constexpr qint64 COPY_PIECE = 1 << 16;
+
+// Exported conversations are the user's own files: readable as any file the user makes.
+constexpr QFileDevice::Permissions EXPORT_PERMISSIONS =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 // Removes one item without following it: a link goes, its target stays; a folder goes only when empty.
 bool removeItem(const QString& path)
@@ -22,26 +26,23 @@ bool removeItem(const QString& path)
     return QFile::remove(path);
 }
 
+// The copy replaces an existing target only once it is complete on disk.
 bool copyFile(const QString& from, const QString& to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly))
-        return false;
+    Files::AtomicFile copy(to, EXPORT_PERMISSIONS);
     for (;;) {
         const QByteArray piece = source.read(COPY_PIECE);
         if (piece.isEmpty())
             break;
-        if (copy.write(piece) != piece.size()) {
-            copy.cancelWriting();
+        if (!copy.write(piece))
             break;
-        }
     }
     if (source.error() != QFileDevice::NoError)
-        copy.cancelWriting();
-    return copy.commit();
+        copy.fail(source.errorString());
+    return copy.commit().isEmpty();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -98,8 +97,8 @@ QString storeNewImage(const ImageFiles& files, const QByteArray& png)
     QTemporaryFile incoming(files.tempFolder + u"/TemporaryImage-XXXXXX.png"_s);
     if (!incoming.open())
         return incoming.errorString();
-    if (incoming.write(png) != png.size() || !incoming.flush() || ::fsync(incoming.handle()) != 0)
-        return incoming.errorString();
+    if (QString reason = Files::writeToDisk(incoming, png); !reason.isEmpty())
+        return reason;
     incoming.close();
 
     if (QString reason = keepLatestAsPrevious(files); !reason.isEmpty())

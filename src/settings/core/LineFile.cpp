@@ -68,8 +68,7 @@ QString rewriteLine(const QString& file, const QString& folder, const QString& t
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(copy.errorString());
     const QByteArray data = join(lines);
-    if (copy.write(data) != data.size() || !copy.flush() || ::fsync(copy.handle()) != 0) {
-        const QString reason = copy.errorString();
+    if (const QString reason = Files::writeToDisk(copy, data); !reason.isEmpty()) {
         copy.close();
         return fail(reason);
     }
