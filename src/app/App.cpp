@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 
@@ -34,6 +35,11 @@ App::App()
     Style::install();
     // The services file is read when an address is first needed; what can't be used in it is shown in a box.
     ServiceEndpoints::setProblemReporter([](const QString& text) { Ui::MsgBox(text); });
+    // Files written behind the window (usage figures, alerts, index entries) keep their old copy when a write
+    // fails; the user is told once per file.
+    BackgroundWrites::setFailureReporter([](const QString& path, const QString& reason) {
+        Ui::MsgBox(u"Orvane could not write \"%1\":"_s.arg(QDir::toNativeSeparators(path)) + u"\r"_s + reason);
+    });
     m_menu = std::make_unique<Menu>();
     OrvaneWindow::setMenuBarInstaller([this](OrvaneWindow& window) {
         if (window.answersSharedCommands())
@@ -52,6 +58,7 @@ App::~App()
     BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
     ServiceEndpoints::setProblemReporter({});
+    BackgroundWrites::setFailureReporter({});
     s_instance = nullptr;
 }
 

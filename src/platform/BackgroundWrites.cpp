@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +19,13 @@
 
 namespace BackgroundWrites {
 namespace {
+
+// Set and read on the event loop only.
+FailureReporter& failureReporter()
+{
+    static FailureReporter reporter;
+    return reporter;
+}
 
 struct Task {
     QStringList paths;
@@ -122,6 +130,8 @@ private:
             lock.lock();
             if (!task.wholeFile.isEmpty())
                 m_written.insert(task.wholeFile, after);
+            if (!task.done && !task.paths.isEmpty())
+                noteOutcome(task.paths.first(), reason);
             m_running.reset();
             m_wake.notify_all();
             if (task.done && QCoreApplication::instance()) {
@@ -136,12 +146,32 @@ private:
         }
     }
 
+    // A failure is told when it is the first for its file since that file was last written well.
+    void noteOutcome(const QString& path, const QString& reason)
+    {
+        if (reason.isEmpty()) {
+            m_failing.remove(path);
+            return;
+        }
+        if (m_failing.contains(path) || !QCoreApplication::instance())
+            return;
+        m_failing.insert(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, reason] {
+                if (const FailureReporter& report = failureReporter())
+                    report(path, reason);
+            },
+            Qt::QueuedConnection);
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Task> m_queue;
     std::optional<QStringList> m_running;
     QHash<QString, Stamp> m_written;
-    QStringList m_settling; // the paths settle() waits for ("" for everything)
+    QSet<QString> m_failing; // whole files whose last write failed, and was told
+    QStringList m_settling;  // the paths settle() waits for ("" for everything)
     bool m_held{false};
     bool m_stopping{false};
     std::thread m_thread; // last: it starts once everything above exists
@@ -180,6 +210,8 @@ void run(const QStringList& paths, Job job, QObject* context, std::function<void
     task.done = std::move(done);
     writer().add(std::move(task));
 }
+
+void setFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
 
 void settle(const QString& path) { writer().settle(path); }
 

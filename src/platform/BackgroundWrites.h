@@ -15,14 +15,22 @@ class QObject;
 namespace BackgroundWrites {
 
 // A whole-file atomic write (Files::writeAtomically), optionally marked invisible afterwards. A write of the
-// same path still waiting replaces the earlier one: only the newest content matters.
+// same path still waiting replaces the earlier one: only the newest content matters. A failure goes to the
+// failure reporter.
 void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible);
 
+// Who is told, on the event loop, that a write failed (the old file is kept): once for a file, and
+// again only after a write of it has succeeded in between, so a full disk is not a box per write. Without a
+// reporter nothing is told.
+using FailureReporter = std::function<void(const QString& path, const QString& reason)>;
+void setFailureReporter(FailureReporter reporter);
+
 // Any file work: runs on the writer in turn and returns "" or the reason it failed. `done` then runs on the
-// event loop (not at all when `context` is gone by then). `paths` are the files the job touches, so settle()
-// and pending() know them.
+// event loop (not at all when `context` is gone by then); without a `done`, a failure goes to the failure
+// reporter as the first path's. `paths` are the files the job touches, so settle() and pending() know them.
 using Job = std::function<QString()>;
-void run(const QStringList& paths, Job job, QObject* context, std::function<void(const QString& reason)> done);
+void run(const QStringList& paths, Job job, QObject* context = nullptr,
+         std::function<void(const QString& reason)> done = {});
 
 // Blocks until every write or job queued so far for `path` is done (every one, when `path` is empty).
 void settle(const QString& path = {});

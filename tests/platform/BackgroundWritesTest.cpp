@@ -4,8 +4,10 @@
 #include "OrvaneTest.h"
 
 #include "platform/BackgroundWrites.h"
+#include "platform/Files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -61,4 +63,51 @@ TEST_F(BackgroundWritesTest, InOrderNewestContentAndAnswersWhileTheContextLives)
     drainEvents();
     EXPECT_EQ(answers.last(), u"full"_s);
     EXPECT_FALSE(BackgroundWrites::pending(QString()));
+}
+
+// A write that fails keeps the old file and is told once per file: a full disk fails every write of it, and the
+// user hears of it again only after one succeeded in between. A job without an answer of its own is told the
+// same way.
+TEST_F(BackgroundWritesTest, AFailedWriteIsToldOncePerFile)
+{
+    QTemporaryDir dir;
+    const QString usage = dir.filePath(u"usage"_s);
+    const QString alerts = dir.filePath(u"alerts"_s);
+    const QString config = dir.filePath(u"config"_s);
+    ASSERT_TRUE(Files::writeAtomically(usage, "34 bytes of figures kept till now\n").isEmpty());
+    QStringList told;
+    BackgroundWrites::setFailureReporter([&told](const QString& path, const QString& reason) {
+        told.append(QFileInfo(path).fileName() + u": "_s + reason);
+    });
+    struct Unset {
+        ~Unset() { BackgroundWrites::setFailureReporter({}); }
+    } unset;
+    const auto write = [](const QString& path, const char* text) {
+        BackgroundWrites::writeFile(path, text, Files::PrivateFile, false);
+        BackgroundWrites::settle(path);
+    };
+    {
+        Files::ScopedFullDisk full;
+        for (const char* text : {"a", "b", "c"}) {
+            write(usage, text);
+            write(alerts, text);
+        }
+        BackgroundWrites::run({config}, [config] { return Files::writeAtomically(config, "x"); });
+        BackgroundWrites::settle();
+        drainEvents();
+        EXPECT_EQ(told, (QStringList{u"usage: No space left on device"_s, u"alerts: No space left on device"_s,
+                                     u"config: No space left on device"_s}));
+        EXPECT_EQ(readFile(usage), "34 bytes of figures kept till now\n");
+        EXPECT_FALSE(QFile::exists(alerts));
+    }
+    told.clear();
+    write(usage, "written");
+    {
+        Files::ScopedFullDisk full;
+        write(usage, "lost");
+        write(alerts, "lost");
+    }
+    drainEvents();
+    EXPECT_EQ(told, QStringList{u"usage: No space left on device"_s});
+    EXPECT_EQ(readFile(usage), "written");
 }

@@ -343,7 +343,12 @@ TEST_F(UsageTest, FilesThatCantBeReadOrWritten)
     Globals::RecordAPIUsage(u"gpt-5"_s, 1, 0, 0, 0, u"1"_s);
     drainEvents();
     EXPECT_EQ(fake.requests().size(), 1);
-    EXPECT_EQ(boxesShown().size(), 1);
+    // The warning, and once that the alerts file could not be written.
+    const QStringList shown = boxesShown();
+    ASSERT_EQ(shown.size(), 2);
+    const QString failure = u"Orvane could not write \"%1\":\r"_s.arg(
+        QDir::toNativeSeparators(DataFolders::appDataFolder() + u"/usage-alerts"_s));
+    EXPECT_EQ(shown.filter(failure).size(), 1) << shown.join(u" | "_s).toStdString();
 }
 
 // The indicator: the button's picture and help text by level, a file of another month started afresh, no
