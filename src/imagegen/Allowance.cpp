@@ -34,36 +34,31 @@ std::optional<QStringList> configLines(const QString& path)
 }
 
 // Writes the count behind the window, as SetImageGenTokenCount writes it: the spend of an image is on the way
-// from the reply to the picture shown, and a flush to disk takes milliseconds.
+// from the reply to the picture shown, and a flush to disk takes milliseconds. Only the writer writes the file
+// from here, reading it when its turn comes, so the newest count queued is the one that stays, even when an
+// earlier write failed.
 void storeImageGenTokenCountLater(int count)
 {
     const QString line = imagegen::quotaLine(std::clamp(count, 0, imagegen::MONTHLY_IMAGES), imagegen::currentMonth());
     const QString folder = DataFolders::appDataFolder();
     const QString path = DataFolders::configFile();
-    BackgroundWrites::settle(path);
     if (!Files::makePrivateFolder(folder).isEmpty())
         return;
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) && !BackgroundWrites::pending(path))
         Globals::CreateConfigFile();
-    // A file that can't be read is never replaced by a few lines of our own.
-    const auto lines = QFileInfo::exists(path) ? configLines(path) : std::nullopt;
-    if (!lines)
-        return;
-    const QByteArray text = LineFile::join(imagegen::withQuotaLine(*lines, line));
-    BackgroundWrites::run(
-        {path},
-        [path, text] {
-            QString reason = Files::writeAtomically(path, text);
-            if (reason.isEmpty())
-                Files::setTypeAndCreator(path, "pref", "BRWK");
+    BackgroundWrites::run({path}, [path, folder, line] {
+        // A file that can't be read is never replaced by a few lines of our own.
+        const auto lines = QFileInfo::exists(path) ? configLines(path) : std::nullopt;
+        if (!lines)
+            return QString();
+        const QString reason = Files::writeAtomically(path, LineFile::join(imagegen::withQuotaLine(*lines, line)));
+        if (reason.isEmpty()) {
+            Files::setTypeAndCreator(path, "pref", "BRWK");
             return reason;
-        },
-        QCoreApplication::instance(),
-        [path, folder, line](const QString& reason) {
-            // The line alone, as a second try (the whole file could not be replaced).
-            if (!reason.isEmpty() && QFileInfo::exists(path))
-                Globals::WriteToFileByLine(path, folder, line, imagegen::QUOTA_LINE);
-        });
+        }
+        // The line alone, as a second try (the whole file could not be replaced).
+        return LineFile::rewriteLine(path, folder, line, imagegen::QUOTA_LINE).isEmpty() ? QString() : reason;
+    });
 }
 
 } // namespace

@@ -51,6 +51,11 @@ void ParseImage(const QByteArray& body)
         return;
     }
 
+    // The allowance is spent before the image is stored: the writer works in turn, so no crash leaves a stored
+    // image that cost nothing.
+    const bool spends = !imagegen::allowanceLifted();
+    if (spends)
+        UpdateImageGenTokens();
     // Shown from the reply itself; the two files are written behind the window (a flush to disk takes
     // milliseconds). Should that fail, the stored images can't follow what is shown: Restore and Save go off.
     imagegen::storeNewImageLater(imagegen::storedImages(), body, &window, [](const QString& reason) {
@@ -70,10 +75,8 @@ void ParseImage(const QByteArray& body)
         LatestImageDisplayed = true;
     }
     window.ImageGenerationStatus->clear();
-    if (!imagegen::allowanceLifted()) {
-        UpdateImageGenTokens();
+    if (spends)
         window.ImageGenTokens->setText(QString::number(ImageGenMaxTokens));
-    }
 }
 
 void CheckTempImageExists()

@@ -80,6 +80,10 @@ TEST_F(ImageWindowTest, TheFilesFollowThePictureShown)
     EXPECT_EQ(window().ImageGenTokens->text(), u"4"_s);
     EXPECT_EQ(onDisk(files().latest()), blue);
     EXPECT_EQ(onDisk(DataFolders::configFile()), configBefore);
+    // The allowance goes first: no crash leaves a stored image that cost nothing.
+    BackgroundWrites::settle(DataFolders::configFile());
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+    EXPECT_EQ(onDisk(files().latest()), blue);
     BackgroundWrites::holdForTests(false);
     EXPECT_EQ(readFile(files().latest()), red);
     EXPECT_EQ(readFile(files().previous()), blue);
@@ -216,6 +220,25 @@ TEST_F(ImageWindowTest, Allowance)
     Globals::ServerDate = u"20261102"_s;
     EXPECT_TRUE(Globals::SetImageGenTokenCount(7));
     EXPECT_EQ(readFile(DataFolders::configFile()), QByteArray("one\ntwo\n_p:\n#200711\n"));
+}
+
+// A spend whose write failed is told once and never written later over a newer one: only the writer writes
+// the count, in turn, so the image spent after it is not refunded.
+TEST_F(ImageWindowTest, AFailedAllowanceWriteRefundsNothing)
+{
+    setQuotaLine(u"#200503"_s);
+    Globals::ImageGenMaxTokens = 5;
+    {
+        Files::ScopedFullDisk full;
+        Globals::UpdateImageGenTokens();
+        BackgroundWrites::settle(DataFolders::configFile());
+    }
+    EXPECT_EQ(quotaLine(), u"#200503"_s);
+    Globals::UpdateImageGenTokens();
+    drainEvents();
+    EXPECT_EQ(quotaLine(), u"#200303"_s);
+    EXPECT_EQ(takeMessages(), QStringList{u"Orvane could not write \"%1\":\rNo space left on device"_s.arg(
+                                  QDir::toNativeSeparators(DataFolders::configFile()))});
 }
 
 // What the plain-HTTP client's download turns into: a file that is no image (a signature over bytes that
