@@ -6,6 +6,7 @@
 #include "conversations/ConversationsGlobals.h"
 #include "conversations/core/AllConversations.h"
 #include "conversations/core/ConversationList.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/Files.h"
 #include "platform/widgets/Fonts.h"
@@ -185,6 +186,8 @@ void Conversations::deleteEverything()
 {
     if (!QFileInfo(conversations::appDataFolder()).isDir())
         return;
+    // An index entry still queued would come back after the folder is emptied.
+    BackgroundWrites::settle();
     const int failures =
         conversations::deleteAllConversations(conversations::conversationsFolder(), conversations::previewsFolder());
     Globals::ConversationListBeforeKey.clear();
@@ -238,7 +241,9 @@ void PopulateConversationList()
     int built = 0;
     const conversations::ConversationPage page =
         conversations::buildConversationPage(names, ConversationListBeforeKey, [&index, &built](const QString& name) {
-            if (QFileInfo::exists(index + QChar(u'/') + name))
+            // An entry the writer has yet to store is built already.
+            const QString entry = index + QChar(u'/') + name;
+            if (QFileInfo::exists(entry) || BackgroundWrites::pending(entry))
                 return GetConversationPreview(name);
             if (built >= BUILDS_PER_FILL)
                 return QString();

@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "conversations/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/TextEncoding.h"
 
@@ -82,7 +83,9 @@ QString GetConversationPreview(const QString& fileName)
     Files::makePrivateFolder(index);
     const QString entryPath = index + QChar(u'/') + fileName;
 
-    if (auto line = conversations::readSecondLine(entryPath))
+    // An entry still on its way to the disk is built again from the conversation's head, and not written twice.
+    const bool writing = BackgroundWrites::pending(entryPath);
+    if (auto line = writing ? std::nullopt : conversations::readSecondLine(entryPath))
         return TextEncoding::decodeForCharset(*line, UserCharset);
 
     // Only a plain file of the folder is a conversation, as when it is opened: a link or a FIFO planted
@@ -96,12 +99,21 @@ QString GetConversationPreview(const QString& fileName)
         return {};
     // A preview that can't be stored is still shown; the list builds it again next time. Whatever else was
     // planted under the entry's name (a link, a FIFO) goes first: the entry is written in its place, never
-    // through it.
-    if (!Files::isPlainFile(entryPath))
-        QFile::remove(entryPath);
+    // through it. The writer stores it, so an exchange waits for no flush to disk.
     const QByteArray entry = text + '\n';
-    if (Files::writeAtomically(entryPath, entry).isEmpty())
-        Files::setInvisible(entryPath, true);
+    if (!writing) {
+        if (!Files::isPlainFile(entryPath))
+            QFile::remove(entryPath);
+        BackgroundWrites::run(
+            {entryPath},
+            [entryPath, entry] {
+                QString reason = Files::writeAtomically(entryPath, entry);
+                if (reason.isEmpty())
+                    Files::setInvisible(entryPath, true);
+                return reason;
+            },
+            nullptr, [](const QString&) {});
+    }
     // The label line is not part of what a list shows, now or on any later read.
     return TextEncoding::decodeForCharset(conversations::secondLine(entry), UserCharset);
 }
@@ -111,6 +123,7 @@ void DeleteConversationPreview(const QString& fileName)
     if (!conversations::isUsableName(fileName))
         return;
     const QString entryPath = conversations::previewsFolder() + QChar(u'/') + fileName;
+    BackgroundWrites::settle(entryPath);
     if (QFileInfo(entryPath).isFile())
         QFile::remove(entryPath);
 }

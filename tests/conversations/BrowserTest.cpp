@@ -193,8 +193,10 @@ TEST_F(BrowserTest, AFillBuildsAtMostThreePreviews)
         withPreview += w.FileList->topLevelItem(i)->text(0).contains(u" - You"_s) ||
                        w.FileList->topLevelItem(i)->text(0).contains(u" - hello"_s);
     EXPECT_EQ(withPreview, 3);
+    BackgroundWrites::settle(); // the entries are stored by the writer thread
     EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     Globals::PopulateConversationList();
+    BackgroundWrites::settle();
     EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 5);
     EXPECT_EQ(w.FileList->topLevelItem(4)->text(0), u"2026-01-01 12:00:00 AM - hello 0..."_s);
 }

@@ -88,6 +88,7 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         EXPECT_EQ(conversationNames(), QStringList{startName()});
         const QByteArray bytes = readFile(conversationPath(startName()));
         expectMatchesGolden(bytes, QLatin1String(c.golden));
+        BackgroundWrites::settle(); // the index entry is stored by the writer thread
         EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{startName()});
         EXPECT_EQ(Globals::GetConversationPreview(startName()), c.preview);
         EXPECT_EQ(Globals::ReadConversationFile(conversationPath(startName())), c.readBack);
@@ -228,6 +229,7 @@ TEST_F(ConversationFilesTest, ConversationsArePrivate)
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(QFileInfo(path).permissions() & ~owner, folder);
     }
+    BackgroundWrites::settle();
     for (const QString& path : {conversationPath(startName()), previewPath(startName())}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(QFileInfo(path).permissions() & ~owner, Files::PrivateFile);

@@ -6,6 +6,7 @@
 #include "state/Globals.h"
 #include "conversations/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextEncoding.h"

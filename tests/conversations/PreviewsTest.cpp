@@ -1,6 +1,7 @@
 #include "ConversationTestSupport.h"
 
 #include "conversations/Previews.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 
 #include <QFile>
@@ -81,13 +82,17 @@ TEST(PreviewTextTest, SecondLine)
     }
 }
 
-// The first get builds the entry from the conversation's start and returns its words; later gets read the
-// stored entry and return the same.
+// The first get builds the entry from the conversation's start and returns its words; the writer thread
+// stores it, so no flush to disk holds up an exchange; later gets read the stored entry and return the same.
 TEST_F(PreviewsTest, BuildsOnceThenReadsTheEntry)
 {
     writeConversation(startName(), "You:    \rone two   three four five six\r\rAssistant:    \rok\r\r");
 
+    BackgroundWrites::holdForTests(true);
     EXPECT_EQ(Globals::GetConversationPreview(startName()), u"one two three four"_s);
+    EXPECT_FALSE(QFileInfo::exists(previewPath(startName())));
+    EXPECT_EQ(Globals::GetConversationPreview(startName()), u"one two three four"_s);
+    BackgroundWrites::holdForTests(false);
     EXPECT_EQ(readFile(previewPath(startName())), QByteArray("You: \rone two three four\n"));
     EXPECT_EQ(Globals::GetConversationPreview(startName()), u"one two three four"_s);
 
@@ -184,11 +189,19 @@ TEST_F(PreviewsTest, PlantedFifosAndLinksAreNeitherReadNorWaitedOn)
     EXPECT_EQ(readFile(outside), QByteArray("x\rsecret words from elsewhere\n"));
 }
 
-// Deleting removes only the named entry; a name with none changes nothing.
+// Deleting removes only the named entry, also one still on its way to the disk; a name with none changes
+// nothing.
 TEST_F(PreviewsTest, DeletingAPreview)
 {
     Globals::DeleteConversationPreview(u"none"_s);
     EXPECT_FALSE(QFileInfo::exists(conversations::previewsFolder()));
+
+    writeConversation(u"c"_s, "You:    \rc\r\r");
+    BackgroundWrites::holdForTests(true);
+    EXPECT_EQ(Globals::GetConversationPreview(u"c"_s), u"c"_s);
+    Globals::DeleteConversationPreview(u"c"_s);
+    BackgroundWrites::holdForTests(false);
+    BackgroundWrites::settle();
 
     writePreview(u"a"_s, "You: \ra\n");
     writePreview(u"b"_s, "You: \rb\n");
