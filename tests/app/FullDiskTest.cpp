@@ -1,0 +1,211 @@
+// With the data folder's disk full, every file the program wrote before keeps its bytes, whichever writer
+// tried to replace or extend it, and the user is told why, once.
+#include "DesktopFakes.h"
+#include "OrvaneTest.h"
+#include "QuietMainWin.h"
+
+#include "app/App.h"
+#include "conversations/Conversations.h"
+#include "conversations/ConversationFiles.h"
+#include "conversations/ConversationsGlobals.h"
+#include "imagegen/ImageGenerateWin.h"
+#include "imagegen/ImageGlobals.h"
+#include "platform/BackgroundWrites.h"
+#include "platform/Files.h"
+#include "settings/Preferences.h"
+#include "settings/SettingsGlobals.h"
+#include "settings/core/DataFolders.h"
+#include "settings/core/PreferencesFile.h"
+#include "state/Globals.h"
+#include "usage/UsageGlobals.h"
+#include "usage/core/UsageFigures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray png(Qt::GlobalColor colour)
+{
+    QImage image(QSize(64, 32), QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return bytes;
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(Files::writeAtomically(path, bytes).isEmpty());
+}
+
+QString couldNotWrite(const QString& path)
+{
+    return u"Orvane could not write \"%1\":\rNo space left on device"_s.arg(QDir::toNativeSeparators(path));
+}
+
+QString conversation(const QString& name) { return conversations::conversationsFolder() + u'/' + name; }
+
+struct Row {
+    const char* name;
+    // Writes what the program would have written before the disk filled up.
+    std::function<void(FileDialogAnswers& dialogs, const QString& elsewhere)> before;
+    std::function<void()> act;
+    // The boxes the user sees, in any order.
+    std::function<QStringList(const QString& elsewhere)> told;
+};
+
+const Row ROWS[] = {
+    {"settings saved", [](FileDialogAnswers&, const QString&) {}, [] { Globals::UpdatePreferences(); },
+     [](const QString&) { return QStringList{u"The settings could not be saved: No space left on device"_s}; }},
+    {"image allowance spent",
+     [](FileDialogAnswers&, const QString&) { Globals::ImageGenMaxTokens = 5; },
+     [] { Globals::UpdateImageGenTokens(); },
+     [](const QString&) { return QStringList{couldNotWrite(DataFolders::configFile())}; }},
+    {"usage recorded", [](FileDialogAnswers&, const QString&) { put(usage::usageFilePath(), "34 bytes of usage kept till now.\n"); },
+     [] { Globals::RecordAPIUsage(u"gpt-4o-mini"_s, 100, 200, 0, 30, u"1"_s); },
+     [](const QString&) { return QStringList{couldNotWrite(usage::usageFilePath())}; }},
+    {"usage alert noted",
+     [](FileDialogAnswers&, const QString&) {
+         put(DataFolders::appDataFolder() + u"/usage-alerts"_s, "2026-01 Moderate\n");
+     },
+     [] { Globals::NotifySharedUsageLevel(usage::LevelHigh); },
+     [](const QString&) {
+         return QStringList{couldNotWrite(DataFolders::appDataFolder() + u"/usage-alerts"_s),
+                            usage::alertWarning(usage::LevelHigh)};
+     }},
+    {"conversation appended",
+     [](FileDialogAnswers&, const QString&) {
+         put(conversation(u"chat"_s), "You:    \rhello\r\r");
+         Globals::CurrentConversation = u"chat"_s;
+     },
+     [] { Globals::UpdateConversation(u"AI:    \ran answer\r\r"_s); },
+     [](const QString&) {
+         return QStringList{u"The conversation could not be saved.\r\r"_s +
+                            QDir::toNativeSeparators(conversation(u"chat"_s)) + u": No space left on device"_s};
+     }},
+    {"chat exported",
+     [](FileDialogAnswers& dialogs, const QString& elsewhere) {
+         put(elsewhere + u"/chat.txt"_s, "an export of before\r");
+         dialogs.answers = {elsewhere + u"/chat.txt"_s};
+     },
+     [] { Globals::SaveChat(u"You:    \rhi\r\r"_s); },
+     [](const QString& elsewhere) {
+         return QStringList{u"The chat could not be saved.\r\r"_s + QDir::toNativeSeparators(elsewhere + u"/chat.txt"_s) +
+                            u": No space left on device"_s};
+     }},
+    {"conversations exported",
+     [](FileDialogAnswers& dialogs, const QString& elsewhere) {
+         put(conversation(u"chat"_s), "You:    \rhello again\r\r");
+         put(elsewhere + u"/chat"_s, "You:    \rhello\r\r");
+         dialogs.answers = {elsewhere};
+     },
+     [] { Conversations::instance().ExportAll_Action(); },
+     [](const QString&) { return QStringList{u"Some conversations could not be exported."_s}; }},
+    {"image saved",
+     [](FileDialogAnswers& dialogs, const QString& elsewhere) {
+         put(DataFolders::tempDataFolder() + u"/TemporaryImage.png"_s, png(Qt::red));
+         put(elsewhere + u"/picture.png"_s, png(Qt::blue));
+         dialogs.answers = {elsewhere + u"/picture.png"_s};
+     },
+     [] { ImageGenerateWin::instance().SaveImageButton_Action(); },
+     [](const QString&) { return QStringList{u"Error\r\rCouldn't save the generated image."_s}; }},
+    {"image stored and spent",
+     [](FileDialogAnswers&, const QString&) {
+         put(DataFolders::tempDataFolder() + u"/TemporaryImage.png"_s, png(Qt::blue));
+         put(DataFolders::tempDataFolder() + u"/Previous/TemporaryImage.png"_s, png(Qt::green));
+         Globals::ImageGenMaxTokens = 5;
+     },
+     [] {
+         Globals::RequestType = RequestKind::Image;
+         Globals::ParseImage(png(Qt::red));
+     },
+     [](const QString&) {
+         return QStringList{couldNotWrite(DataFolders::configFile()), couldNotWrite(usage::usageFilePath()),
+                            u"The image file could not be created."_s};
+     }},
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// Every file under the folders, with its bytes.
+std::map<QString, QByteArray> filesUnder(const QStringList& folders)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[path] = readFile(path);
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+class FullDiskTest : public OrvaneTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override
+    {
+        OrvaneTest::SetUp();
+        dialogs.install();
+        App::instance().AppInitialised = false;
+        quietMainWin();
+        drainEvents();
+        ASSERT_TRUE(Globals::CreateAppDataDirectories());
+        ASSERT_TRUE(Globals::CreateConfigFile());
+        messages.clear();
+    }
+
+    FileDialogAnswers dialogs;
+};
+
+TEST_P(FullDiskTest, OldBytesKeptAndTheReasonTold)
+{
+    const Row& row = GetParam();
+    const QString elsewhere = tempFolder() + u"/elsewhere"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    row.before(dialogs, elsewhere);
+    BackgroundWrites::settle();
+    drainEvents();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+    const std::map<QString, QByteArray> before = filesUnder({prefsFolder(), elsewhere});
+    QStringList expected = row.told(elsewhere);
+    expected.sort();
+    {
+        Files::ScopedFullDisk full;
+        row.act();
+        BackgroundWrites::settle();
+        ASSERT_TRUE(waitUntil([&] { return messages.size() >= expected.size(); }, 30000));
+        BackgroundWrites::settle();
+        drainEvents();
+    }
+    QStringList told = takeMessages();
+    told.sort();
+    EXPECT_EQ(told, expected);
+    const std::map<QString, QByteArray> after = filesUnder({prefsFolder(), elsewhere});
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(after.count(path));
+        EXPECT_EQ(after.at(path), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest, ::testing::ValuesIn(ROWS), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+});
