@@ -193,8 +193,10 @@ QString AtomicFile::commit()
     // On Qt 6.4 commit() can report success after a write that failed for lack of space, and leave an empty
     // file: only a copy checked above may replace the old one.
     if (!m_reason.isEmpty()) {
-        m_file->cancelWriting();
-        m_file->commit();
+        if (m_file->isOpen()) {
+            m_file->cancelWriting();
+            m_file->commit();
+        }
         return m_reason;
     }
     if (!m_file->commit())

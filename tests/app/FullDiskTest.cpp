@@ -67,11 +67,11 @@ struct Row {
 const Row ROWS[] = {
     {"settings saved", [](FileDialogAnswers&, const QString&) {}, [] { Globals::UpdatePreferences(); },
      [](const QString&) { return QStringList{u"The settings could not be saved: No space left on device"_s}; }},
-    {"image allowance spent",
-     [](FileDialogAnswers&, const QString&) { Globals::ImageGenMaxTokens = 5; },
+    {"image allowance spent", [](FileDialogAnswers&, const QString&) { Globals::ImageGenMaxTokens = 5; },
      [] { Globals::UpdateImageGenTokens(); },
      [](const QString&) { return QStringList{couldNotWrite(DataFolders::configFile())}; }},
-    {"usage recorded", [](FileDialogAnswers&, const QString&) { put(usage::usageFilePath(), "34 bytes of usage kept till now.\n"); },
+    {"usage recorded",
+     [](FileDialogAnswers&, const QString&) { put(usage::usageFilePath(), "34 bytes of usage kept till now.\n"); },
      [] { Globals::RecordAPIUsage(u"gpt-4o-mini"_s, 100, 200, 0, 30, u"1"_s); },
      [](const QString&) { return QStringList{couldNotWrite(usage::usageFilePath())}; }},
     {"usage alert noted",
@@ -100,8 +100,8 @@ const Row ROWS[] = {
      },
      [] { Globals::SaveChat(u"You:    \rhi\r\r"_s); },
      [](const QString& elsewhere) {
-         return QStringList{u"The chat could not be saved.\r\r"_s + QDir::toNativeSeparators(elsewhere + u"/chat.txt"_s) +
-                            u": No space left on device"_s};
+         return QStringList{u"The chat could not be saved.\r\r"_s +
+                            QDir::toNativeSeparators(elsewhere + u"/chat.txt"_s) + u": No space left on device"_s};
      }},
     {"conversations exported",
      [](FileDialogAnswers& dialogs, const QString& elsewhere) {

@@ -178,6 +178,7 @@ TEST_F(PreviewsTest, PlantedFifosAndLinksAreNeitherReadNorWaitedOn)
     EXPECT_EQ(fromLink, QString());
     EXPECT_EQ(overFifoEntry, u"one two three four"_s);
     EXPECT_FALSE(QFileInfo::exists(previewPath(u"fifo"_s)));
+    BackgroundWrites::settle(); // the entry is stored by the writer thread
     EXPECT_FALSE(QFileInfo::exists(previewPath(u"link"_s)));
     EXPECT_TRUE(QFileInfo(previewPath(u"real"_s)).isFile());
 
@@ -185,6 +186,7 @@ TEST_F(PreviewsTest, PlantedFifosAndLinksAreNeitherReadNorWaitedOn)
     ASSERT_TRUE(QFile::remove(previewPath(u"real"_s)));
     ASSERT_TRUE(QFile::link(outside, previewPath(u"real"_s)));
     EXPECT_EQ(Globals::GetConversationPreview(u"real"_s), u"one two three four"_s);
+    BackgroundWrites::settle();
     EXPECT_FALSE(QFileInfo(previewPath(u"real"_s)).isSymLink());
     EXPECT_EQ(readFile(outside), QByteArray("x\rsecret words from elsewhere\n"));
 }

@@ -47,8 +47,7 @@ TEST_F(FileWritesTest, AFullDiskKeepsTheOldFile)
              return file.commit();
          },
          replaced},
-        {"appended",
-         [&](const QString& path) { return Files::appendWhole(path, fresh); },
+        {"appended", [&](const QString& path) { return Files::appendWhole(path, fresh); },
          [fresh](const QByteArray& old) { return (old == "(missing)" ? QByteArray() : old) + fresh; }},
     };
     const struct {
