@@ -6,8 +6,6 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/core/ImageFiles.h"
 #include "platform/widgets/Fields.h"
-#include "platform/Files.h"
-#include "platform/PngImage.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
@@ -59,9 +57,11 @@ void storeTestAnswer(const MainWin& win, const QString& value, bool endsTesting)
         Globals::TestingInProgress = false;
 }
 
-// After a failed image: Generate and the prompt are back while images are left or the user pays.
+// After a failed image: Generate and the prompt are back while images are left or the user pays, and the
+// picture on show can still be saved.
 void offerGenerateAgain(ImageGenerateWin& win)
 {
+    Globals::OfferShownImage();
     if (Globals::ImageGenMaxTokens > 0 || !Globals::APIKey.isEmpty() || !Globals::UserDalleEndpoint.isEmpty()) {
         win.GenerateImageButton->setEnabled(true);
         win.ImagePrompt->setEnabled(true);
@@ -108,6 +108,8 @@ void MainWin::HTTPSock_ProgressChange(const QString& text) { statusLine(*this)->
 void MainWin::HTTPSock_OperationError(const QString& message, bool)
 {
     statusLine(*this)->setText(u"Proxy Error: "_s + message);
+    if (requestKind(*this) == RequestKind::Image && !isTestRequest(*this))
+        Globals::OfferShownImage();
     clearKind(*this);
 }
 
@@ -116,7 +118,11 @@ void MainWin::HTTPSock_TCPError(int code)
     if (isTestRequest(*this))
         return;
     if (requestKind(*this) == RequestKind::Image) {
-        ImageGenerateWin::instance().ImageGenerationStatus->setText(u"TCP Error: "_s + QString::number(code));
+        // The deadline that ends a server dripping its answer is said in words; other codes as they are.
+        ImageGenerateWin::instance().ImageGenerationStatus->setText(
+            HTTPSock->TimedOut ? u"Image request failed: the image server took too long to respond."_s
+                               : u"TCP Error: "_s + QString::number(code));
+        Globals::OfferShownImage();
     } else if (code == -3162) {
         Ui::MsgBox(twoPart(u"The server was unreachable"_s, u"Please check your internet connection."_s));
         Status->setText(u"Error: Check Internet Connection."_s);
@@ -132,49 +138,66 @@ void MainWin::HTTPSock_FileReceived(const QString&, const QString& file, bool)
         return;
     clearKind(*this);
     if (isTestRequest(*this)) {
+        QFile::remove(file);
         storeTestAnswer(*this, u"OK"_s, true);
         Ready();
         return;
     }
     ImageGenerateWin& win = ImageGenerateWin::instance();
     win.ImageGenerationStatus->setText(u"Rendering image..."_s);
+    // The download's file only carries the reply: the two kept images change once it is accepted, so a refused
+    // reply leaves both as they were.
     const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists() || info.size() < 8) {
-        if (!file.isEmpty())
-            QFile::remove(file);
+    const bool whole = !file.isEmpty() && info.isFile() && info.size() >= 8;
+    const bool png = whole && BasicHTTP::LooksLikePng(file);
+    QByteArray body;
+    if (png && info.size() <= HTTPSock->MaxBodySize) {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            body = in.readAll();
+    }
+    if (!file.isEmpty())
+        QFile::remove(file);
+    Ready();
+    if (!whole) {
         Ui::MsgBox(u"The image file could not be created."_s);
         Globals::CheckTempImageExists();
-        Ready();
         return;
     }
-    const bool png = BasicHTTP::LooksLikePng(file);
-    const QImage picture = png ? imagegen::openPicture(file) : QImage();
-    if (picture.isNull()) {
-        // A signature over bytes that make no picture is no image either; it is removed, so the next
-        // download can't move it into "Previous" over the last good image.
-        if (png)
-            QFile::remove(file);
+    const auto refuse = [] {
         Ui::MsgBox(u"The image file could not be generated."_s);
-        win.ImageGenerationStatus->setText(QString());
+        ImageGenerateWin::instance().ImageGenerationStatus->setText(QString());
         Globals::CheckTempImageExists();
-        Ready();
+    };
+    if (body.isEmpty()) {
+        refuse();
         return;
     }
-    Files::setTypeAndCreator(file, "PNG ", "ogle");
-    Globals::GeneratedImage = picture;
-    Globals::RenderGeneratedImage(win.DummyCanvas, win.ImageCanvas, picture);
-    win.SaveImageButton->setEnabled(true);
-    win.RestorePreviousButton->setEnabled(true);
-    Globals::LatestImageDisplayed = true;
-    win.ImageGenerationStatus->setText(QString());
-    Globals::RecordImageGenerationUsage();
     // The allowance counts every image made without the user's own key, including one whose key stayed
     // at home because it could not travel encrypted.
-    if ((Globals::APIKey.isEmpty() || HTTPSock->KeyWithheld) && Globals::UserDalleEndpoint.isEmpty()) {
-        Globals::UpdateImageGenTokens();
-        win.ImageGenTokens->setText(QString::number(Globals::ImageGenMaxTokens));
-    }
-    Ready();
+    const bool spendsAllowance =
+        (Globals::APIKey.isEmpty() || HTTPSock->KeyWithheld) && Globals::UserDalleEndpoint.isEmpty();
+    // Decoded behind the window, a large picture taking seconds.
+    imagegen::readPictureLater(body, &win, [body, refuse, spendsAllowance](const QImage& picture) {
+        if (picture.isNull()) {
+            refuse();
+            return;
+        }
+        ImageGenerateWin& shown = ImageGenerateWin::instance();
+        // Spent before the image is stored: the writer works in turn, so no crash leaves a free stored image.
+        if (spendsAllowance)
+            Globals::UpdateImageGenTokens();
+        Globals::StoreImageReply(body, "PNG ");
+        Globals::GeneratedImage = picture;
+        Globals::RenderGeneratedImage(shown.DummyCanvas, shown.ImageCanvas, picture);
+        shown.SaveImageButton->setEnabled(true);
+        shown.RestorePreviousButton->setEnabled(true);
+        Globals::LatestImageDisplayed = true;
+        shown.ImageGenerationStatus->setText(QString());
+        Globals::RecordImageGenerationUsage();
+        if (spendsAllowance)
+            shown.ImageGenTokens->setText(QString::number(Globals::ImageGenMaxTokens));
+    });
 }
 
 void MainWin::HTTPSock_ProtocolError(int status, const HTTPHeaders&, const QString& content, const QString&)

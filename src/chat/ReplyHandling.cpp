@@ -92,6 +92,8 @@ void RequestSocket::Event_Error(int code)
     show(chat::errorNotice(code, m_kind));
     if (m_kind == RequestKind::Get)
         Globals::NoticeUnreadable();
+    if (m_kind == RequestKind::Image)
+        Globals::OfferShownImage();
 }
 
 void RequestSocket::Event_PageReceived(const QString& address, int status, const HttpHeaderList&,
@@ -119,6 +121,8 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
         Globals::RequestType = RequestKind::None;
         if (m_kind == RequestKind::Get)
             Globals::NoticeUnreadable();
+        if (m_kind == RequestKind::Image)
+            Globals::OfferShownImage();
         return;
     }
 

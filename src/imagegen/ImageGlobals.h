@@ -34,6 +34,12 @@ QString SetImageSize();
 void ParseImage(const QByteArray& body);
 // Shows the stored latest image, else the previous one.
 void CheckTempImageExists();
+// Stores an accepted image reply as the latest image behind the window (the latest before it becomes the
+// previous one), marked with `fileType`; should that fail, the user is told and Save and Restore go off.
+void StoreImageReply(const QByteArray& body, const QByteArray& fileType);
+// After an image request that brought no image: Save Image and Restore Previous are on again while a stored
+// picture is on show.
+void OfferShownImage();
 // Draws `picture` into `target`, fitted to the size of `sizing` and centred.
 void RenderGeneratedImage(PictureCanvas* sizing, PictureCanvas* target, const QImage& picture);
 

@@ -4,6 +4,7 @@
 #include "imagegen/PictureCanvas.h"
 #include "imagegen/core/Allowance.h"
 #include "imagegen/core/ImageFiles.h"
+#include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -22,28 +23,28 @@ ImageFiles storedImages() { return {DataFolders::tempDataFolder()}; }
 
 } // namespace imagegen
 
-namespace Globals {
+namespace {
 
-void ParseImage(const QByteArray& body)
+// A reply that brings no image: Generate and the prompt are back while images are left or the user pays, and
+// the picture on show can still be saved.
+void turnAway()
 {
+    Globals::RequestType = RequestKind::None;
+    Globals::OfferShownImage();
     ImageGenerateWin& window = ImageGenerateWin::instance();
-    window.ImageGenerationStatus->setText(u"Rendering image..."_s);
-    const auto turnAway = [&window] {
-        RequestType = RequestKind::None;
-        if (ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
-            window.GenerateImageButton->setEnabled(true);
-            window.ImagePrompt->setEnabled(true);
-            window.ImagePrompt->setFocus();
-        }
-    };
-    if (!imagegen::isPng(body)) {
-        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
-        turnAway();
-        return;
+    if (Globals::ImageGenMaxTokens > 0 || imagegen::allowanceLifted()) {
+        window.GenerateImageButton->setEnabled(true);
+        window.ImagePrompt->setEnabled(true);
+        window.ImagePrompt->setFocus();
     }
+}
+
+void showReply(const QByteArray& body, const QImage& picture)
+{
+    using namespace Globals;
+    ImageGenerateWin& window = ImageGenerateWin::instance();
     // A signature over bytes that make no picture is no image: nothing is stored or spent, so it can't push
     // the last good image out of "Previous".
-    const QImage picture = imagegen::readPicture(body);
     if (picture.isNull()) {
         Ui::MsgBox(u"The image file could not be generated."_s);
         window.ImageGenerationStatus->clear();
@@ -56,16 +57,7 @@ void ParseImage(const QByteArray& body)
     const bool spends = !imagegen::allowanceLifted();
     if (spends)
         UpdateImageGenTokens();
-    // Shown from the reply itself; the two files are written behind the window (a flush to disk takes
-    // milliseconds). Should that fail, the stored images can't follow what is shown: Restore and Save go off.
-    imagegen::storeNewImageLater(imagegen::storedImages(), body, &window, [](const QString& reason) {
-        if (reason.isEmpty())
-            return;
-        Ui::MsgBox(u"The image file could not be created."_s);
-        ImageGenerateWin& shown = ImageGenerateWin::instance();
-        shown.RestorePreviousButton->setEnabled(false);
-        shown.SaveImageButton->setEnabled(false);
-    });
+    StoreImageReply(body, QByteArray());
     GeneratedImage = picture;
     RecordEstimatedImageUsage(window.ImagePrompt->text());
     RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
@@ -79,29 +71,73 @@ void ParseImage(const QByteArray& body)
         window.ImageGenTokens->setText(QString::number(ImageGenMaxTokens));
 }
 
+} // namespace
+
+namespace Globals {
+
+void ParseImage(const QByteArray& body)
+{
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    window.ImageGenerationStatus->setText(u"Rendering image..."_s);
+    if (!imagegen::isPng(body)) {
+        window.ImageGenerationStatus->setText(u"The server did not return a valid PNG image."_s);
+        turnAway();
+        return;
+    }
+    // Decoded behind the window, a large picture taking seconds; the reply is handled once it is.
+    imagegen::readPictureLater(body, &window, [body](const QImage& picture) { showReply(body, picture); });
+}
+
+void StoreImageReply(const QByteArray& body, const QByteArray& fileType)
+{
+    // Shown from the reply itself; the two files are written behind the window (a flush to disk takes
+    // milliseconds). Should that fail, the stored images can't follow what is shown: Restore and Save go off.
+    const imagegen::ImageFiles files = imagegen::storedImages();
+    imagegen::storeNewImageLater(files, body, &ImageGenerateWin::instance(), [files, fileType](const QString& reason) {
+        if (reason.isEmpty()) {
+            if (!fileType.isEmpty())
+                Files::setTypeAndCreator(files.latest(), fileType, "ogle");
+            return;
+        }
+        Ui::MsgBox(u"The image file could not be created."_s);
+        ImageGenerateWin& shown = ImageGenerateWin::instance();
+        shown.RestorePreviousButton->setEnabled(false);
+        shown.SaveImageButton->setEnabled(false);
+    });
+}
+
+void OfferShownImage()
+{
+    if (GeneratedImage.isNull())
+        return;
+    const imagegen::ImageFiles files = imagegen::storedImages();
+    imagegen::settleImageFiles(files);
+    if (!imagegen::isUsableImageFile(files.latest()) && !imagegen::isUsableImageFile(files.previous()))
+        return;
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    window.SaveImageButton->setEnabled(true);
+    window.RestorePreviousButton->setEnabled(true);
+}
+
 void CheckTempImageExists()
 {
     const imagegen::ImageFiles files = imagegen::storedImages();
     imagegen::settleImageFiles(files);
     if (!QFileInfo(DataFolders::appDataFolder()).isDir() || !QFileInfo(files.tempFolder).isDir())
         return;
-    ImageGenerateWin& window = ImageGenerateWin::instance();
-    const auto show = [&window](const QString& path, bool latest) {
-        if (!imagegen::isUsableImageFile(path))
-            return false;
-        const QImage picture = imagegen::openPicture(path);
-        if (picture.isNull())
-            return false;
+    // Decoded behind the window: a stored picture can be as large as a reply.
+    imagegen::openStoredPictureLater(files, &ImageGenerateWin::instance(), [](const QImage& picture, bool latest) {
+        ImageGenerateWin& window = ImageGenerateWin::instance();
+        if (picture.isNull()) {
+            window.ImageCanvas->clear();
+            return;
+        }
         GeneratedImage = picture;
         LatestImageDisplayed = latest;
         window.SaveImageButton->setEnabled(true);
         window.RestorePreviousButton->setEnabled(true);
         RenderGeneratedImage(window.DummyCanvas, window.ImageCanvas, GeneratedImage);
-        return true;
-    };
-    if (show(files.latest(), true) || show(files.previous(), false))
-        return;
-    window.ImageCanvas->clear();
+    });
 }
 
 void RenderGeneratedImage(PictureCanvas* sizing, PictureCanvas* target, const QImage& picture)

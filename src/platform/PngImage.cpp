@@ -1,11 +1,19 @@
 #include "platform/PngImage.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 
 #include <png.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace PngImage {
@@ -29,6 +37,21 @@ void readFromSource(png_structp png, png_bytep out, size_t count)
 [[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void ignoreWarning(png_structp, png_const_charp) {}
+
+// Only the pixels matter here: every chunk but the header, palette, transparency, data and end is skipped
+// unread (text chunks would each be inflated, up to megabytes, hundreds of times over), and what libpng may
+// still hold per chunk is capped.
+constexpr png_uint_32 MAX_CACHED_CHUNKS = 16;
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = 1024 * 1024;
+
+void limitChunks(png_structp png, int maxSide)
+{
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max(png, MAX_CACHED_CHUNKS);
+    png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
+    // A header over the sides allowed is refused by libpng itself.
+    png_set_user_limits(png, png_uint_32(std::max(maxSide, 1)), png_uint_32(std::max(maxSide, 1)));
+}
 
 // libpng reports errors by a long jump back to the setjmp of these two: neither holds an object with a
 // destructor, so nothing is skipped on the way.
@@ -67,15 +90,102 @@ bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
     return png_get_rowbytes(png, info) == size_t(*width) * 4;
 }
 
+// The pixels, then the chunks after them up to the end chunk: a picture without its end is not whole.
 bool readPixels(png_structp png, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_read_image(png, rows);
+    png_read_end(png, nullptr);
     return true;
 }
 
+struct Task {
+    std::function<QImage()> work;
+    QPointer<QObject> context;
+    std::function<void(const QImage&)> done;
+};
+
+// One thread that decodes in turn. At exit it finishes the picture in hand and drops the rest: no one waits.
+class Decoder {
+public:
+    ~Decoder()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_queue.clear();
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(Task task)
+    {
+        ++m_outstanding;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(task));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { work(); });
+        }
+        m_wake.notify_all();
+    }
+
+    bool busy() const { return m_outstanding > 0; }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            Task task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            QImage picture = task.work();
+            task.work = nullptr;
+            lock.lock();
+            // The answer goes through the application object, which outlives every context; the context is
+            // only looked at on the event loop.
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [this, context = task.context, done = std::move(task.done), picture = std::move(picture)] {
+                        --m_outstanding;
+                        if (context)
+                            done(picture);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Task> m_queue;
+    std::atomic<int> m_outstanding{0};
+    bool m_stopping{false};
+    std::thread m_thread; // last: it starts once everything above exists
+};
+
+Decoder& decoder()
+{
+    static Decoder d;
+    return d;
+}
+
 } // namespace
+
+void decodeLater(std::function<QImage()> work, QObject* context, std::function<void(const QImage&)> done)
+{
+    decoder().add({std::move(work), context, std::move(done)});
+}
+
+bool decoding() { return decoder().busy(); }
 
 QImage decode(QByteArrayView bytes, qint64 maxPixelBytes, int maxSide)
 {
@@ -91,6 +201,7 @@ QImage decode(QByteArrayView bytes, qint64 maxPixelBytes, int maxSide)
     }
     Source source{reinterpret_cast<const uchar*>(bytes.data()), size_t(bytes.size()), 0};
     png_set_read_fn(png, &source, readFromSource);
+    limitChunks(png, maxSide);
 
     QImage picture;
     png_uint_32 width = 0;

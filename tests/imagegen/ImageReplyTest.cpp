@@ -49,6 +49,8 @@ TEST_F(ImageWindowTest, APngIsStoredShownAndCounted)
     ImageGenerateWin& w = window();
     Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
+    EXPECT_EQ(w.ImageGenerationStatus->text(), u"Rendering image..."_s);
+    ASSERT_TRUE(picturesDecoded());
     EXPECT_EQ(readFile(files().latest()), red);
     EXPECT_EQ(readFile(files().previous()), blue);
     EXPECT_EQ(Files::creatorCode(files().latest()), QByteArray("ogle"));
@@ -76,6 +78,7 @@ TEST_F(ImageWindowTest, TheFilesFollowThePictureShown)
     BackgroundWrites::holdForTests(true);
     Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
+    ASSERT_TRUE(picturesDecoded());
     EXPECT_EQ(window().ImageCanvas->picture().size(), QSize(64, 32));
     EXPECT_EQ(window().ImageGenTokens->text(), u"4"_s);
     EXPECT_EQ(onDisk(files().latest()), blue);
@@ -101,6 +104,7 @@ TEST_F(ImageWindowTest, AnImageThatCantBeStoredIsShownAndSaid)
     ImageGenerateWin& w = window();
     Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
+    ASSERT_TRUE(picturesDecoded());
     EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
     EXPECT_EQ(quotaLine(), u"#200403"_s);
     ASSERT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
@@ -138,6 +142,7 @@ TEST_F(ImageWindowTest, APngThatDoesNotDecodeIsNoImage)
         Globals::RequestType = RequestKind::Image;
         window().GenerateImageButton->setEnabled(false);
         Globals::ParseImage(c.body);
+        ASSERT_TRUE(picturesDecoded());
         EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be generated."_s});
         EXPECT_EQ(readFile(files().latest()), red);
         EXPECT_EQ(readFile(files().previous()), blue);
@@ -179,6 +184,7 @@ TEST_F(ImageWindowTest, StoredReplyEdges)
         w.SaveImageButton->setEnabled(false);
         w.ImageGenTokens->setText(u"label"_s);
         Globals::ParseImage(c.body);
+        ASSERT_TRUE(picturesDecoded());
         EXPECT_EQ(takeMessages(), c.boxes);
         EXPECT_EQ(readFile(files().latest()), c.body);
         EXPECT_EQ(!Globals::GeneratedImage.isNull(), c.shown);
@@ -242,9 +248,10 @@ TEST_F(ImageWindowTest, AFailedAllowanceWriteRefundsNothing)
 }
 
 // What the plain-HTTP client's download turns into: a file that is no image (a signature over bytes that
-// make no picture included) is reported and the previous image shown again; an image is shown and counted, and one of
-// the allowance is spent unless the user's own key paid for it (a key that stayed home because the road was not
-// encrypted did not).
+// make no picture included) is reported, both stored images stay and the latest is shown again; an image is
+// stored as the latest, shown and counted, and one of the allowance is spent unless the user's own key paid
+// for it (a key that stayed home because the road was not encrypted did not). The download's file goes
+// either way.
 TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
 {
     struct Row {
@@ -254,62 +261,21 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         bool keyWithheld;
         QStringList boxes;
         QString status;
-        bool fileKept;
-        QSize shown; // the picture on show afterwards; 0x0 for none
-        bool latestShown;
-        bool counted;
+        bool accepted;
         QString lineAfter;
     };
-    const QSize previousImage(32, 32), newImage(64, 32);
+    const QStringList notCreated{u"The image file could not be created."_s};
+    const QStringList notGenerated{u"The image file could not be generated."_s};
     const Row rows[] = {
-        {"short file",
-         "\x89PNG",
-         {},
-         false,
-         {u"The image file could not be created."_s},
-         u"Rendering image..."_s,
-         false,
-         previousImage,
-         false,
-         false,
-         u"#200503"_s},
-        {"error page",
-         "<html>Bad Gateway</html>",
-         {},
-         false,
-         {u"The image file could not be generated."_s},
-         {},
-         true,
-         previousImage,
-         false,
-         false,
-         u"#200503"_s},
-        {"signature only",
-         QByteArray("\x89PNG????garbage", 15),
-         {},
-         false,
-         {u"The image file could not be generated."_s},
-         {},
-         false,
-         previousImage,
-         false,
-         false,
-         u"#200503"_s},
-        {"a size claim far too large",
-         pngClaiming({20000, 20000}),
-         {},
-         false,
-         {u"The image file could not be generated."_s},
-         {},
-         false,
-         previousImage,
-         false,
-         false,
-         u"#200503"_s},
-        {"image without a key", red, {}, false, {}, {}, true, newImage, true, true, u"#200403"_s},
-        {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, newImage, true, true, u"#200503"_s},
-        {"image whose key stayed home", red, u"sk-key"_s, true, {}, {}, true, newImage, true, true, u"#200403"_s},
+        {"short file", "\x89PNG", {}, false, notCreated, u"Rendering image..."_s, false, u"#200503"_s},
+        {"error page", "<html>Bad Gateway</html>", {}, false, notGenerated, {}, false, u"#200503"_s},
+        {"signature only", QByteArray("\x89PNG????garbage", 15), {}, false, notGenerated, {}, false, u"#200503"_s},
+        {"a size claim far too large", pngClaiming({20000, 20000}), {}, false, notGenerated, {}, false, u"#200503"_s},
+        {"image without a key", red, {}, false, {}, {}, true, u"#200403"_s},
+        {"image with the user's key", red, u"sk-key"_s, false, {}, {}, true, u"#200503"_s},
+        {"image whose key stayed home", red, u"sk-key"_s, true, {}, {}, true, u"#200403"_s},
     };
+    const QByteArray stored = pngOf({16, 16}, Qt::green);
     MainWin& main = MainWin::instance();
     const QString usageFile = DataFolders::appDataFolder() + u"/usage"_s;
     for (const Row& row : rows) {
@@ -319,25 +285,30 @@ TEST_F(ImageWindowTest, PlainHttpDownloadReceived)
         QFile::remove(usageFile);
         Globals::GotServerUsage = false;
         write(files().previous(), blue);
-        write(files().latest(), row.bytes);
+        write(files().latest(), stored);
+        write(files().incoming(), row.bytes);
         Globals::APIKey = row.key;
         Globals::GeneratedImage = {};
+        Globals::LatestImageDisplayed = false;
         main.HTTPSock->KeyWithheld = row.keyWithheld;
         main.HTTPSock->Kind = RequestKind::Image;
         Globals::RequestType = RequestKind::Image;
         main.SendButton->setText(u"Cancel"_s);
 
-        main.HTTPSock_FileReceived(u"image/png"_s, files().latest(), false);
+        main.HTTPSock_FileReceived(u"image/png"_s, files().incoming(), false);
+        EXPECT_EQ(main.SendButton->text(), u"Send"_s);
+        ASSERT_TRUE(picturesDecoded());
 
         EXPECT_EQ(takeMessages(), row.boxes);
         EXPECT_EQ(window().ImageGenerationStatus->text(), row.status);
-        EXPECT_EQ(QFile::exists(files().latest()), row.fileKept);
-        EXPECT_EQ(readFile(files().previous()), blue);
-        EXPECT_EQ(Globals::GeneratedImage.size(), row.shown);
-        EXPECT_EQ(Globals::LatestImageDisplayed, row.latestShown);
-        EXPECT_EQ(readFile(usageFile).endsWith("|0|1\n"), row.counted);
+        EXPECT_FALSE(QFile::exists(files().incoming()));
+        EXPECT_EQ(readFile(files().latest()), row.accepted ? row.bytes : stored);
+        EXPECT_EQ(readFile(files().previous()), row.accepted ? stored : blue);
+        EXPECT_EQ(Globals::GeneratedImage.size(), row.accepted ? QSize(64, 32) : QSize(16, 16));
+        EXPECT_TRUE(Globals::LatestImageDisplayed);
+        EXPECT_TRUE(window().SaveImageButton->isEnabled());
+        EXPECT_EQ(readFile(usageFile).endsWith("|0|1\n"), row.accepted);
         EXPECT_EQ(quotaLine(), row.lineAfter);
         EXPECT_EQ(Globals::RequestType, RequestKind::None);
-        EXPECT_EQ(main.SendButton->text(), u"Send"_s);
     }
 }

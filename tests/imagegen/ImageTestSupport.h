@@ -8,6 +8,7 @@
 #include "imagegen/core/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/PngImage.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -49,6 +50,12 @@ inline QByteArray pngClaiming(QSize size)
     }
     putBigEndian(29, ~crc);
     return bytes;
+}
+
+// Pictures are decoded behind the window: true once every one asked for has been handed back.
+inline bool picturesDecoded()
+{
+    return waitUntil([] { return !PngImage::decoding(); });
 }
 
 inline void write(const QString& path, const QByteArray& bytes)

@@ -43,6 +43,7 @@ TEST_F(ImageWindowTest, ResizeFitsTheImageAgain)
 {
     write(files().latest(), red);
     ImageGenerateWin& w = window();
+    ASSERT_TRUE(picturesDecoded());
     EXPECT_EQ(w.ImageCanvas->pictureRect(), QRect(0, 51, 205, 102));
     w.show();
     w.setContentSize({397, 438});

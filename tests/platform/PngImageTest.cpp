@@ -1,5 +1,7 @@
 // PNG pictures decoded without Qt's image plugins: the same pixels as Qt's reader gives, whatever the PNG's
 // colour type, and nothing but a null picture for damaged input or a size no picture of ours has.
+#include "OrvaneTest.h"
+
 #include "platform/PngImage.h"
 
 #include <QBuffer>
@@ -109,6 +111,7 @@ TEST(PngImage, RefusesWhatIsNoWholePicture)
         {"not a PNG", "GIF89a......"},
         {"the signature alone", signature},
         {"cut short", good.left(good.size() - 20)},
+        {"without its end chunk", good.left(good.size() - 12)},
         {"garbage after the signature", signature + QByteArray(200, 'x')},
         {"a header too large to allocate", signature + chunk("IHDR", header) + chunk("IEND", {})},
     };
@@ -119,4 +122,52 @@ TEST(PngImage, RefusesWhatIsNoWholePicture)
     EXPECT_TRUE(PngImage::decode(good, PngImage::MaxPixelBytes, 6).isNull()) << "a side over the caller's limit";
     EXPECT_FALSE(PngImage::decode(good, PngImage::MaxPixelBytes, 7).isNull());
     EXPECT_TRUE(PngImage::load(u"/nonexistent/picture.png"_s).isNull());
+}
+
+// The chunks around the pixels are skipped, not read: text that would inflate to megabytes, a colour
+// profile, an unknown chunk, before the pixels and after them, and the picture comes out as without them.
+TEST(PngImage, SkipsTheChunksItDoesNotUse)
+{
+    const QByteArray plain = png(sample(QImage::Format_ARGB32));
+    // One megabyte of zeros as a zlib stream of about a kilobyte (qCompress puts the length before it).
+    const QByteArray packed = qCompress(QByteArray(1024 * 1024, 0), 9).mid(4);
+    const QByteArray keyword("Comment\0\0", 9); // keyword, its end, compression method 0
+    QByteArray before;
+    for (int i = 0; i < 50; ++i)
+        before += chunk("zTXt", keyword + packed);
+    before += chunk("iTXt", QByteArray("Text\0\1\0\0\0", 9) + packed);
+    before += chunk("iCCP", keyword + packed);
+    before += chunk("tEXt", QByteArray("Title\0", 6) + QByteArray(5000, 'x'));
+    before += chunk("vpAg", QByteArray(9, 0));
+    const qsizetype afterHeader = 8 + 25; // the signature and IHDR
+    const qsizetype endChunk = plain.size() - 12;
+    const QByteArray dressed = plain.left(afterHeader) + before + plain.mid(afterHeader, endChunk - afterHeader) +
+                               chunk("zTXt", keyword + packed) + plain.right(12);
+
+    const QImage expected = PngImage::decode(plain);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(PngImage::decode(dressed), expected);
+}
+
+// Decoding behind the window hands each picture back on the event loop in the order asked, and only while
+// the asker lives.
+TEST(PngImage, DecodesLaterInOrderWhileTheContextLives)
+{
+    const QByteArray bytes = png(sample(QImage::Format_ARGB32));
+    QObject kept;
+    auto* gone = new QObject;
+    QStringList answers;
+    const auto ask = [&](QObject* context, const QByteArray& picture, const QString& name) {
+        PngImage::decodeLater(
+            [picture] { return PngImage::decode(picture); }, context,
+            [&answers, name](const QImage& image) { answers << name + u" "_s + QString::number(image.width()); });
+    };
+    ask(&kept, bytes, u"first"_s);
+    ask(gone, bytes, u"gone"_s);
+    ask(&kept, "not a picture", u"refused"_s);
+    ask(&kept, bytes, u"last"_s);
+    delete gone;
+    EXPECT_TRUE(answers.isEmpty()) << "answers come on the event loop";
+    ASSERT_TRUE(waitUntil([] { return !PngImage::decoding(); }));
+    EXPECT_EQ(answers, (QStringList{u"first 7"_s, u"refused 0"_s, u"last 7"_s}));
 }

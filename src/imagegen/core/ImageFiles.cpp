@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,9 +70,31 @@ QImage openPicture(const QString& path)
 
 QImage readPicture(const QByteArray& png) { return PngImage::decode(png, MAX_PICTURE_PIXELS * 4, MAX_PICTURE_SIDE); }
 
+void readPictureLater(const QByteArray& png, QObject* context, std::function<void(const QImage&)> done)
+{
+    PngImage::decodeLater([png] { return readPicture(png); }, context, std::move(done));
+}
+
+void openStoredPictureLater(const ImageFiles& files, QObject* context,
+                            std::function<void(const QImage& picture, bool latest)> done)
+{
+    // Written by the decoder before the answer is queued, read on the event loop after it arrives.
+    auto latest = std::make_shared<bool>(true);
+    PngImage::decodeLater(
+        [files, latest] {
+            if (isUsableImageFile(files.latest()))
+                if (QImage picture = openPicture(files.latest()); !picture.isNull())
+                    return picture;
+            *latest = false;
+            return isUsableImageFile(files.previous()) ? openPicture(files.previous()) : QImage();
+        },
+        context, [latest, done = std::move(done)](const QImage& picture) { done(picture, *latest); });
+}
+
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
 QString ImageFiles::previousFolder() const { return tempFolder + u"/Previous"_s; }
 QString ImageFiles::previous() const { return previousFolder() + u"/TemporaryImage.png"_s; }
+QString ImageFiles::incoming() const { return tempFolder + u"/TemporaryImage.part"_s; }
 
 QString keepLatestAsPrevious(const ImageFiles& files)
 {

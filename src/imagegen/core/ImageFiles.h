@@ -27,6 +27,8 @@ struct ImageFiles {
     QString latest() const;
     QString previousFolder() const;
     QString previous() const;
+    // Where the plain-HTTP client downloads an image: the two kept images change only once it is accepted.
+    QString incoming() const;
 };
 
 // Both image folders made when missing, each checked as a folder of the user's own (Files::makeOwnFolder):
@@ -38,6 +40,13 @@ QString ownFolders(const ImageFiles& files);
 QImage openPicture(const QString& path);
 // The same for bytes held in memory.
 QImage readPicture(const QByteArray& png);
+// Pictures decoded off the window's thread, a large one taking seconds: `done` gets the picture (null as above)
+// on the event loop, in the order asked, unless `context` is gone by then.
+void readPictureLater(const QByteArray& png, QObject* context, std::function<void(const QImage&)> done);
+// The stored picture to show: the latest image when it opens as one, else the previous one (`latest` says
+// which; null when neither does). Whoever stores images settles the files first.
+void openStoredPictureLater(const ImageFiles& files, QObject* context,
+                            std::function<void(const QImage& picture, bool latest)> done);
 
 // Stores `png` as the latest image and moves the latest before it into "Previous" (only when that one is
 // a PNG; anything else there is dropped). The new file is complete on disk before anything moves, and each

@@ -125,6 +125,7 @@ bool BasicHTTP::begin(const QString& url)
     TestTag = testrequests::takeTag(Kind);
     m_redirects = 0;
     m_credentialsAllowed = true;
+    TimedOut = false;
     if (!ParseURL(url))
         return false;
     m_origin = m_url.HostHeader();
@@ -159,14 +160,11 @@ void BasicHTTP::startConnection(const QString& progress)
 void BasicHTTP::prepareImageFile()
 {
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
-    imagegen::settleImageFiles(files);
     if (!imagegen::ownFolders(files).isEmpty())
         return; // without the folders the image is kept in memory
-    // Only a real image becomes the previous one; a page or a partial download never replaces it. An image
-    // that can't be kept stays where it is, and this download is kept in memory instead.
-    if (!imagegen::keepLatestAsPrevious(files).isEmpty())
-        return;
-    File = files.latest();
+    // Beside the two kept images, which change only once the download is accepted as an image: a refused or
+    // broken reply leaves both as they were.
+    File = files.incoming();
     if (!openStream(false)) {
         File.clear();
         return;
@@ -248,8 +246,10 @@ void BasicHTTP::touch()
 
 void BasicHTTP::onTimeout()
 {
-    if (m_active)
-        fail([this] { emit TCPError(TcpConnection::Unreachable); });
+    if (!m_active)
+        return;
+    TimedOut = true;
+    fail([this] { emit TCPError(TcpConnection::Unreachable); });
 }
 
 void BasicHTTP::onConnected()

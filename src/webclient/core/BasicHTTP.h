@@ -70,6 +70,8 @@ public:
     testrequests::Tag TestTag;
     // The request went without the user's API key, which may not cross the network in clear.
     bool KeyWithheld = false;
+    // The request was ended by one of the time-outs below (its TCPError is the same as for a refused connection).
+    bool TimedOut = false;
 
     // Limits: a reply body (memory or file), the time without any progress, and the whole request's time
     // from its start to its end (redirects included), so that a server dripping a byte at a time can't keep

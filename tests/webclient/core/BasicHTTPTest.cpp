@@ -146,6 +146,7 @@ TEST_F(BasicHTTPTest, RefusedPortAndSilentServer)
         client.Get(u"http://127.0.0.1:%1/x"_s.arg(port));
         finish(trace);
         EXPECT_EQ(trace.events(), (QStringList{u"TCPError -3162"_s, u"Cancelled"_s}));
+        EXPECT_FALSE(client.TimedOut) << "refused, not timed out";
         client.disconnect();
     }
     {
@@ -155,6 +156,7 @@ TEST_F(BasicHTTPTest, RefusedPortAndSilentServer)
         client.Get(server.url(u"/silent"_s));
         finish(trace);
         EXPECT_EQ(trace.events(), (QStringList{u"TCPError -3162"_s, u"Cancelled"_s}));
+        EXPECT_TRUE(client.TimedOut);
     }
 }
 
@@ -173,6 +175,7 @@ TEST_F(BasicHTTPTest, DripEndsAtTheDeadline)
               (QStringList{u"GotHeaders 302"_s, u"GotHeaders 200"_s, u"TCPError -3162"_s, u"Cancelled"_s}));
     EXPECT_EQ(drip.requests().size(), 1);
     EXPECT_FALSE(client.isBusy());
+    EXPECT_TRUE(client.TimedOut);
 }
 
 TEST_F(BasicHTTPTest, BadAddressNeverConnects)

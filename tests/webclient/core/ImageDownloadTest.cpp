@@ -1,4 +1,4 @@
-// The image download into "TemporaryImage.png": the file, the previous image, and the request it sends.
+// The image download into a file of its own beside the two kept images, and the request it sends.
 #include "OrvaneTest.h"
 #include "RawServer.h"
 
@@ -28,6 +28,7 @@ protected:
 
     QString latest() const { return DataFolders::tempDataFolder() + u"/TemporaryImage.png"_s; }
     QString previous() const { return DataFolders::tempDataFolder() + u"/Previous/TemporaryImage.png"_s; }
+    QString incoming() const { return DataFolders::tempDataFolder() + u"/TemporaryImage.part"_s; }
     static void write(const QString& path, const QByteArray& bytes)
     {
         QDir().mkpath(QFileInfo(path).path());
@@ -44,66 +45,45 @@ protected:
 
 } // namespace
 
-// Only an image becomes the previous image; a page, a stub or nothing leaves the previous one alone.
-TEST_F(ImageDownloadTest, OnlyAnImageBecomesThePreviousOne)
+// The download goes into its own file: the two kept images stay as they were whatever arrives, an image
+// (whose owner decides whether it is one), a reply cut short, or a request dropped for a second one.
+TEST_F(ImageDownloadTest, TheKeptImagesStayAsTheyWere)
 {
     const QByteArray older = QByteArray("\x89PNG-old", 8) + "older image";
-    struct Row {
-        const char* name;
-        QByteArray leftOver; // the latest file before the download; empty for none
-        QByteArray previousAfter;
-    };
-    const Row rows[] = {
-        {"an image", Png, Png},
-        {"a stub", "\x89PNG", older},
-        {"an error page", "<html>Bad Gateway</html>", older},
-        {"nothing", {}, older},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        write(previous(), older);
-        QFile::remove(latest());
-        if (!row.leftOver.isEmpty())
-            write(latest(), row.leftOver);
-        server.enqueue(
-            RawServer::Reply{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "3\r\n" + Png.first(3) + "\r\n",
-                              QByteArray::number(Png.size() - 3, 16) + "\r\n" + Png.sliced(3) + "\r\n0\r\n\r\n"},
-                             false});
-        received.clear();
-        client.Get(server.url(u"/image/"_s));
-        ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 30000));
-        EXPECT_EQ(received, latest());
-        EXPECT_EQ(readFile(latest()), Png);
-        EXPECT_EQ(readFile(previous()), row.previousAfter);
-    }
-    EXPECT_EQ(cancelled, 0);
-}
-
-// A second request while one runs drops the first, with its partial file, and promotes nothing.
-TEST_F(ImageDownloadTest, ASecondRequestDropsThePartialFirst)
-{
-    const QByteArray older = QByteArray("\x89PNG-old", 8) + "older image";
+    const QByteArray latestBefore = QByteArray("\x89PNG-new", 8) + "latest image";
+    const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Png.size()) + "\r\n\r\n";
     write(previous(), older);
-    server.enqueue(RawServer::Reply{
-        {"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Png.size()) + "\r\n\r\n" + Png.first(100)}, false});
-    client.Get(server.url(u"/slow"_s));
-    ASSERT_TRUE(waitUntil([&] { return client.FileSize() >= 100; }, 30000));
-    server.enqueue("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Png.size()) + "\r\n\r\n" + Png);
+    write(latest(), latestBefore);
+
+    server.enqueue(
+        RawServer::Reply{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "3\r\n" + Png.first(3) + "\r\n",
+                          QByteArray::number(Png.size() - 3, 16) + "\r\n" + Png.sliced(3) + "\r\n0\r\n\r\n"},
+                         false});
     client.Get(server.url(u"/image/"_s));
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 30000));
-    EXPECT_EQ(readFile(latest()), Png);
-    EXPECT_EQ(readFile(previous()), older);
+    EXPECT_EQ(received, incoming());
+    EXPECT_EQ(readFile(incoming()), Png);
     EXPECT_EQ(cancelled, 0);
-}
 
-// A failed download leaves no file behind that the next one could take for an image.
-TEST_F(ImageDownloadTest, AFailedDownloadLeavesNoFile)
-{
-    server.enqueue(RawServer::Reply{
-        {"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Png.size()) + "\r\n\r\n" + Png.first(5000)}});
+    // Cut short: nothing is left that could be taken for an image.
+    server.enqueue(RawServer::Reply{{header + Png.first(5000)}});
     client.Get(server.url(u"/image/"_s));
     ASSERT_TRUE(waitUntil([&] { return cancelled == 1; }, 30000));
-    EXPECT_FALSE(QFile::exists(latest()));
+    EXPECT_FALSE(QFile::exists(incoming()));
+
+    // Dropped for a second request: the second one's image alone is in the file.
+    server.enqueue(RawServer::Reply{{header + Png.first(100)}, false});
+    client.Get(server.url(u"/slow"_s));
+    ASSERT_TRUE(waitUntil([&] { return client.FileSize() >= 100; }, 30000));
+    server.enqueue(header + Png);
+    received.clear();
+    client.Get(server.url(u"/image/"_s));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(incoming()), Png);
+    EXPECT_EQ(cancelled, 1);
+
+    EXPECT_EQ(readFile(latest()), latestBefore);
+    EXPECT_EQ(readFile(previous()), older);
 }
 
 // The request's shape follows the kind taken when it started, whatever the shared kind says by the time
