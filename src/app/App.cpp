@@ -9,6 +9,7 @@
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/BackgroundWrites.h"
+#include "platform/QuitSignals.h"
 #include "platform/widgets/Style.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/MessageBox.h"
@@ -49,6 +50,7 @@ App::App()
 
 App::~App()
 {
+    m_quitSignals.reset();
     BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
     ServiceEndpoints::setProblemReporter({});
@@ -59,6 +61,14 @@ App& App::instance()
 {
     Q_ASSERT(s_instance);
     return *s_instance;
+}
+
+void App::quitOnSignals(bool on)
+{
+    if (!on)
+        m_quitSignals.reset();
+    else if (!m_quitSignals)
+        m_quitSignals = std::make_unique<QuitSignals>([] { Globals::QuitWithoutAsking(); });
 }
 
 void App::Event_Open()
