@@ -19,7 +19,7 @@ TEST_F(QuitSignalsTest, EachSignalIsACallOnTheLoop)
     struct sigaction earlier {};
     earlier.sa_handler = earlierHandler;
     sigemptyset(&earlier.sa_mask);
-    struct sigaction saved[3] {};
+    struct sigaction saved[3]{};
     const int numbers[] = {SIGTERM, SIGHUP, SIGINT};
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(::sigaction(numbers[i], &earlier, &saved[i]), 0);
