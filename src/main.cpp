@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         App app;
+        app.quitOnSignals(true);
         try {
             MainWin::instance();
             // Runs before any timer, thread or user event: those need the loop, which starts below.

@@ -9,6 +9,7 @@
 #include "conversations/NewConversationDialog.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/BackgroundWrites.h"
+#include "platform/QuitSignals.h"
 #include "platform/widgets/Style.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/MessageBox.h"
@@ -55,6 +56,7 @@ App::App()
 
 App::~App()
 {
+    m_quitSignals.reset();
     BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
     ServiceEndpoints::setProblemReporter({});
@@ -66,6 +68,14 @@ App& App::instance()
 {
     Q_ASSERT(s_instance);
     return *s_instance;
+}
+
+void App::quitOnSignals(bool on)
+{
+    if (!on)
+        m_quitSignals.reset();
+    else if (!m_quitSignals)
+        m_quitSignals = std::make_unique<QuitSignals>([] { Globals::QuitWithoutAsking(); });
 }
 
 void App::Event_Open()

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Menu;
+class QuitSignals;
 
 // The application object: one instance, created by the entry (and by the test main) after QApplication.
 class App : public QObject {
@@ -26,7 +27,12 @@ public:
 
     Menu& menu() { return *m_menu; }
 
+    // While on, SIGTERM, SIGHUP and SIGINT end the program as Quit does: the writes behind the window are
+    // finished first. The program's entry turns it on; test binaries keep the default handlers.
+    void quitOnSignals(bool on);
+
 private:
     std::unique_ptr<Menu> m_menu;
+    std::unique_ptr<QuitSignals> m_quitSignals;
     static inline App* s_instance = nullptr;
 };

@@ -7,6 +7,8 @@ namespace Globals {
 
 // Quits, but first says so once more when the last conversation could not be saved (it is lost then).
 void QuitProgram();
+// Quits as QuitProgram does, without a box to answer: for a signal, when nobody may be there to answer it.
+void QuitWithoutAsking();
 
 // Creates (where needed) and redraws the six secondary windows; never shows one.
 void WindowsRefresh();

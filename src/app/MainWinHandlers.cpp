@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,15 +86,29 @@ void MainWin::Event_Close() { Globals::QuitProgram(); }
 
 namespace Globals {
 
+namespace {
+QString unsavedConversationNote()
+{
+    return u"The last conversation could not be saved and is lost when Orvane quits."_s + CR + CR +
+           QDir::toNativeSeparators(UnsavedConversationFile);
+}
+} // namespace
+
+// The writes behind the window are finished when the loop ends (App settles them at quit).
 void QuitProgram()
 {
     if (UnsavedConversationFile.isEmpty()) {
         QCoreApplication::quit();
         return;
     }
-    Ui::MsgBox(u"The last conversation could not be saved and is lost when Orvane quits."_s + CR + CR +
-                   QDir::toNativeSeparators(UnsavedConversationFile),
-               [] { QCoreApplication::quit(); });
+    Ui::MsgBox(unsavedConversationNote(), [] { QCoreApplication::quit(); });
+}
+
+void QuitWithoutAsking()
+{
+    if (!UnsavedConversationFile.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(unsavedConversationNote().replace(CR, u"\n"_s)));
+    QCoreApplication::quit();
 }
 
 } // namespace Globals

@@ -37,25 +37,16 @@ QString shortDate() { return Globals::GetShortDateTime().section(QChar(u' '), 0,
 
 void setStatus(const QString& text) { Ui::SetText(MainWin::instance().Status, text); }
 
-// Reads a chosen file whole, up to the load limit; nothing (after its message) when it can't be had.
+// Reads a chosen file whole, up to the load limit; nothing (after its message) when it can't be had. The
+// user chose it, so a link is followed, but a FIFO or a device is never opened.
 std::optional<QByteArray> readChosenFile(const QString& path)
 {
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        Ui::MsgBox(u"Unable to open conversation file '"_s + info.fileName() + u"'."_s);
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(conversations::LOAD_LIMIT + 1);
-    if (bytes.size() > conversations::LOAD_LIMIT) {
+    const Files::WholeFile file = Files::readWholeFile(path, conversations::LOAD_LIMIT, Files::Links::Follow);
+    if (file.tooLarge)
         Ui::MsgBox(u"This conversation is too large to open safely."_s);
-        return std::nullopt;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        Ui::MsgBox(u"Unable to open conversation file '"_s + info.fileName() + u"'."_s);
-        return std::nullopt;
-    }
-    return bytes;
+    else if (!file.bytes)
+        Ui::MsgBox(u"Unable to open conversation file '"_s + QFileInfo(path).fileName() + u"'."_s);
+    return file.bytes;
 }
 
 } // namespace

@@ -53,21 +53,12 @@ QByteArray readConversationBytes(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    const auto tooLarge = [] {
+    const Files::WholeFile file = Files::readWholeFile(path, READ_LIMIT);
+    if (file.tooLarge)
         Ui::MsgBox(u"This conversation is too large to open safely."_s);
-        return QByteArray();
-    };
-    if (file.size() > READ_LIMIT)
-        return tooLarge();
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.bytes)
         return {};
-    // One more byte than the limit: a file that grew since its size was asked is still refused.
-    QByteArray bytes = file.read(READ_LIMIT + 1);
-    if (bytes.size() > READ_LIMIT)
-        return tooLarge();
+    QByteArray bytes = *file.bytes;
     if (bytes.contains('\n'))
         bytes.removeIf([](char c) { return c == '\n'; });
     return bytes;

@@ -23,10 +23,10 @@ namespace {
 // Every line of the config file, or nothing when it can't be read.
 std::optional<QStringList> configLines(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = LineFile::read(path);
+    if (!bytes)
         return std::nullopt;
-    LineReader reader(file);
+    LineReader reader(*bytes);
     QStringList lines;
     while (!reader.atEnd())
         lines.append(reader.readLine());
@@ -69,9 +69,8 @@ int GetImageGenTokens()
 {
     BackgroundWrites::settle(DataFolders::configFile());
     int count = 0;
-    QFile file(DataFolders::configFile());
-    if (file.open(QIODevice::ReadOnly)) {
-        LineReader reader(file);
+    if (const std::optional<QByteArray> bytes = LineFile::read(DataFolders::configFile())) {
+        LineReader reader(*bytes);
         count = imagegen::imagesLeft(ReadFileByLine(reader, imagegen::QUOTA_LINE).trimmed());
     }
     ImageGenMaxTokens = count;

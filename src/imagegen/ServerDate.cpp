@@ -10,7 +10,6 @@
 #include "settings/core/SettingsCoreGlobals.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,12 +33,11 @@ void UpdateRecordedDate()
     if (!QFileInfo(path).isFile())
         return;
     const QString current = imagegen::currentMonth();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = LineFile::read(path);
+    if (!bytes)
         return;
-    LineReader reader(file);
+    LineReader reader(*bytes);
     const imagegen::QuotaLine quota = imagegen::readQuotaLine(ReadFileByLine(reader, imagegen::QUOTA_LINE).trimmed());
-    file.close();
 
     if (!quota.hasMonth || imagegen::monthNumber(quota.month) != imagegen::monthNumber(current)) {
         SetImageGenTokenCount(imagegen::MONTHLY_IMAGES);

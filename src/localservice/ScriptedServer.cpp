@@ -35,14 +35,22 @@ QString ScriptedServer::url(const QString& path, bool secure) const { return m_s
 
 void ScriptedServer::enqueue(const QByteArray& path, const ScriptedReply& reply) { m_queues[path].push_back(reply); }
 
-void ScriptedServer::releaseHeld()
+void ScriptedServer::releaseHeld(const QByteArray& path)
 {
-    const auto held = std::exchange(m_held, {});
-    for (const auto& [reply, responder] : held) {
-        ScriptedReply now = reply;
+    QList<Held> released;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (path.isEmpty() || it->path == path) {
+            released.append(*it);
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Held& held : released) {
+        ScriptedReply now = held.reply;
         now.hold = false;
         now.delayMs = 0;
-        answer(now, responder);
+        answer(now, held.responder);
     }
 }
 
@@ -57,7 +65,7 @@ void ScriptedServer::handle(const HttpRequest& request, const Responder& respond
     }
     emit requestReceived(request);
     if (reply.hold) {
-        m_held.append({reply, responder});
+        m_held.append({request.path, reply, responder});
         return;
     }
     if (reply.delayMs > 0) {

@@ -52,8 +52,8 @@ public:
     void enqueue(const QByteArray& path, const ScriptedReply& reply);
     // The reply once a path's queue is empty; by default a 404.
     void setFallback(const ScriptedReply& reply) { m_fallback = reply; }
-    // Answers every held reply.
-    void releaseHeld();
+    // Answers every held reply (those held for `path` alone, when given), in the order they were held.
+    void releaseHeld(const QByteArray& path = {});
 
     const QList<HttpRequest>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -70,7 +70,12 @@ private:
     QHash<QByteArray, std::deque<ScriptedReply>> m_queues;
     ScriptedReply m_fallback;
     QList<HttpRequest> m_requests;
-    QList<std::pair<ScriptedReply, Responder>> m_held;
+    struct Held {
+        QByteArray path;
+        ScriptedReply reply;
+        Responder responder;
+    };
+    QList<Held> m_held;
     std::unique_ptr<HttpServer> m_server; // last, so its connections go before the script they call
 };
 

@@ -2,12 +2,12 @@
 
 #include "localservice/ChatProxy.h"
 #include "localservice/ImageProxy.h"
+#include "platform/Files.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/ServicePaths.h"
 #include "state/Version.h"
 
 #include <QDate>
-#include <QFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -89,12 +89,12 @@ void StandInService::noticeFile(const Responder& responder)
 {
     if (m_settings.noticeFile.isEmpty())
         return responder.respond(text(200, noticeText()));
-    QFile file(m_settings.noticeFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // A few lines of text; the user named the file, so a link to it is fine, but never a FIFO or a device.
+    const Files::WholeFile file = Files::readWholeFile(m_settings.noticeFile, 1024 * 1024, Files::Links::Follow);
+    if (!file.bytes)
         return responder.respond(text(
-            500,
-            (u"The notice file "_s + m_settings.noticeFile + u" could not be read: "_s + file.errorString()).toUtf8()));
-    responder.respond(text(200, file.readAll()));
+            500, (u"The notice file "_s + m_settings.noticeFile + u" could not be read: "_s + file.error).toUtf8()));
+    responder.respond(text(200, *file.bytes));
 }
 
 void StandInService::usageAlert(const HttpRequest& request, const Responder& responder)

@@ -4,6 +4,7 @@
 #include "localservice/RequestPolicy.h"
 #include "localservice/ServiceSettings.h"
 #include "localservice/StandInService.h"
+#include "platform/Files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,14 +19,13 @@ namespace {
 
 void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(localservice::printedLogLine(line))); }
 
-QByteArray readAll(const QString& path, QString* error)
+// A certificate or a key in PEM: a few kilobytes. The user named the file, so a link to it is fine.
+QByteArray readPem(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = path + u": "_s + f.errorString();
-        return {};
-    }
-    return f.readAll();
+    const Files::WholeFile file = Files::readWholeFile(path, 1024 * 1024, Files::Links::Follow);
+    if (!file.bytes)
+        *error = path + u": "_s + file.error;
+    return file.bytes.value_or(QByteArray());
 }
 
 } // namespace
@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     bool tls = false;
     if (!settings.tlsCertificate.isEmpty() || !settings.tlsKey.isEmpty()) {
         QString error;
-        const QByteArray certificatePem = readAll(settings.tlsCertificate, &error);
-        const QByteArray keyPem = readAll(settings.tlsKey, &error);
+        const QByteArray certificatePem = readPem(settings.tlsCertificate, &error);
+        const QByteArray keyPem = readPem(settings.tlsKey, &error);
         const QSslCertificate certificate(certificatePem, QSsl::Pem);
         QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
         if (key.isNull())

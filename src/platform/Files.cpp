@@ -72,40 +72,96 @@ bool isPlainFile(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+namespace {
+enum class TooLarge { Truncate, Refuse };
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString notRegular(mode_t mode)
 {
+    if (S_ISLNK(mode))
+        return QStringLiteral("it is a link, not a file");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+WholeFile readRegular(const QString& path, qint64 maxBytes, Links links, TooLarge tooLarge)
+{
+    WholeFile result;
     const QByteArray name = QFile::encodeName(path);
     // Looked at before it is opened: opening a FIFO or a device could wait, or do something.
     struct stat before {};
-    if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
-        return std::nullopt;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    const bool follow = links == Links::Follow;
+    if ((follow ? ::stat(name.constData(), &before) : ::lstat(name.constData(), &before)) != 0) {
+        const int error = errno;
+        result.exists = !(error == ENOENT || error == ENOTDIR) || (follow && ::lstat(name.constData(), &before) == 0);
+        result.error = systemReason(error);
+        return result;
+    }
+    result.exists = true;
+    if (!S_ISREG(before.st_mode)) {
+        result.error = notRegular(before.st_mode);
+        return result;
+    }
+    const qint64 limit = std::max<qint64>(maxBytes, 0);
+    const auto refuseAsTooLarge = [&result, limit] {
+        result.tooLarge = true;
+        result.error = QStringLiteral("it is larger than %1 bytes, more than such a file ever holds").arg(limit);
+        return result;
+    };
+    if (tooLarge == TooLarge::Refuse && before.st_size > limit)
+        return refuseAsTooLarge();
+    const int fd = ::open(name.constData(), O_RDONLY | (follow ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = systemReason(errno);
+        return result;
+    }
     // The same file still: nothing was swapped in between.
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
         opened.st_ino != before.st_ino) {
         ::close(fd);
-        return std::nullopt;
+        result.error = QStringLiteral("it changed while it was opened");
+        return result;
     }
-    QByteArray bytes(qsizetype(std::min<qint64>(std::max<qint64>(maxBytes, 0), opened.st_size)), Qt::Uninitialized);
+    // One byte more than allowed is asked for, so a file that grew since it was looked at is still refused.
+    const qint64 wanted = tooLarge == TooLarge::Refuse ? limit + 1 : limit;
+    QByteArray bytes(qsizetype(std::min<qint64>(wanted, opened.st_size + 1)), Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            result.error = systemReason(errno);
             ::close(fd);
-            return std::nullopt;
+            return result;
         }
         if (n == 0)
             break;
         filled += n;
     }
     ::close(fd);
+    if (filled > limit) {
+        if (tooLarge == TooLarge::Refuse)
+            return refuseAsTooLarge();
+        filled = qsizetype(limit);
+    }
     bytes.truncate(filled);
-    return bytes;
+    result.bytes = std::move(bytes);
+    return result;
+}
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    return readRegular(path, maxBytes, Links::Refuse, TooLarge::Truncate).bytes;
+}
+
+WholeFile readWholeFile(const QString& path, qint64 maxBytes, Links links)
+{
+    return readRegular(path, maxBytes, links, TooLarge::Refuse);
 }
 
 namespace {

@@ -65,6 +65,22 @@ QString makeOwnFolder(const QString& path);
 // anyone may have planted in the program's folders.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
+// A settings or data file read whole; without bytes, `error` says why, in words for a message.
+struct WholeFile {
+    bool exists = false; // false: nothing at the path
+    std::optional<QByteArray> bytes;
+    QString error;
+    bool tooLarge = false; // refused for its size alone
+};
+
+enum class Links { Refuse, Follow };
+
+// The one reader of settings and data files: a regular file only, opened without ever waiting (a FIFO or a
+// device in its place would block, or do something), and refused whole when larger than `maxBytes`, so a
+// planted or damaged file costs neither time nor memory. A link is refused unless `links` is Follow, for
+// paths the user named himself; then it is the file it points to that must be regular.
+WholeFile readWholeFile(const QString& path, qint64 maxBytes, Links links = Links::Refuse);
+
 // Whether the path is a regular file itself, not a link to one.
 bool isPlainFile(const QString& path);
 

@@ -1,11 +1,11 @@
 #include "platform/ServiceEndpoints.h"
 
 #include "platform/ConfigLines.h"
+#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
-#include <QFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -61,15 +61,16 @@ void report(const QString& text)
 
 Addresses load(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // A dozen address lines: anything larger is not such a file.
+    const Files::WholeFile file = Files::readWholeFile(path, 64 * 1024);
+    if (!file.exists)
         return defaults();
     QStringList problems;
     Addresses addresses = defaults();
-    if (file.open(QIODevice::ReadOnly))
-        addresses = detail::parseSettings(QString::fromUtf8(file.readAll()), defaults(), &problems);
+    if (file.bytes)
+        addresses = detail::parseSettings(QString::fromUtf8(*file.bytes), defaults(), &problems);
     else
-        problems.append(file.errorString());
+        problems.append(u"The file could not be read: "_s + file.error + u"."_s);
     if (!problems.isEmpty())
         report(u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s + problems.join(u'\r'));
     return addresses;

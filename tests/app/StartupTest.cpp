@@ -18,7 +18,11 @@
 #include "settings/Preferences.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SecretSettings.h"
+#include "settings/core/DataFolders.h"
 #include "settings/core/PreferencesFile.h"
+#include "service/core/AllowanceReset.h"
+#include "imagegen/ImageGlobals.h"
+#include "usage/UsageGlobals.h"
 #include "platform/ModeTimer.h"
 #include "platform/widgets/Window.h"
 #include "state/Version.h"
@@ -30,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -272,4 +278,44 @@ TEST_F(StartupTest, UnusableServiceAddressesAreShownInABox)
     EXPECT_EQ(takeMessages(), QStringList{u"Some service addresses in \""_s + path + u"\" could not be used:\r\r"_s +
                                           u"line 1: \"ftp://proxy.example.test/\" is not an http or https address\r"_s +
                                           u"line 2: unknown key \"colour\""_s});
+}
+
+// Settings and data files planted as FIFOs, which a reader would wait on for ever: the program starts, each
+// reader takes its defaults at once, and what can't be read is said as for a damaged file.
+TEST_F(StartupTest, FifosInPlaceOfTheFilesNeverHoldUpTheStart)
+{
+    const QString data = prefsFolder() + u"/OVX Data"_s;
+    ASSERT_EQ(Files::makePrivateFolder(data), QString());
+    const QString fifos[] = {
+        settings::preferencesFilePath(),
+        ServiceEndpoints::settingsFilePath(),
+        allowancereset::settingsFilePath(),
+        DataFolders::configFile(),
+        usage::usageFilePath(),
+        data + u"/usage-alerts"_s,
+    };
+    for (const QString& path : fifos)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+
+    startUp();
+    MainWin& main = MainWin::instance();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(ServiceEndpoints::chatProxy(), ServiceEndpoints::defaults().chatProxy);
+    EXPECT_EQ(Globals::GetImageGenTokens(), 0);
+    Globals::UpdateRecordedDate();
+    Globals::UpdateUsageIndicator();
+    EXPECT_FALSE(Globals::UsageAlertAlreadyRecorded(u"Moderate"_s));
+    EXPECT_EQ(allowancereset::resetPassword(), QString());
+    EXPECT_EQ(Globals::FontSize, u"10"_s);
+    EXPECT_EQ(takeMessages(),
+              (QStringList{u"The preferences file could not be read: it is not a regular file. The default settings "
+                           "are used until it can be read again."_s,
+                           u"Some service addresses in \""_s + ServiceEndpoints::settingsFilePath() +
+                               u"\" could not be used:\r\rThe file could not be read: it is not a regular file."_s}));
+    // Still FIFOs: nothing was written in their place.
+    for (const QString& path : fifos) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << path.toStdString();
+    }
 }

@@ -2,10 +2,12 @@
 #include "ImageTestSupport.h"
 #include "TestCertificates.h"
 
+#include "app/App.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/ServiceEndpoints.h"
+#include "usage/UsageGlobals.h"
 #include "webclient/core/BasicHTTP.h"
 
 #include <QBuffer>
@@ -16,7 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -91,6 +97,41 @@ TEST_F(ImageWindowTest, TheFilesFollowThePictureShown)
     EXPECT_EQ(readFile(files().latest()), red);
     EXPECT_EQ(readFile(files().previous()), blue);
     EXPECT_EQ(quotaLine(), u"#200403"_s);
+}
+
+// Ended by a signal (the session ending, a closed terminal, Ctrl+C) as by Quit: the image's files, its allowance
+// line and its usage record, still behind the window when the signal comes, are on disk before the program ends.
+TEST_F(ImageWindowTest, ASignalEndsTheProgramWithTheWritesFinished)
+{
+    setQuotaLine(u"#200503"_s);
+    write(files().latest(), blue);
+    const QString usageFile = usage::usageFilePath();
+    const auto restore = qScopeGuard([] {
+        App::instance().quitOnSignals(false);
+        BackgroundWrites::holdForTests(false);
+    });
+    App::instance().quitOnSignals(true);
+    BackgroundWrites::holdForTests(true);
+    window().ImagePrompt->setText(u"a red box"_s);
+    Globals::RequestType = RequestKind::Image;
+    Globals::ParseImage(red);
+    ASSERT_EQ(window().ImageGenTokens->text(), u"4"_s);
+    // Still behind the window (read without waiting for the writer, as readFile does).
+    QFile config(DataFolders::configFile());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(config.readAll().contains("\n#200503\n"));
+    ASSERT_FALSE(QFile::exists(usageFile));
+
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(WaitDeadlineMs);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // Nothing was let through by hand: the quit finished the writer's queue.
+    EXPECT_EQ(quotaLine(), u"#200403"_s);
+    EXPECT_EQ(readFile(files().latest()), red);
+    EXPECT_TRUE(QString::fromUtf8(readFile(usageFile)).startsWith(u"2026-03\n"_s)) << readFile(usageFile).constData();
 }
 
 // The picture is shown from the reply while its files are written behind the window; when they can't be, the

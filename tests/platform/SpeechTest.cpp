@@ -8,14 +8,22 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 class SpeechTest : public OrvaneTest {};
 
-// An engine that can't speak at all.
-class DeadEngine : public Speech::Engine {
+// An engine that can't speak until the test says it can; it finishes each text at once.
+class FlakyEngine : public Speech::Engine {
 public:
-    bool usable() const override { return false; }
-    void say(const QString& text, std::function<void()>) override
+    explicit FlakyEngine(bool* alive, QStringList* spoken) : m_alive(alive), m_spoken(spoken) {}
+    bool usable() const override { return *m_alive; }
+    void say(const QString& text, std::function<void()> finished) override
     {
-        ADD_FAILURE() << "spoke through a dead engine: " << text.toStdString();
+        if (!*m_alive)
+            ADD_FAILURE() << "spoke through a dead engine: " << text.toStdString();
+        m_spoken->append(text);
+        finished();
     }
+
+private:
+    bool* m_alive;
+    QStringList* m_spoken;
 };
 } // namespace
 
@@ -40,11 +48,21 @@ TEST_F(SpeechTest, QueuesWithoutInterrupting)
     EXPECT_EQ(engine.spoken.last(), u"fourth"_s);
 }
 
-// Without a working engine texts are dropped silently.
+// Without a working engine texts are dropped silently: never spoken, and not kept either, so nothing stale
+// is spoken once the engine works again and the queue is not held up.
 TEST_F(SpeechTest, NoEngineIsSilent)
 {
-    Speech::setEngineForTests(std::make_unique<DeadEngine>());
+    bool alive = false;
+    QStringList spoken;
+    Speech::setEngineForTests(std::make_unique<FlakyEngine>(&alive, &spoken));
     Speech::say(u"nobody hears this"_s);
+    Speech::say(u"nor this"_s);
+    EXPECT_TRUE(spoken.isEmpty());
+
+    alive = true;
+    Speech::say(u"heard"_s);
+    Speech::say(u"heard too"_s);
+    EXPECT_EQ(spoken, (QStringList{u"heard"_s, u"heard too"_s}));
 }
 
 // A text with nothing to speak never reaches the engine, whose end it would never report: the next answer

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace settings;
 using namespace Qt::Literals::StringLiterals;
@@ -130,16 +131,54 @@ TEST_F(SettingsTest, ReaderAppliesEachKeysRule)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-// A file that can't be read is left alone; this run uses the defaults and says so.
+// A file that can't be read is left alone; this run uses the defaults and says so. Nothing in its place holds
+// up the start: a FIFO is never opened, a huge file never read.
 TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten)
 {
-    ASSERT_TRUE(QDir().mkdir(prefsPath()));
-    start();
-    EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
-    const QStringList shown = takeMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith(u"The preferences file could not be read: "_s));
-    EXPECT_EQ(Globals::FontSize, u"10"_s);
+    const QByteArray path = QFile::encodeName(prefsPath());
+    const QString elsewhere = prefsFolder() + u"/elsewhere"_s;
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        QString reason;
+    } cases[] = {
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.constData(), 0700), 0); }, u"it is a folder, not a file"_s},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0600), 0); }, u"it is not a regular file"_s},
+        {"a link",
+         [&] {
+             QFile target(elsewhere);
+             ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+             target.write("fontSize\n13\n");
+             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), path.constData()), 0);
+         },
+         u"it is a link, not a file"_s},
+        {"a sparse 2 GB file",
+         [&] {
+             QFile huge(prefsPath());
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(huge.resize(qint64(2) * 1024 * 1024 * 1024));
+         },
+         u"it is larger than 4194304 bytes, more than such a file ever holds"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.constData(), &before), 0);
+        start();
+        const QStringList shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], u"The preferences file could not be read: "_s + c.reason +
+                                u". The default settings are used until it can be read again."_s);
+        EXPECT_EQ(Globals::FontSize, u"10"_s);
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        quit();
+        ASSERT_EQ(::remove(path.constData()), 0);
+    }
 }
 
 // A save writes the 22 pairs in order from the window and the settings, and a restart reads the same

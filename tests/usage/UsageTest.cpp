@@ -289,11 +289,16 @@ TEST_F(UsageTest, AnAlertWaitsForTheRequestInFlight)
     EXPECT_EQ(Globals::PendingUsageAlertLevel, QString());
     EXPECT_TRUE(sameImage(MainWin::instance().UsageButton->icon(), Pictures::GraphMid()));
 
-    // A chat sent while the alert is in flight; the alert's answer comes first.
-    fake.enqueue(PROXY_PATH, {.body = "Second answer", .delayMs = 200});
+    // A chat sent while the alert is in flight; the alert's answer comes first, and is taken before the chat's
+    // is sent.
+    fake.enqueue(PROXY_PATH, {.body = "Second answer", .hold = true});
     sendPrompt(u"Again"_s);
     ASSERT_TRUE(fake.waitForRequests(3));
-    fake.releaseHeld();
+    ASSERT_EQ(liveRequests().size(), 2);
+    fake.releaseHeld(ALERT_PATH);
+    ASSERT_TRUE(waitUntil([] { return liveRequests().size() == 1; }));
+    EXPECT_FALSE(Globals::ConversationHistory.contains(u"alert body"_s));
+    fake.releaseHeld(PROXY_PATH);
     ASSERT_TRUE(waitForRequestsToEnd());
     EXPECT_FALSE(Globals::ConversationHistory.contains(u"alert body"_s));
     EXPECT_TRUE(Globals::ConversationHistory.contains(u"Second answer"_s));

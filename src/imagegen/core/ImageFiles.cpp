@@ -33,8 +33,8 @@ bool renameOver(const QString& from, const QString& to, QString* reason)
 
 bool startsWithPng(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && isPng(file.read(MIN_IMAGE_BYTES));
+    const std::optional<QByteArray> head = Files::readRegularFile(path, MIN_IMAGE_BYTES);
+    return head && isPng(*head);
 }
 
 // A header may claim any size; one beyond what an image service makes is refused before anything is
@@ -61,11 +61,9 @@ bool isUsableImageFile(const QString& path)
 
 QImage openPicture(const QString& path)
 {
-    QFile file(path);
     // A PNG is smaller than its pixels: a file larger than the largest picture allowed is none.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_PICTURE_PIXELS * 4)
-        return {};
-    return readPicture(file.readAll());
+    const Files::WholeFile file = Files::readWholeFile(path, MAX_PICTURE_PIXELS * 4);
+    return file.bytes ? readPicture(*file.bytes) : QImage();
 }
 
 QImage readPicture(const QByteArray& png) { return PngImage::decode(png, MAX_PICTURE_PIXELS * 4, MAX_PICTURE_SIDE); }

@@ -47,21 +47,22 @@ QString settingsFilePath() { return QDir(Paths::preferencesFolder()).filePath(u"
 QString resetPassword()
 {
     const QString path = settingsFilePath();
-    QFile file(path);
-    if (!file.exists()) {
+    Files::WholeFile file = Files::readWholeFile(path, MAX_SETTINGS_SIZE);
+    if (!file.exists) {
         const QByteArray defaults = shippedDefaults();
         // Without a file the shipped value still holds, as it would after a restart.
         if (!Files::writeAtomically(path, defaults, Files::PrivateFile).isEmpty())
             return valueOf(defaults, PASSWORD_KEY);
+        file = Files::readWholeFile(path, MAX_SETTINGS_SIZE);
     }
-    // It holds a password: nobody else may read it.
+    if (!file.bytes)
+        return {};
+    // It holds a password: nobody else may read it. Only a plain file is here: a link was refused.
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                         QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    if (file.permissions() & others)
-        file.setPermissions(Files::PrivateFile);
-    if (file.size() > MAX_SETTINGS_SIZE || !file.open(QIODevice::ReadOnly))
-        return {};
-    return valueOf(file.readAll(), PASSWORD_KEY);
+    if (QFile::permissions(path) & others)
+        QFile::setPermissions(path, Files::PrivateFile);
+    return valueOf(*file.bytes, PASSWORD_KEY);
 }
 
 QString tokenFrom(const TimedGetResult& result)

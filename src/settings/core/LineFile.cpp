@@ -26,6 +26,8 @@ QByteArray join(const QStringList& lines)
     return out;
 }
 
+std::optional<QByteArray> read(const QString& path) { return Files::readWholeFile(path, MAX_BYTES).bytes; }
+
 QString rewriteLine(const QString& file, const QString& folder, const QString& text, int n)
 {
     if (file.isEmpty() || folder.isEmpty() || !QFileInfo(file).isFile() || !QFileInfo(folder).isDir())
@@ -38,14 +40,13 @@ QString rewriteLine(const QString& file, const QString& folder, const QString& t
     const QString temp = tempFolder + u"/temp.txt"_s;
     QFile::remove(temp); // a leftover of an interrupted rewrite
 
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> source = read(file);
+    if (!source)
         return {};
-    LineReader reader(source);
+    LineReader reader(*source);
     QStringList lines;
     while (!reader.atEnd())
         lines.append(reader.readLine());
-    source.close();
     if (n >= 1) {
         if (lines.size() >= n) {
             lines[n - 1] = text;
@@ -83,6 +84,8 @@ QString rewriteLine(const QString& file, const QString& folder, const QString& t
 } // namespace LineFile
 
 LineReader::LineReader(QIODevice& device) : m_text(QString::fromUtf8(device.readAll())) {}
+
+LineReader::LineReader(const QByteArray& bytes) : m_text(QString::fromUtf8(bytes)) {}
 
 QString LineReader::readLine()
 {

@@ -6,7 +6,6 @@
 #include "settings/core/SettingsCoreGlobals.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,6 +19,8 @@ namespace settings {
 namespace {
 
 const QString FILE_NAME = u"Orvane"_s;
+// Two dozen short lines and a custom prompt: a larger file is not the program's, and is left alone.
+constexpr qint64 MAX_FILE_BYTES = 4 * 1024 * 1024;
 
 // The leading number of a text: blanks, an optional sign, digits with an optional fraction. Absent: nullopt.
 std::optional<double> leadingNumber(const QString& text)
@@ -198,21 +199,13 @@ ReadResult readPreferencesFile()
 {
     ReadResult result;
     const QString path = preferencesFilePath();
-    QFile file(path);
-    result.exists = file.exists();
-    if (!result.exists)
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    const Files::WholeFile file = Files::readWholeFile(path, MAX_FILE_BYTES);
+    result.exists = file.exists;
+    if (!file.bytes) {
+        result.error = file.error;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    file.close();
-    result.pairs = parsePreferences(bytes);
+    result.pairs = parsePreferences(*file.bytes);
     // Repaired only when both codes are wrong, so a file the user retyped on purpose keeps its type.
     if (!Text::equals(QString::fromLatin1(Files::typeCode(path)), u"pref"_s) &&
         !Text::equals(QString::fromLatin1(Files::creatorCode(path)), u"BRWK"_s))

@@ -1,21 +1,18 @@
 #include "usage/core/UsageFiles.h"
 
-#include <QFile>
+#include "platform/Files.h"
 
 namespace usage {
 
 std::optional<QString> readSmallFile(const QString& path, bool* exists)
 {
-    QFile file(path);
-    *exists = file.exists();
-    if (!*exists)
+    const Files::WholeFile file = Files::readWholeFile(path, MaxFileBytes);
+    *exists = file.exists;
+    if (!file.exists)
         return QString();
-    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
+    if (!file.bytes)
         return std::nullopt;
-    const QByteArray data = file.read(MaxFileBytes + 1);
-    if (data.size() > MaxFileBytes || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return QString::fromUtf8(data);
+    return QString::fromUtf8(*file.bytes);
 }
 
 std::optional<MonthUsage> readUsageFile(const QString& path, const QString& month, bool* exists)

@@ -42,6 +42,9 @@ BasicHTTP::BasicHTTP(QObject* parent)
     m_timer->setSingleShot(true);
     connect(m_timer.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
     m_deadline->setSingleShot(true);
+    // A child by name, so a test can bring the deadline forward instead of waiting for it.
+    m_deadline->setParent(this);
+    m_deadline->setObjectName(QStringLiteral("deadline"));
     connect(m_deadline.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
     connect(m_socket.get(), &TcpConnection::connected, this, &BasicHTTP::onConnected);
     connect(m_socket.get(), &TcpConnection::dataReceived, this, &BasicHTTP::onData);

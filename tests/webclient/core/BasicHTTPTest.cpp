@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -161,13 +162,27 @@ TEST_F(BasicHTTPTest, RefusedPortAndSilentServer)
 }
 
 // A server that keeps the request alive a byte at a time is cut off at the deadline, which a redirect does
-// not start again.
+// not start again. The deadline is long, and brought forward once the dripping has begun: nothing depends on
+// how fast the redirect and the second connection are.
 TEST_F(BasicHTTPTest, DripEndsAtTheDeadline)
 {
     HostileServer drip({.act = HostileServer::Act::Drip, .intervalMs = 20});
     server.enqueue("HTTP/1.1 302 Found\r\nLocation: " + drip.url(u"/img"_s).toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
     Trace trace(client);
-    client.DeadlineMs = 500;
+    auto* deadline = client.findChild<QTimer*>(u"deadline"_s);
+    ASSERT_NE(deadline, nullptr);
+    constexpr int LongDeadlineMs = 60 * 60 * 1000;
+    client.DeadlineMs = LongDeadlineMs;
+    QObject::connect(&client, &BasicHTTP::GotHeaders, &client, [&](int status, const HTTPHeaders&, bool, bool) {
+        if (status == 302) {
+            // A deadline started again for the redirect would be this short one.
+            client.DeadlineMs = 1;
+            return;
+        }
+        EXPECT_TRUE(deadline->isActive());
+        EXPECT_EQ(deadline->interval(), LongDeadlineMs);
+        deadline->start(0);
+    });
     Globals::RequestType = RequestKind::Get;
     client.Get(server.url(u"/x"_s));
     finish(trace);
