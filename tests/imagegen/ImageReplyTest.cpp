@@ -115,6 +115,7 @@ TEST_F(ImageWindowTest, ASignalEndsTheProgramWithTheWritesFinished)
     window().ImagePrompt->setText(u"a red box"_s);
     Globals::RequestType = RequestKind::Image;
     Globals::ParseImage(red);
+    ASSERT_TRUE(picturesDecoded());
     ASSERT_EQ(window().ImageGenTokens->text(), u"4"_s);
     // Still behind the window (read without waiting for the writer, as readFile does).
     QFile config(DataFolders::configFile());
