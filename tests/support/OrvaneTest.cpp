@@ -83,12 +83,15 @@ void OrvaneTest::TearDown()
     // A box the test didn't read is a message the user would have seen without the test knowing. What
     // arrives while the tear-down steps close the windows comes after the test and is not its business.
     EXPECT_TRUE(messages.isEmpty()) << "message boxes the test did not expect: " << messages.join(u" | ").toStdString();
+    // A request still in flight goes before the windows close: its answer, arriving while they close, would
+    // name the main window and so build it again, with start-up requests of its own that nothing frees.
+    HttpRequestSocket::abandonAllRequestsForTests();
     if (fixtureSteps().tearDown)
         fixtureSteps().tearDown();
     // What the test left for the writer thread lands in its own folder, not the next test's.
     BackgroundWrites::holdForTests(false);
     BackgroundWrites::settle();
-    // A request still in flight must not answer into the next test.
+    // Nor may one started while the windows closed answer into the next test.
     HttpRequestSocket::abandonAllRequestsForTests();
     drainEvents();
     if (fixtureSteps().cleanUp)
