@@ -1,7 +1,7 @@
 // The cost of filling the conversations list, by the number of stored conversations: one walk of the folder,
 // a bounded sort and one page of rows, whatever the count.
 #include "app/App.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/Conversations.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Files.h"

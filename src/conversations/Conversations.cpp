@@ -1,7 +1,7 @@
 #include "conversations/Conversations.h"
 
 #include "chat/ChatGlobals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/ConversationsGlobals.h"
 #include "conversations/core/AllConversations.h"

@@ -4,7 +4,7 @@
 #include "Python.h"
 
 #include "state/Globals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
 #include "ConversationTestSupport.h"
 
-#include "conversations/Previews.h"
+#include "conversations/core/Previews.h"
 #include "platform/Files.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "conversations/Previews.h"
+#include "conversations/core/Previews.h"
 
 #include "state/Globals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/Files.h"
 #include "platform/TextEncoding.h"

@@ -1,4 +1,4 @@
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 
 #include "state/Globals.h"
 #include "app/MainWin.h"
