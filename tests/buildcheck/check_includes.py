@@ -18,11 +18,7 @@ WIDGET_MODULES = re.compile(r"Qt(Widgets|PrintSupport)/")
 
 # Includes that are on their way out, by file: each entry goes when its file no longer needs it (the check
 # says so).
-PENDING = {
-    "src/conversations/core/ConversationFiles.cpp": {"app/MainWin.h", "conversations/ConversationsGlobals.h",
-                                                     "platform/widgets/MessageBox.h"},
-    "src/conversations/core/Previews.cpp": {"conversations/ConversationsGlobals.h"},
-}
+PENDING = {}
 
 # Which files, and what each may include besides Qt and the standard library.
 AREAS = [

@@ -1,8 +1,11 @@
 #include "conversations/core/ConversationList.h"
 
+#include "conversations/core/ConversationFiles.h"
+#include "conversations/core/Previews.h"
 #include "platform/Files.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -184,6 +187,25 @@ ConversationPage buildConversationPage(const QStringList& names, const QString& 
     if (!beforeKey.isEmpty())
         page.rows.append({QStringLiteral("Back to newest conversations"), NEWEST_MARKER});
     return page;
+}
+
+ConversationPage storedConversationsPage(const QString& beforeKey)
+{
+    constexpr int BUILDS_PER_PAGE = 3;
+
+    const QString index = previewsFolder();
+    Files::makePrivateFolder(index);
+    const QString folder = conversationsFolder();
+    const QStringList names = QFileInfo(folder).isDir() ? visibleItems(folder) : QStringList();
+    int built = 0;
+    return buildConversationPage(names, beforeKey, [&index, &built](const QString& name) {
+        if (QFileInfo::exists(index + QChar(u'/') + name))
+            return Globals::GetConversationPreview(name);
+        if (built >= BUILDS_PER_PAGE)
+            return QString();
+        ++built;
+        return Globals::GetConversationPreview(name);
+    });
 }
 
 } // namespace conversations

@@ -2,7 +2,6 @@
 
 #include "state/Globals.h"
 #include "conversations/core/ConversationFiles.h"
-#include "conversations/ConversationsGlobals.h"
 #include "platform/Files.h"
 #include "platform/TextEncoding.h"
 

@@ -1,4 +1,4 @@
-#include "ConversationTestSupport.h"
+#include "ConversationFixture.h"
 
 #include "conversations/core/Previews.h"
 #include "platform/Files.h"
