@@ -13,19 +13,22 @@ STATE = re.compile(r"state/[^/]+$")
 PLATFORM = re.compile(r"platform/[^/]+$")  # the widget-free platform: no subfolder
 CORE = re.compile(r"[a-z]+/core/[^/]+$")
 LOCALSERVICE = re.compile(r"localservice/[^/]+$")
-# Qt's widget modules, should one be named by its folder (the folder-less form doesn't compile without them).
+# Qt's modules by their folders, which every target sees (the folder-less form doesn't compile without the
+# module): the widget modules are refused everywhere below the line, the network module in a core too, whose
+# sockets only the platform drives.
 WIDGET_MODULES = re.compile(r"Qt(Widgets|PrintSupport)/")
+CORE_MODULES = re.compile(r"Qt(Widgets|PrintSupport|Network)/")
 
 # Includes that are on their way out, by file: each entry goes when its file no longer needs it (the check
 # says so).
 PENDING = {}
 
-# Which files, and what each may include besides Qt and the standard library.
+# Which files, what each may include besides Qt and the standard library, and which of Qt's modules it may not.
 AREAS = [
-    ("src/*/core/*", "a core", [STATE, PLATFORM, CORE]),
-    ("src/platform/*", "the widget-free platform", [STATE, PLATFORM]),
-    ("src/localservice/*", "the local service", [STATE, PLATFORM, LOCALSERVICE]),
-    ("src/state/*", "the state", [STATE]),
+    ("src/*/core/*", "a core", [STATE, PLATFORM, CORE], CORE_MODULES),
+    ("src/platform/*", "the widget-free platform", [STATE, PLATFORM], WIDGET_MODULES),
+    ("src/localservice/*", "the local service", [STATE, PLATFORM, LOCALSERVICE], WIDGET_MODULES),
+    ("src/state/*", "the state", [STATE], WIDGET_MODULES),
 ]
 
 
@@ -37,7 +40,7 @@ def main():
     root = Path(sys.argv[1]).resolve()
     faults = []
     pending_used = set()
-    for pattern, area, allowed in AREAS:
+    for pattern, area, allowed, refused_modules in AREAS:
         for path in sources(root, pattern):
             name = path.relative_to(root).as_posix()
             text = path.read_text(encoding="utf-8")
@@ -51,7 +54,7 @@ def main():
                 line = text.count("\n", 0, match.start()) + 1
                 faults.append(f'{name}:{line}: {area} includes "{header}"')
             for match in ANGLED.finditer(text):
-                if WIDGET_MODULES.match(match.group(1)):
+                if refused_modules.match(match.group(1)):
                     line = text.count("\n", 0, match.start()) + 1
                     faults.append(f"{name}:{line}: {area} includes <{match.group(1)}>")
     for name, headers in sorted(PENDING.items()):

@@ -13,6 +13,7 @@ expected = [
     'src/demo/core/Demo.cpp:4: a core includes "demo/DemoGlobals.h"',
     'src/demo/core/Demo.cpp:6: a core includes "platform/widgets/Fields.h"',
     "src/demo/core/Demo.cpp:9: a core includes <QtWidgets/QPushButton>",
+    "src/demo/core/Demo.cpp:10: a core includes <QtNetwork/QTcpSocket>",
     'src/platform/Thing.cpp:3: the widget-free platform includes "demo/core/Demo.h"',
 ]
 if result.returncode != 1 or faults != expected:
