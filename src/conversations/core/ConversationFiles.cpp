@@ -105,7 +105,9 @@ AppendedEntry appendConversationEntry(const QString& text)
         if (!appended.notice.isEmpty())
             LostCharactersToldFor = name;
     }
-    GetConversationPreview(name);
+    // The preview is made once, from the conversation's start; an entry already there is not read again.
+    if (!Files::isPlainFile(previewsFolder() + QChar(u'/') + name))
+        GetConversationPreview(name);
     return appended;
 }
 
