@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The widget-free line, read from the sources: what a core, the widget-free platform, the local service and the
-state may include. Usage: check_includes.py <source root>. Prints each include that crosses the line and exits 1."""
+state may include, and that every header of the platform's widgets refuses a core. Usage: check_includes.py <source
+root>. Prints each include that crosses the line and exits 1."""
 
 import re
 import sys
@@ -18,6 +19,9 @@ LOCALSERVICE = re.compile(r"localservice/[^/]+$")
 # sockets only the platform drives.
 WIDGET_MODULES = re.compile(r"Qt(Widgets|PrintSupport)/")
 CORE_MODULES = re.compile(r"Qt(Widgets|PrintSupport|Network)/")
+
+# The header that refuses to compile in a core.
+REFUSAL = "platform/widgets/NotInCores.h"
 
 # Includes that are on their way out, by file: each entry goes when its file no longer needs it (the check
 # says so).
@@ -57,6 +61,12 @@ def main():
                 if refused_modules.match(match.group(1)):
                     line = text.count("\n", 0, match.start()) + 1
                     faults.append(f"{name}:{line}: {area} includes <{match.group(1)}>")
+    # Every header of the platform's widgets refuses a core, whether or not it names a widget itself.
+    refusal = f'"{REFUSAL}"'
+    for path in sources(root, "src/platform/widgets/*.h"):
+        name = path.relative_to(root).as_posix()
+        if name != "src/" + REFUSAL and refusal not in path.read_text(encoding="utf-8"):
+            faults.append(f"{name}: a header of the platform's widgets that doesn't include {refusal}")
     for name, headers in sorted(PENDING.items()):
         for header in sorted(headers):
             if (name, header) not in pending_used and (root / name).exists():
