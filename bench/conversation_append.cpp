@@ -1,7 +1,7 @@
 // The cost of appending one entry to a conversation, by the number of entries it already holds: an append
 // writes only the new entry, so the times should stay flat from 10 to 5,000 entries.
 #include "state/Globals.h"
-#include "conversations/ConversationsGlobals.h"
+#include "conversations/core/ConversationFiles.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -25,10 +25,10 @@ void BM_AppendEntry(benchmark::State& state)
     Globals::ResetForTests();
     Globals::UserCharset = u"Western"_s;
     for (int64_t i = 0; i < state.range(0); ++i)
-        Globals::UpdateConversation(ENTRY);
+        conversations::appendConversationEntry(ENTRY);
 
     for (auto _ : state)
-        Globals::UpdateConversation(ENTRY);
+        conversations::appendConversationEntry(ENTRY);
 
     Paths::setPreferencesFolderForTests({});
 }

@@ -1,18 +1,15 @@
 // The cost of filling the conversations list, by the number of stored conversations: one walk of the folder,
 // a bounded sort and one page of rows, whatever the count.
-#include "app/App.h"
-#include "conversations/ConversationFiles.h"
-#include "conversations/Conversations.h"
-#include "conversations/ConversationsGlobals.h"
+#include "state/Globals.h"
+#include "conversations/core/ConversationFiles.h"
+#include "conversations/core/ConversationList.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "state/Globals.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -38,11 +35,12 @@ void BM_FillConversationList(benchmark::State& state)
             preview.write("You: \rA question of ordinary\n");
     }
 
+    qsizetype rows = 0;
     for (auto _ : state) {
-        Globals::PopulateConversationList();
-        benchmark::DoNotOptimize(Conversations::instance().FileList->topLevelItemCount());
+        rows = conversations::storedConversationsPage({}).rows.size();
+        benchmark::DoNotOptimize(rows);
     }
-    state.counters["rows"] = Conversations::instance().FileList->topLevelItemCount();
+    state.counters["rows"] = double(rows);
     Paths::setPreferencesFolderForTests({});
 }
 BENCHMARK(BM_FillConversationList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -51,12 +49,7 @@ BENCHMARK(BM_FillConversationList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(u"Orvane"_s);
-    // The windows the list touches (the main window's charset among them) expect the program around them.
-    App orvane;
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,7 +5,7 @@
 //
 //     bench_conversation_open [--pairs=N]
 #include "app/App.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/Conversations.h"
 #include "conversations/ConversationsGlobals.h"

@@ -3,7 +3,8 @@
 // main window as a real exchange; an 8 MiB one-line chat is opened with File > Load Chat. For each case the
 // longest time the event loop went without a turn, from Send (or Load) until the answer is shown and has
 // been scrolled to its end, its middle, its start and through it; and how much the resident memory grew per byte of
-// answer, at its peak and once shown. No stall should pass 0.5 s.
+// answer, at its peak and once shown. No stall should pass 0.5 s; the 15 MiB answers and the 8 MiB chat come
+// near it or just over, since the whole text is decoded, stored and counted in the turn it arrives.
 #include "MainWindowChat.h"
 
 #include "app/App.h"

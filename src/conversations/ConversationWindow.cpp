@@ -2,7 +2,7 @@
 
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/Conversations.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/widgets/Fields.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "platform/widgets/Window.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "conversations/Conversations.h"
 
 #include "chat/ChatGlobals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationWindow.h"
 #include "conversations/ConversationsGlobals.h"
 #include "conversations/core/AllConversations.h"
@@ -157,14 +157,12 @@ void Conversations::FileList_DoubleClick()
         Ui::MsgBox(u"Conversation file '"_s + name + u"' could not be found."_s);
         return;
     }
-    conversations::StoredConversation stored{conversations::readConversationBytes(file.filePath()),
-                                             TextEncoding::forCharset(Globals::UserCharset)};
-    if (stored.bytes.isEmpty()) {
-        // A file too large to open has had its own box, which says why.
-        if (!conversations::tooLargeToOpen(file.filePath()))
-            Ui::MsgBox(u"Unable to open conversation file '"_s + name + u"'."_s);
+    conversations::ConversationBytes read = conversations::readConversationBytes(file.filePath());
+    if (read.bytes.isEmpty()) {
+        Ui::MsgBox(read.problem.isEmpty() ? u"Unable to open conversation file '"_s + name + u"'."_s : read.problem);
         return;
     }
+    conversations::StoredConversation stored{std::move(read.bytes), TextEncoding::forCharset(Globals::UserCharset)};
     Globals::LoadedConversationFilename = name;
     // Only what the window shows is decoded now; Load and Export decode the rest.
     Globals::LoadedConversationText.clear();
@@ -229,27 +227,8 @@ namespace Globals {
 
 void PopulateConversationList()
 {
-    // A fill builds at most this many missing previews, so a folder of copied-in conversations costs a few
-    // small reads per fill rather than one per row.
-    constexpr int BUILDS_PER_FILL = 3;
-
     QTreeWidget* list = Conversations::instance().FileList;
-    const QString index = conversations::previewsFolder();
-    Files::makePrivateFolder(index);
-    const QString folder = conversations::conversationsFolder();
-    const QStringList names = QFileInfo(folder).isDir() ? conversations::visibleItems(folder) : QStringList();
-    int built = 0;
-    const conversations::ConversationPage page =
-        conversations::buildConversationPage(names, ConversationListBeforeKey, [&index, &built](const QString& name) {
-            // An entry the writer has yet to store is built already.
-            const QString entry = index + QChar(u'/') + name;
-            if (QFileInfo::exists(entry) || BackgroundWrites::pending(entry))
-                return GetConversationPreview(name);
-            if (built >= BUILDS_PER_FILL)
-                return QString();
-            ++built;
-            return GetConversationPreview(name);
-        });
+    const conversations::ConversationPage page = conversations::storedConversationsPage(ConversationListBeforeKey);
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(page.rows.size());

@@ -1,32 +1,21 @@
 #pragma once
 
+#include "conversations/core/ConversationFiles.h"
+#include "conversations/core/Previews.h"
+
 #include <QString>
 
 // The conversations subsystem's procedures of the shared module.
 namespace Globals {
 
-// Conversation files: one file per conversation in "Conversations" in the data folder, only ever appended to.
+// Conversation files (conversations/core/ConversationFiles.h), with what went wrong shown.
 
-// The local date and time as "dd/MM/yyyy HH:mm:ss", whatever the user's locale: the names made from it read
-// back with the right date and sort in time order.
-QString GetShortDateTime();
-// "15/12/2026 15:30:00" -> "15-12-2026_15+30+00"
-QString SlugifyDateTime(const QString& text);
-// "15-12-2026_15+30+00" -> "15/12/2026 15:30:00"
-QString SlugifyReverseDateTime(const QString& text);
-// Appends one transcript entry to the current conversation's file, starting a new file (named from the
-// clock, the transcript so far written first) when Globals::CurrentConversation is empty.
+// Appends one transcript entry to the current conversation's file (conversations::appendConversationEntry)
+// and tells the user what went wrong.
 void UpdateConversation(const QString& text);
 // The whole text of a conversation file, CR line ends; "" when it is missing, unreadable or too large
 // (the last after a message box).
 QString ReadConversationFile(const QString& path);
-
-// Conversation previews: the first words of each conversation in "Conversation Index", under the same name.
-
-// The preview words of the conversation `fileName`, building its entry when it has none; "" when there is
-// nothing to show.
-QString GetConversationPreview(const QString& fileName);
-void DeleteConversationPreview(const QString& fileName);
 
 // The chat's own commands.
 

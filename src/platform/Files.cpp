@@ -18,6 +18,12 @@ namespace {
 void setAttribute(const QString& path, const char* name, const QByteArray& value)
 {
     const QByteArray p = QFile::encodeName(path);
+    // Most calls find the attribute as it should be (a conversation gets its codes again on every entry):
+    // reading is cheaper than a write, which the file system journals.
+    char current[64];
+    const ssize_t n = ::getxattr(p.constData(), name, current, sizeof current);
+    if (n == value.size() && std::memcmp(current, value.constData(), size_t(n)) == 0)
+        return;
     ::setxattr(p.constData(), name, value.constData(), size_t(value.size()), 0);
 }
 

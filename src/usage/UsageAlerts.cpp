@@ -17,10 +17,13 @@
 #include "usage/core/UsageFiles.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,6 +45,44 @@ QString alertsFilePath() { return DataFolders::appDataFolder() + u"/usage-alerts
 QString givenKey(const QString& month, const QString& level)
 {
     return month + u' ' + (isModerate(level) ? usage::LevelModerate : usage::LevelHigh);
+}
+
+// Runs `then` on the loop turn after the window's next paint, and goes.
+class AfterPaint : public QObject {
+public:
+    AfterPaint(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, QCoreApplication::instance(), m_then);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// The warning comes after what brought the usage is on screen: building a box takes tens of milliseconds,
+// which the answer doesn't wait for. Never from inside the reply handler either.
+void showAfterNextPaint(const QString& warning)
+{
+    const auto show = [warning] { Ui::MsgBox(warning); };
+    MainWin* main = MainWin::existing();
+    if (!main || !main->isVisible() || main->isMinimized()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), show);
+        return;
+    }
+    new AfterPaint(main, show);
+    // A paint is due whatever else changed: a single pixel is drawn again at the least.
+    main->update(0, 0, 1, 1);
 }
 
 bool alertDue(const QString& level)
@@ -147,9 +188,7 @@ void NotifySharedUsageLevel(const QString& level)
     UsageAlertsGiven.append(givenKey(month, level));
     const QString path = alertsFilePath();
     BackgroundWrites::writeFile(path, usage::alertsFileText(month, moderate, high), Files::PrivateFile, true);
-    // Shown once the reply handler that brought the usage has returned, never from inside it.
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [warning = usage::alertWarning(level)] { Ui::MsgBox(warning); });
+    showAfterNextPaint(usage::alertWarning(level));
 }
 
 void FlushPendingUsageAlert()

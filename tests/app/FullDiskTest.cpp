@@ -6,7 +6,7 @@
 
 #include "app/App.h"
 #include "conversations/Conversations.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationsGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The widget-free line, read from the sources: what a core, the widget-free platform, the local service and the
-state may include. Usage: check_includes.py <source root>. Prints each include that crosses the line and exits 1."""
+state may include, and that every header of the platform's widgets refuses a core. Usage: check_includes.py <source
+root>. Prints each include that crosses the line and exits 1."""
 
 import re
 import sys
@@ -13,19 +14,25 @@ STATE = re.compile(r"state/[^/]+$")
 PLATFORM = re.compile(r"platform/[^/]+$")  # the widget-free platform: no subfolder
 CORE = re.compile(r"[a-z]+/core/[^/]+$")
 LOCALSERVICE = re.compile(r"localservice/[^/]+$")
-# Qt's widget modules, should one be named by its folder (the folder-less form doesn't compile without them).
+# Qt's modules by their folders, which every target sees (the folder-less form doesn't compile without the
+# module): the widget modules are refused everywhere below the line, the network module in a core too, whose
+# sockets only the platform drives.
 WIDGET_MODULES = re.compile(r"Qt(Widgets|PrintSupport)/")
+CORE_MODULES = re.compile(r"Qt(Widgets|PrintSupport|Network)/")
+
+# The header that refuses to compile in a core.
+REFUSAL = "platform/widgets/NotInCores.h"
 
 # Includes that are on their way out, by file: each entry goes when its file no longer needs it (the check
 # says so).
 PENDING = {}
 
-# Which files, and what each may include besides Qt and the standard library.
+# Which files, what each may include besides Qt and the standard library, and which of Qt's modules it may not.
 AREAS = [
-    ("src/*/core/*", "a core", [STATE, PLATFORM, CORE]),
-    ("src/platform/*", "the widget-free platform", [STATE, PLATFORM]),
-    ("src/localservice/*", "the local service", [STATE, PLATFORM, LOCALSERVICE]),
-    ("src/state/*", "the state", [STATE]),
+    ("src/*/core/*", "a core", [STATE, PLATFORM, CORE], CORE_MODULES),
+    ("src/platform/*", "the widget-free platform", [STATE, PLATFORM], WIDGET_MODULES),
+    ("src/localservice/*", "the local service", [STATE, PLATFORM, LOCALSERVICE], WIDGET_MODULES),
+    ("src/state/*", "the state", [STATE], WIDGET_MODULES),
 ]
 
 
@@ -37,7 +44,7 @@ def main():
     root = Path(sys.argv[1]).resolve()
     faults = []
     pending_used = set()
-    for pattern, area, allowed in AREAS:
+    for pattern, area, allowed, refused_modules in AREAS:
         for path in sources(root, pattern):
             name = path.relative_to(root).as_posix()
             text = path.read_text(encoding="utf-8")
@@ -51,9 +58,15 @@ def main():
                 line = text.count("\n", 0, match.start()) + 1
                 faults.append(f'{name}:{line}: {area} includes "{header}"')
             for match in ANGLED.finditer(text):
-                if WIDGET_MODULES.match(match.group(1)):
+                if refused_modules.match(match.group(1)):
                     line = text.count("\n", 0, match.start()) + 1
                     faults.append(f"{name}:{line}: {area} includes <{match.group(1)}>")
+    # Every header of the platform's widgets refuses a core, whether or not it names a widget itself.
+    refusal = f'"{REFUSAL}"'
+    for path in sources(root, "src/platform/widgets/*.h"):
+        name = path.relative_to(root).as_posix()
+        if name != "src/" + REFUSAL and refusal not in path.read_text(encoding="utf-8"):
+            faults.append(f"{name}: a header of the platform's widgets that doesn't include {refusal}")
     for name, headers in sorted(PENDING.items()):
         for header in sorted(headers):
             if (name, header) not in pending_used and (root / name).exists():

@@ -4,7 +4,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ServicePaths.h"
 #include "platform/widgets/TranscriptView.h"

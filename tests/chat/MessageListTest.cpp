@@ -2,7 +2,7 @@
 
 #include "state/Globals.h"
 #include "chat/ChatGlobals.h"
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 #include "service/DebugTools.h"
 
 #include <QLabel>

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -100,47 +99,6 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
     }
 }
 
-// Every charset's file holds what Python's codec for that Mac encoding makes of the same text.
-TEST_F(ConversationFilesTest, EncodingsAgreeWithPythonCodecs)
-{
-    struct Case {
-        const char* charset;
-        const char* codec;
-        QString text;
-        QString notice; // what the user is told of the characters lost
-    };
-    const QString lead = u"Some characters can't be kept with the "_s;
-    const Case cases[] = {
-        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s,
-         lead + u"Western character set and were written as \"?\": \u4e00\r\r"
-                u"Choosing the Japanese character set in Settings keeps them."_s},
-        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s,
-         lead + u"Japanese character set and were written as \"?\": \u00e9\r\r"
-                u"Choosing the Western character set in Settings keeps them."_s},
-        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s,
-         lead + u"cyrillic character set and were written as \"?\": \u00e9\r\r"
-                u"Choosing the Western character set in Settings keeps them."_s},
-        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s,
-         lead + u"Central European character set and were written as \"?\": \u65e5\r\r"
-                u"Choosing the Japanese character set in Settings keeps them."_s},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.charset);
-        startRow();
-        Globals::UserCharset = QLatin1String(c.charset);
-        const QString entry = u"You:    \r"_s + c.text + u"\r\r"_s;
-        const QByteArray expected = pythonEncode(entry, c.codec);
-
-        Globals::UpdateConversation(entry);
-
-        EXPECT_EQ(readFile(conversationPath(startName())), expected);
-        EXPECT_EQ(takeMessages(), QStringList{c.notice});
-        // Once per conversation.
-        Globals::UpdateConversation(entry);
-        EXPECT_TRUE(takeMessages().isEmpty());
-    }
-}
-
 // A transcript longer than five characters (bytes, for a script charset) is written ahead of the new file's
 // first entry, and only there.
 TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
@@ -192,31 +150,6 @@ TEST_F(ConversationFilesTest, NewConversationsAreNamedFromTheClock)
     EXPECT_EQ(conversationNames().size(), 2);
 }
 
-// Names use one fixed day-first 24-hour form whatever the user's locale, and the slugs undo each other.
-TEST_F(ConversationFilesTest, DateTimeTextAndSlugs)
-{
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
-    EXPECT_EQ(Globals::GetShortDateTime(), u"15/12/2026 15:30:00"_s);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
-    EXPECT_EQ(Globals::GetShortDateTime(), u"05/01/2027 09:05:07"_s);
-    QLocale::setDefault(before);
-
-    const struct {
-        QString text;
-        QString slug;
-    } cases[] = {
-        {u"15/12/2026 15:30:00"_s, u"15-12-2026_15+30+00"_s},
-        {u"12/15/26 3:15:42 PM"_s, u"12-15-26_3+15+42_PM"_s},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(Globals::SlugifyDateTime(c.text), c.slug);
-        EXPECT_EQ(Globals::SlugifyReverseDateTime(c.slug), c.text);
-    }
-}
-
 // Conversations are private: their folders are created 0700 (the data folder too when it is missing) and
 // their files 0600.
 TEST_F(ConversationFilesTest, ConversationsArePrivate)
@@ -234,45 +167,6 @@ TEST_F(ConversationFilesTest, ConversationsArePrivate)
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(QFileInfo(path).permissions() & ~owner, Files::PrivateFile);
     }
-}
-
-// A file over 8 MiB is refused with a message before it is held whole; one of exactly 8 MiB is read. LFs
-// are dropped, CRs kept, Mac Roman decoded; a missing file reads as "".
-TEST_F(ConversationFilesTest, ReadingAConversationFile)
-{
-    const QString path = prefsFolder() + u"/conversation"_s;
-    const QByteArray head("You:    \r\nCaf\x8e\r\n\r\n");
-    const struct {
-        const char* name;
-        qint64 size;
-        bool refused;
-    } cases[] = {
-        {"at the limit", 8'388'608, false},
-        {"one byte over", 8'388'609, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        messages.clear();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(head + QByteArray(c.size - head.size(), 'a'));
-        file.close();
-
-        const QString text = Globals::ReadConversationFile(path);
-
-        if (c.refused) {
-            EXPECT_EQ(text, QString());
-            EXPECT_EQ(takeMessages(), QStringList{u"This conversation is too large to open safely."_s});
-        } else {
-            EXPECT_TRUE(messages.isEmpty());
-            EXPECT_EQ(text.size(), c.size - 3);
-            EXPECT_EQ(text.left(13), u"You:    \rCaf\u00e9"_s);
-            EXPECT_EQ(text.mid(13, 3), u"\r\ra"_s);
-        }
-    }
-    EXPECT_EQ(Globals::ReadConversationFile(prefsFolder() + u"/missing"_s), QString());
-    EXPECT_EQ(Globals::ReadConversationFile(QString()), QString());
-    EXPECT_EQ(Globals::ReadConversationFile(prefsFolder()), QString());
 }
 
 // A conversation that can't be written is reported once, on the first entry that fails; the chat goes on

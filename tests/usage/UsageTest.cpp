@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,45 @@ TEST_F(UsageTest, NoAlertWithTheUsersOwnKey)
     EXPECT_TRUE(boxesShown().isEmpty());
     EXPECT_EQ(Globals::UsageLevelPublic, u"High"_s);
     EXPECT_TRUE(sameImage(MainWin::instance().UsageButton->icon(), Pictures::GraphHigh()));
+}
+
+// The warning is built after the main window has painted what brought the usage, never before nor from
+// inside the handler.
+TEST_F(UsageTest, TheWarningFollowsThePaint)
+{
+    FakeServer fake;
+    useMakerServer(fake);
+    fake.setFallback({.body = "ok"});
+    MainWin& main = MainWin::instance();
+    ASSERT_TRUE(main.isVisible());
+    // What had been shown when each paint of the window began.
+    class PaintWatch : public QObject {
+    public:
+        explicit PaintWatch(QStringList& shown) : m_shown(shown) {}
+        QList<qsizetype> boxesAtPaint;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                boxesAtPaint.append(m_shown.size());
+            return false;
+        }
+
+    private:
+        QStringList& m_shown;
+    } watch(messages);
+    main.installEventFilter(&watch);
+
+    Globals::RecordAPIUsage(u"gpt-image-2.5-flare"_s, 60'000, 0, 1, 60'000, u"1"_s); // Moderate
+
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(fake.waitForRequests(1));
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_EQ(boxesShown().size(), 1);
+    main.removeEventFilter(&watch);
+    ASSERT_FALSE(watch.boxesAtPaint.isEmpty());
+    EXPECT_EQ(watch.boxesAtPaint.first(), 0);
 }
 
 // Reached while a chat is in flight: the alert waits for the chat's answer, then goes out once; the

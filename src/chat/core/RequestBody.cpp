@@ -88,7 +88,12 @@ QByteArray proxyText(const QString& escapedText)
     qsizetype i = 0;
     while (i < escapedText.size()) {
         if (escapedText[i].unicode() < 0x80) {
-            out += char(escapedText[i++].unicode());
+            // A run of ASCII goes over as it is.
+            qsizetype end = i;
+            while (end < escapedText.size() && escapedText[end].unicode() < 0x80)
+                ++end;
+            out += QStringView(escapedText).mid(i, end - i).toLatin1();
+            i = end;
             continue;
         }
         qsizetype end = i;
@@ -134,8 +139,16 @@ QString FormatPrompt(const QString& text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    // The text between two characters that need escaping goes over in one piece.
+    const QStringView view(text);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = view[i].unicode();
+        if (c >= 0x20 && c != u'\\' && c != u'"')
+            continue;
+        out += view.mid(run, i - run);
+        run = i + 1;
+        switch (c) {
         case u'\\':
             out += u"\\\\"_s;
             break;
@@ -151,12 +164,10 @@ QString FormatPrompt(const QString& text)
             break;
         default:
             // Any other control character would make the body invalid JSON.
-            if (c.unicode() < 0x20)
-                out += u"\\u00"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
-            else
-                out += c;
+            out += u"\\u00"_s + QString::number(c, 16).rightJustified(2, u'0').toUpper();
         }
     }
+    out += view.mid(run);
     return out;
 }
 

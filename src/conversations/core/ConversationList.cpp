@@ -1,8 +1,12 @@
 #include "conversations/core/ConversationList.h"
 
+#include "conversations/core/ConversationFiles.h"
+#include "conversations/core/Previews.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -184,6 +188,27 @@ ConversationPage buildConversationPage(const QStringList& names, const QString& 
     if (!beforeKey.isEmpty())
         page.rows.append({QStringLiteral("Back to newest conversations"), NEWEST_MARKER});
     return page;
+}
+
+ConversationPage storedConversationsPage(const QString& beforeKey)
+{
+    constexpr int BUILDS_PER_PAGE = 3;
+
+    const QString index = previewsFolder();
+    Files::makePrivateFolder(index);
+    const QString folder = conversationsFolder();
+    const QStringList names = QFileInfo(folder).isDir() ? visibleItems(folder) : QStringList();
+    int built = 0;
+    return buildConversationPage(names, beforeKey, [&index, &built](const QString& name) {
+        // An entry the writer has yet to store is built already.
+        const QString entry = index + QChar(u'/') + name;
+        if (QFileInfo::exists(entry) || BackgroundWrites::pending(entry))
+            return Globals::GetConversationPreview(name);
+        if (built >= BUILDS_PER_PAGE)
+            return QString();
+        ++built;
+        return Globals::GetConversationPreview(name);
+    });
 }
 
 } // namespace conversations

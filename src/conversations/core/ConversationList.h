@@ -49,6 +49,11 @@ struct ConversationPage {
 ConversationPage buildConversationPage(const QStringList& names, const QString& beforeKey,
                                        const std::function<QString(const QString& name)>& preview);
 
+// The page of the stored conversations that sort before `beforeKey`, each with its preview words. A page
+// builds at most a few missing previews, so a folder of copied-in conversations costs a few small reads per
+// page rather than one per row.
+ConversationPage storedConversationsPage(const QString& beforeKey);
+
 } // namespace conversations
 
 namespace Globals {

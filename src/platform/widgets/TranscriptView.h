@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/NotInCores.h"
+
 #include <QPlainTextEdit>
 #include <QTimer>
 

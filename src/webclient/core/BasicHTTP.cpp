@@ -36,11 +36,11 @@ bool isRedirect(int status)
 } // namespace
 
 BasicHTTP::BasicHTTP(QObject* parent)
-    : QObject(parent), m_socket(std::make_unique<TcpConnection>()), m_timer(std::make_unique<QTimer>()),
+    : QObject(parent), m_socket(std::make_unique<TcpConnection>()), m_inactivity(std::make_unique<QTimer>()),
       m_deadline(std::make_unique<QTimer>())
 {
-    m_timer->setSingleShot(true);
-    connect(m_timer.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
+    m_inactivity->setSingleShot(true);
+    connect(m_inactivity.get(), &QTimer::timeout, this, &BasicHTTP::onTimeout);
     m_deadline->setSingleShot(true);
     // A child by name, so a test can bring the deadline forward instead of waiting for it.
     m_deadline->setParent(this);
@@ -103,7 +103,7 @@ void BasicHTTP::Init()
     Type.clear();
     Size = 0;
     if (!RememberSettings) {
-        Mode = 0;
+        Mode = BodyMode::Memory;
         ResumeSize = 0;
         File.clear();
         closeStream();
@@ -172,7 +172,7 @@ void BasicHTTP::prepareImageFile()
         File.clear();
         return;
     }
-    Mode = 1;
+    Mode = BodyMode::File;
     BufferSize = std::max<qint64>(BufferSize, 4096);
     m_imageFile = true;
 }
@@ -184,7 +184,7 @@ void BasicHTTP::endConnection()
     ++m_generation;
     m_active = false;
     Connected = false;
-    m_timer->stop();
+    m_inactivity->stop();
     m_deadline->stop();
     m_socket->abort();
     m_reader.stop();
@@ -213,7 +213,7 @@ void BasicHTTP::Cancel()
 void BasicHTTP::fail(const std::function<void()>& report)
 {
     // What arrived stays in a download's file.
-    if (Mode == 1 && HeaderReceived && !Buffer.isEmpty())
+    if (Mode == BodyMode::File && HeaderReceived && !Buffer.isEmpty())
         writeOut();
     Cancel();
     report();
@@ -222,7 +222,7 @@ void BasicHTTP::fail(const std::function<void()>& report)
 
 void BasicHTTP::Stop()
 {
-    if (Mode == 1 && HeaderReceived && !Buffer.isEmpty())
+    if (Mode == BodyMode::File && HeaderReceived && !Buffer.isEmpty())
         writeOut();
     Cancel();
     emit ProgressChange(u"Message Aborted"_s);
@@ -244,7 +244,7 @@ void BasicHTTP::Redirect(const QString& url)
 void BasicHTTP::touch()
 {
     if (m_active)
-        m_timer->start(InactivityTimeoutMs);
+        m_inactivity->start(InactivityTimeoutMs);
 }
 
 void BasicHTTP::onTimeout()
@@ -467,29 +467,29 @@ bool BasicHTTP::prepareBody(int status, const HTTPHeaders& headers)
         fail([this] { emit OperationError(u"Server Doesn't Support Resuming"_s, true); });
         return false;
     }
-    if (Mode == 2) {
+    if (Mode == BodyMode::ByContent) {
         const QString major = Type.section(u'/', 0, 0).trimmed();
         if (Type.isEmpty() || Text::equals(major, u"text")) {
-            Mode = 0;
+            Mode = BodyMode::Memory;
             File.clear();
         } else {
-            Mode = 1;
+            Mode = BodyMode::File;
         }
         ViaGrab = true;
     }
-    if (Mode == 1 && !m_stream && !openStream(true)) {
+    if (Mode == BodyMode::File && !m_stream && !openStream(true)) {
         fail([this] { emit OperationError(u"Unable to write to file!"_s, false); });
         return false;
     }
     return true;
 }
 
-qint64 BasicHTTP::FileSize() const { return (Mode == 1 ? ResumeSize + m_written : 0) + Buffer.size(); }
+qint64 BasicHTTP::FileSize() const { return (Mode == BodyMode::File ? ResumeSize + m_written : 0) + Buffer.size(); }
 
 void BasicHTTP::AddToFile(QByteArrayView data)
 {
     // A large piece goes to the file as it is, without a copy through the buffer.
-    const bool direct = Mode == 1 && Buffer.isEmpty() && data.size() >= BufferSize && m_stream;
+    const bool direct = Mode == BodyMode::File && Buffer.isEmpty() && data.size() >= BufferSize && m_stream;
     if (direct) {
         if (m_stream->write(data.data(), data.size()) != data.size()) {
             fail([this] { emit OperationError(u"Unable to write to file!"_s, false); });
@@ -507,7 +507,7 @@ void BasicHTTP::AddToFile(QByteArrayView data)
         emit FileUpdated(File, false);
         return;
     }
-    if (Mode != 1 || Buffer.size() < BufferSize)
+    if (Mode != BodyMode::File || Buffer.size() < BufferSize)
         return;
     if (!writeOut()) {
         fail([this] { emit OperationError(u"Unable to write to file!"_s, false); });
@@ -527,7 +527,7 @@ bool BasicHTTP::writeOut()
 
 void BasicHTTP::FinishFile()
 {
-    const bool fileMode = Mode == 1;
+    const bool fileMode = Mode == BodyMode::File;
     if (fileMode && ((!Buffer.isEmpty() && !writeOut()) || !m_stream || !m_stream->flush())) {
         fail([this] { emit OperationError(u"Unable to write to file!"_s, false); });
         return;
@@ -641,11 +641,11 @@ void BasicHTTP::Authorize(const QString& user, const QString& pass)
 
 QByteArray BasicHTTP::Base64(const QByteArray& text) { return text.toBase64(); }
 
-void BasicHTTP::Download(const QString& url, const QString& file) { startIntoFile(url, file, 1); }
+void BasicHTTP::Download(const QString& url, const QString& file) { startIntoFile(url, file, BodyMode::File); }
 
-void BasicHTTP::Grab(const QString& url, const QString& file) { startIntoFile(url, file, 2); }
+void BasicHTTP::Grab(const QString& url, const QString& file) { startIntoFile(url, file, BodyMode::ByContent); }
 
-void BasicHTTP::startIntoFile(const QString& url, const QString& file, int mode)
+void BasicHTTP::startIntoFile(const QString& url, const QString& file, BodyMode mode)
 {
     if (!begin(url))
         return;
@@ -666,6 +666,6 @@ void BasicHTTP::Resume(const QString& url, const QString& file)
         Extras.Remove("Range");
         Extras.Add("Range", "bytes=" + QByteArray::number(ResumeSize) + '-');
     }
-    Mode = 1;
+    Mode = BodyMode::File;
     startConnection(u"Looking Up Host..."_s);
 }

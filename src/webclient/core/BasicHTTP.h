@@ -45,7 +45,13 @@ public:
     bool HeaderReceived = false;
     bool IsChunked = false;
     QByteArray EndLine;
-    int Mode = 0;       // 0 memory, 1 file, 2 decided by the content type
+    // Where the reply's body goes.
+    enum class BodyMode {
+        Memory,    // kept in Buffer
+        File,      // written into File
+        ByContent, // Grab: text (or no type) in memory, anything else into File
+    };
+    BodyMode Mode = BodyMode::Memory;
     HTTPHeaders Extras; // extra headers of the GET and usage-alert requests
     QString File;       // the download target in file mode
     QByteArray FormData;
@@ -135,8 +141,8 @@ private:
     // kind is taken, the address parsed and the state reset. False after "Bad URL!".
     bool begin(const QString& url);
     void startConnection(const QString& progress);
-    // Download (mode 1) and Grab (mode 2): the body goes into a fresh file.
-    void startIntoFile(const QString& url, const QString& file, int mode);
+    // Download (BodyMode::File) and Grab (BodyMode::ByContent): the body goes into a fresh file.
+    void startIntoFile(const QString& url, const QString& file, BodyMode mode);
     void prepareImageFile();
     void endConnection();
     void abandon();
@@ -173,7 +179,7 @@ private:
     void closeStream();
 
     std::unique_ptr<TcpConnection> m_socket;
-    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<QTimer> m_inactivity; // restarted by every sign of progress
     std::unique_ptr<QTimer> m_deadline;
     std::unique_ptr<QFile> m_stream; // the open write stream in file mode
     ResponseReader m_reader;

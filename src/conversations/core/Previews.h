@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // Preview entries: a few words from the start of a conversation, stored under the conversation's name so a
 // list of conversations reads one small file per row.
@@ -15,3 +16,12 @@ QByteArray previewText(const QByteArray& head);
 QByteArray secondLine(const QByteArray& bytes);
 
 } // namespace conversations
+
+namespace Globals {
+// Conversation previews: the first words of each conversation in "Conversation Index", under the same name.
+
+// The preview words of the conversation `fileName`, building its entry when it has none; "" when there is
+// nothing to show.
+QString GetConversationPreview(const QString& fileName);
+void DeleteConversationPreview(const QString& fileName);
+} // namespace Globals

@@ -1,6 +1,6 @@
-#include "ConversationTestSupport.h"
+#include "ConversationFixture.h"
 
-#include "conversations/Previews.h"
+#include "conversations/core/Previews.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 

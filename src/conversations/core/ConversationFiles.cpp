@@ -1,12 +1,10 @@
-#include "conversations/ConversationFiles.h"
+#include "conversations/core/ConversationFiles.h"
 
 #include "state/Globals.h"
-#include "app/MainWin.h"
-#include "conversations/ConversationsGlobals.h"
+#include "conversations/core/Previews.h"
 #include "conversations/core/SavedChat.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/TextEncoding.h"
 #include "settings/core/DataFolders.h"
@@ -16,9 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,23 +41,61 @@ bool isUsableName(const QString& name)
            !name.contains(QChar(u'\0'));
 }
 
-bool tooLargeToOpen(const QString& path) { return QFileInfo(path).size() > READ_LIMIT; }
-
 QString appendToFile(const QString& path, const QByteArray& bytes) { return Files::appendWhole(path, bytes); }
 
-QByteArray readConversationBytes(const QString& path)
+ConversationBytes readConversationBytes(const QString& path)
 {
     if (path.isEmpty())
         return {};
     const Files::WholeFile file = Files::readWholeFile(path, READ_LIMIT);
     if (file.tooLarge)
-        Ui::MsgBox(u"This conversation is too large to open safely."_s);
+        return {{}, u"This conversation is too large to open safely."_s};
     if (!file.bytes)
         return {};
     QByteArray bytes = *file.bytes;
     if (bytes.contains('\n'))
         bytes.removeIf([](char c) { return c == '\n'; });
-    return bytes;
+    return {std::move(bytes), {}};
+}
+
+AppendedEntry appendConversationEntry(const QString& text)
+{
+    using namespace Globals;
+    const QString entry = Text::replaceAll(text, u"<br>"_s, CR);
+    const QString folder = conversationsFolder();
+
+    QString name = CurrentConversation;
+    QByteArray carried;
+    if (name.isEmpty()) {
+        name = SlugifyDateTime(GetShortDateTime());
+        CurrentConversation = name;
+        // A chat loaded before this first entry belongs at the head of the new file.
+        const QByteArray transcript = TextEncoding::encodeForCharset(ConversationHistory, UserCharset);
+        const qsizetype length =
+            TextEncoding::isScriptCharset(UserCharset) ? transcript.size() : ConversationHistory.size();
+        if (length > CARRY_MINIMUM)
+            carried = transcript;
+    }
+
+    AppendedEntry appended{folder + QChar(u'/') + name, {}, {}};
+    appended.failure = isUsableName(name) ? Files::makePrivateFolder(folder) : u"The name can't be used for a file."_s;
+    if (appended.failure.isEmpty())
+        appended.failure = appendToFile(appended.path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+    if (!appended.failure.isEmpty())
+        return appended;
+    Files::setTypeAndCreator(appended.path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
+    UnsavedConversationFile.clear();
+    // Once per conversation: the file format keeps the charset, so what it can't hold is said, not hidden.
+    if (LostCharactersToldFor != name) {
+        const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
+        appended.notice = lostCharactersNotice(written, UserCharset);
+        if (!appended.notice.isEmpty())
+            LostCharactersToldFor = name;
+    }
+    // The preview is made once, from the conversation's start; an entry already there is not read again.
+    if (!Files::isPlainFile(previewsFolder() + QChar(u'/') + name))
+        GetConversationPreview(name);
+    return appended;
 }
 
 } // namespace conversations
@@ -86,57 +120,6 @@ QString SlugifyReverseDateTime(const QString& text)
     title.replace(QChar(u'+'), QChar(u':'));
     title.replace(QChar(u'_'), QChar(u' '));
     return title;
-}
-
-void UpdateConversation(const QString& text)
-{
-    const QString entry = Text::replaceAll(text, u"<br>"_s, CR);
-    const QString folder = conversations::conversationsFolder();
-
-    QString name = CurrentConversation;
-    QByteArray carried;
-    if (name.isEmpty()) {
-        name = SlugifyDateTime(GetShortDateTime());
-        CurrentConversation = name;
-        // A chat loaded before this first entry belongs at the head of the new file.
-        const QByteArray transcript = TextEncoding::encodeForCharset(ConversationHistory, UserCharset);
-        const qsizetype length =
-            TextEncoding::isScriptCharset(UserCharset) ? transcript.size() : ConversationHistory.size();
-        if (length > conversations::CARRY_MINIMUM)
-            carried = transcript;
-    }
-
-    const QString path = folder + QChar(u'/') + name;
-    if (!conversations::isUsableName(name)) {
-        MainWin::instance().ReportConversationWriteFailure(path, u"The name can't be used for a file."_s);
-        return;
-    }
-    if (QString reason = Files::makePrivateFolder(folder); !reason.isEmpty()) {
-        MainWin::instance().ReportConversationWriteFailure(path, reason);
-        return;
-    }
-    if (QString reason =
-            conversations::appendToFile(path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
-        !reason.isEmpty()) {
-        MainWin::instance().ReportConversationWriteFailure(path, reason);
-        return;
-    }
-    Files::setTypeAndCreator(path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
-    UnsavedConversationFile.clear();
-    // Once per conversation: the file format keeps the charset, so what it can't hold is said, not hidden.
-    if (LostCharactersToldFor != name) {
-        const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
-        if (const QString notice = conversations::lostCharactersNotice(written, UserCharset); !notice.isEmpty()) {
-            LostCharactersToldFor = name;
-            Ui::MsgBox(notice);
-        }
-    }
-    GetConversationPreview(name);
-}
-
-QString ReadConversationFile(const QString& path)
-{
-    return conversations::storedConversationText(conversations::readConversationBytes(path), UserCharset);
 }
 
 } // namespace Globals

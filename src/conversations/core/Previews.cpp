@@ -1,8 +1,7 @@
-#include "conversations/Previews.h"
+#include "conversations/core/Previews.h"
 
 #include "state/Globals.h"
-#include "conversations/ConversationFiles.h"
-#include "conversations/ConversationsGlobals.h"
+#include "conversations/core/ConversationFiles.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/TextEncoding.h"

@@ -1,0 +1,30 @@
+// The conversation file steps as the chat takes them: what went wrong is told to the user.
+#include "state/Globals.h"
+#include "app/MainWin.h"
+#include "conversations/ConversationsGlobals.h"
+#include "conversations/core/ConversationFiles.h"
+#include "conversations/core/SavedChat.h"
+#include "platform/widgets/MessageBox.h"
+
+namespace Globals {
+
+void UpdateConversation(const QString& text)
+{
+    const conversations::AppendedEntry appended = conversations::appendConversationEntry(text);
+    if (!appended.failure.isEmpty()) {
+        MainWin::instance().ReportConversationWriteFailure(appended.path, appended.failure);
+        return;
+    }
+    if (!appended.notice.isEmpty())
+        Ui::MsgBox(appended.notice);
+}
+
+QString ReadConversationFile(const QString& path)
+{
+    const conversations::ConversationBytes read = conversations::readConversationBytes(path);
+    if (!read.problem.isEmpty())
+        Ui::MsgBox(read.problem);
+    return conversations::storedConversationText(read.bytes, UserCharset);
+}
+
+} // namespace Globals

@@ -1,0 +1,173 @@
+// The conversation files' steps on their own: names, appends and reads, and what they hand back.
+#include "ConversationFixture.h"
+
+#include "conversations/core/ConversationFiles.h"
+#include "conversations/core/SavedChat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <functional>
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+class ConversationFilesCoreTest : public ConversationTest {};
+} // namespace
+
+// Every charset's file holds what Python's codec for that Mac encoding makes of the same text; what the
+// charset can't hold is handed back to be told, once per conversation.
+TEST_F(ConversationFilesCoreTest, EncodingsAgreeWithPythonCodecs)
+{
+    struct Case {
+        const char* charset;
+        const char* codec;
+        QString text;
+        QString notice; // what the user is told of the characters lost
+    };
+    const QString lead = u"Some characters can't be kept with the "_s;
+    const Case cases[] = {
+        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s,
+         lead + u"Western character set and were written as \"?\": \u4e00\r\r"
+                u"Choosing the Japanese character set in Settings keeps them."_s},
+        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s,
+         lead + u"Japanese character set and were written as \"?\": \u00e9\r\r"
+                u"Choosing the Western character set in Settings keeps them."_s},
+        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s,
+         lead + u"cyrillic character set and were written as \"?\": \u00e9\r\r"
+                u"Choosing the Western character set in Settings keeps them."_s},
+        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s,
+         lead + u"Central European character set and were written as \"?\": \u65e5\r\r"
+                u"Choosing the Japanese character set in Settings keeps them."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        startRow();
+        Globals::UserCharset = QLatin1String(c.charset);
+        const QString entry = u"You:    \r"_s + c.text + u"\r\r"_s;
+        const QByteArray expected = pythonEncode(entry, c.codec);
+
+        const conversations::AppendedEntry first = conversations::appendConversationEntry(entry);
+
+        EXPECT_EQ(first.failure, QString());
+        EXPECT_EQ(readFile(conversationPath(startName())), expected);
+        EXPECT_EQ(first.notice, c.notice);
+        // Once per conversation.
+        EXPECT_EQ(conversations::appendConversationEntry(entry).notice, QString());
+    }
+}
+
+// Names use one fixed day-first 24-hour form whatever the user's locale, and the slugs undo each other.
+TEST_F(ConversationFilesCoreTest, DateTimeTextAndSlugs)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    EXPECT_EQ(Globals::GetShortDateTime(), u"15/12/2026 15:30:00"_s);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
+    EXPECT_EQ(Globals::GetShortDateTime(), u"05/01/2027 09:05:07"_s);
+    QLocale::setDefault(before);
+
+    const struct {
+        QString text;
+        QString slug;
+    } cases[] = {
+        {u"15/12/2026 15:30:00"_s, u"15-12-2026_15+30+00"_s},
+        {u"12/15/26 3:15:42 PM"_s, u"12-15-26_3+15+42_PM"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Globals::SlugifyDateTime(c.text), c.slug);
+        EXPECT_EQ(Globals::SlugifyReverseDateTime(c.slug), c.text);
+    }
+}
+
+// A file over 8 MiB is refused, with what to tell the user, before it is held whole; one of exactly 8 MiB is
+// read. LFs are dropped, CRs kept, Mac Roman decoded. A missing file, a folder, a FIFO (never waited on) and
+// a link (never followed) read as nothing, with nothing to tell.
+TEST_F(ConversationFilesCoreTest, ReadingAConversationFile)
+{
+    const QString path = prefsFolder() + u"/conversation"_s;
+    const QByteArray head("You:    \r\nCaf\x8e\r\n\r\n");
+    const struct {
+        const char* name;
+        qint64 size;
+        bool refused;
+    } cases[] = {
+        {"at the limit", 8'388'608, false},
+        {"one byte over", 8'388'609, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(head + QByteArray(c.size - head.size(), 'a'));
+        file.close();
+
+        const conversations::ConversationBytes read = conversations::readConversationBytes(path);
+
+        if (c.refused) {
+            EXPECT_TRUE(read.bytes.isEmpty());
+            EXPECT_EQ(read.problem, u"This conversation is too large to open safely."_s);
+        } else {
+            EXPECT_EQ(read.problem, QString());
+            const QString text = conversations::storedConversationText(read.bytes, u"Western"_s);
+            EXPECT_EQ(text.size(), c.size - 3);
+            EXPECT_EQ(text.left(13), u"You:    \rCaf\u00e9"_s);
+            EXPECT_EQ(text.mid(13, 3), u"\r\ra"_s);
+        }
+    }
+
+    const QString fifo = prefsFolder() + u"/fifo"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = prefsFolder() + u"/link"_s;
+    ASSERT_TRUE(QFile::resize(path, 10));
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString& nothing : {prefsFolder() + u"/missing"_s, QString(), prefsFolder(), fifo, link}) {
+        SCOPED_TRACE(nothing.toStdString());
+        const conversations::ConversationBytes read = conversations::readConversationBytes(nothing);
+        EXPECT_TRUE(read.bytes.isEmpty());
+        EXPECT_EQ(read.problem, QString());
+    }
+}
+
+// An entry that can't be written is handed back with the file and the reason, and nothing is told about
+// characters; the next entry that can be written lands.
+TEST_F(ConversationFilesCoreTest, AWriteFailureIsHandedBack)
+{
+    const struct {
+        const char* name;
+        QString conversation;
+        std::function<void()> break_;
+        QString reason;
+    } cases[] = {
+        {"a name that is no file name", u"../outside"_s, [] {}, u"The name can't be used for a file."_s},
+        {"a file where the folder goes", QString(),
+         [] {
+             ASSERT_TRUE(QDir().mkpath(conversations::appDataFolder()));
+             QFile f(conversations::conversationsFolder());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         u"File exists"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        Globals::CurrentConversation = c.conversation;
+        c.break_();
+
+        const conversations::AppendedEntry appended = conversations::appendConversationEntry(u"You:    \r\u4e00\r\r"_s);
+
+        const QString name = c.conversation.isEmpty() ? startName() : c.conversation;
+        EXPECT_EQ(appended.path, conversationPath(name));
+        EXPECT_EQ(appended.failure, c.reason);
+        EXPECT_EQ(appended.notice, QString());
+        EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + u"/outside"_s));
+    }
+    QFile::remove(conversations::conversationsFolder());
+    const conversations::AppendedEntry appended = conversations::appendConversationEntry(u"You:    \rhi\r\r"_s);
+    EXPECT_EQ(appended.failure, QString());
+    EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rhi\r\r"));
+}
