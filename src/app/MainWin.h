@@ -101,6 +101,7 @@ public:
     void ClearStatus();
 
     void Event_Open() override;
+    void ApplyCurrentState() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
     void AddMenuHandlers() override;

@@ -1,5 +1,6 @@
 // The network start-up chain: the notice file, then the server date, then the HTTPS probe, driven by
-// the watchdog timer; and the one-second step that finishes setting up the settings.
+// the watchdog timer; and the one-second step that finishes setting up the settings (without building the
+// settings window: it fills itself from them when it is first shown).
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
@@ -97,22 +98,23 @@ void MainWin::RestartRequestCheck(int periodMs)
 
 void MainWin::StartupTimer_Action()
 {
-    PreferencesWindow& prefs = PreferencesWindow::instance();
-
     const qsizetype proxyLength = Globals::CurrentProxyServer.size();
-    if (proxyLength > 5) {
+    if (proxyLength > 5)
         Globals::CurrentHiddenProxyServer = Globals::CurrentProxyServer;
-        prefs.proxyServerInput->setText(Globals::CurrentProxyServer);
-    } else if (proxyLength < 5) {
+    else if (proxyLength < 5)
         Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
-    }
 
-    prefs.customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
-    prefs.customDalleEndpoint->setText(Globals::UserDalleEndpoint);
-    prefs.APIKeyInput->setText(Globals::APIKey);
-    prefs.CustomAIModel->setText(Globals::UserAIModel);
-    prefs.OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
-    prefs.UserEmailInput->setText(Globals::CurrentUserEmail);
+    // A settings window already built shows the settings now; one built later fills itself from them.
+    if (PreferencesWindow* prefs = PreferencesWindow::existing()) {
+        if (proxyLength > 5)
+            prefs->proxyServerInput->setText(Globals::CurrentProxyServer);
+        prefs->customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
+        prefs->customDalleEndpoint->setText(Globals::UserDalleEndpoint);
+        prefs->APIKeyInput->setText(Globals::APIKey);
+        prefs->CustomAIModel->setText(Globals::UserAIModel);
+        prefs->OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
+        prefs->UserEmailInput->setText(Globals::CurrentUserEmail);
+    }
 
     Globals::SetMaxTokens();
     Globals::SetContextMaxTokens();

@@ -1,6 +1,7 @@
 // What the image window does: its preparation, the prompt rule, Generate, the test image, and showing the
 // stored image when it opens, activates and resizes.
 #include "app/MainWin.h"
+#include "appearance/AppearanceGlobals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
@@ -101,6 +102,14 @@ void ImageGenerateWin::Event_Open()
     if (!Text::equals(Globals::Language, u"English"_s))
         HandleLanguage();
     Globals::CheckTempImageExists();
+}
+
+void ImageGenerateWin::ApplyCurrentState()
+{
+    Globals::ApplyAppearance(*this, appearance::WindowId::ImageGenerateWin);
+    // The images left, as the settings' start-up step last read them.
+    if (Globals::AppValidationDone)
+        ImageGenTokens->setText(QString::number(Globals::ImageGenMaxTokens));
 }
 
 void ImageGenerateWin::Event_Activate()
