@@ -105,7 +105,7 @@ public:
         QEventLoop loop;
         QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        const qint64 started = monotonicNs();
+        const qint64 started = bench::monotonicNs();
         child.start(program, arguments + QStringList{u"--t0=%1"_s.arg(started)});
         loop.exec(); // the local service answers the program's start-up requests meanwhile
         ChildResult result;
