@@ -10,6 +10,7 @@
 #include "imagegen/core/ImageRequest.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
+#include "settings/ApiKey.h"
 #include "state/Globals.h"
 #include "webclient/core/BasicHTTP.h"
 
@@ -29,6 +30,10 @@ namespace Globals {
 
 void InitialiseImageGenWin()
 {
+    // Whether the user pays for images follows the key: a window shown before the keyring answered is
+    // set up again once it has.
+    if (!settings::apikey::isKnown())
+        settings::apikey::whenKnown(&ImageGenerateWin::instance(), [] { InitialiseImageGenWin(); });
     const int left = GetImageGenTokens();
     CheckTempImageExists();
     const bool own = imagegen::allowanceLifted();
@@ -66,6 +71,12 @@ void ImageGenerateWin::GenerateImageButton_Action()
     using namespace Globals;
     // The plain-HTTP client fetches one image at a time; a second start would cut the first one short. The
     // user sees why nothing starts: the image still on its way ends (by its deadline at the latest) first.
+    // No image goes out without the user's key, nor spends the free allowance because the key looked empty:
+    // before the keyring has answered, the request waits for it.
+    if (settings::apikey::deferUntilKnown(this, [this] { GenerateImageButton_Action(); })) {
+        ImageGenerationStatus->setText(u"Connecting..."_s);
+        return;
+    }
     const bool plainRoad = UserDalleEndpoint.isEmpty() && !HttpsEnabled;
     if (plainRoad && MainWin::instance().HTTPSock->isBusy()) {
         ImageGenerationStatus->setText(u"Still waiting for the previous image..."_s);
@@ -90,6 +101,8 @@ void ImageGenerateWin::GenerateImageButton_Action()
 
 void ImageGenerateWin::TestImage_Action()
 {
+    if (settings::apikey::deferUntilKnown(this, [this] { TestImage_Action(); }))
+        return;
     Globals::RequestType = RequestKind::Image;
     QObject* app = QCoreApplication::instance();
     RequestSocket* socket = Globals::HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))

@@ -147,6 +147,14 @@ void whenKnown(QObject* context, std::function<void()> then)
     readNow();
 }
 
+bool deferUntilKnown(QObject* context, std::function<void()> retry)
+{
+    if (isKnown())
+        return false;
+    whenKnown(context, std::move(retry));
+    return true;
+}
+
 void save(const QString& fieldText, const QString& keyBefore)
 {
     auto& s = state();

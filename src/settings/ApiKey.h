@@ -24,6 +24,10 @@ void readNow();
 bool isKnown();
 // Runs `then` once the key is known: now, or when the keyring answers (dropped if `context` has gone by then).
 void whenKnown(QObject* context, std::function<void()> then);
+// For a request that may carry the key or spend the free allowance: true when the key is not known yet, and
+// `retry` then runs once it is (as whenKnown). The caller returns and lets `retry` start the request. (`retry`
+// is built before the check: it must not take what the caller still uses.)
+bool deferUntilKnown(QObject* context, std::function<void()> retry);
 
 // A save. `fieldText` is the key field's text, `keyBefore` the key in force before the save. A new key goes
 // to the keyring; an empty field removes the entry only when the user cleared a key that was known (a

@@ -8,6 +8,7 @@
 #include "imagegen/core/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "settings/ApiKey.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -67,6 +68,9 @@ protected:
         ASSERT_TRUE(Globals::CreateConfigFile());
         quietMainWin();
         Globals::Language = u"English"_s;
+        // As once the main window is up: the keyring has answered, and a Generate goes out at once.
+        settings::apikey::readNow();
+        ASSERT_TRUE(waitUntil([] { return settings::apikey::isKnown(); }));
     }
 
     static ImageGenerateWin& window() { return ImageGenerateWin::instance(); }
