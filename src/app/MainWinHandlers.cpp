@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -65,7 +66,13 @@ void MainWin::Event_Open()
     if (!App::instance().AppInitialised) {
         CreatePreferencesFile();
         // The keyring's libraries load when the window is up; a Send before that waits for the key.
-        whenShownAndIdle([] { settings::apikey::readNow(); });
+        m_waitingForFirstIdle = true;
+        whenShownAndIdle([this] {
+            settings::apikey::readNow();
+            m_waitingForFirstIdle = false;
+            for (auto& then : std::exchange(m_afterFirstIdle, {}))
+                then();
+        });
         // The settings window fills its menus when it is built: nothing shows them before.
         Globals::SetDefaultPrefs();
         Globals::SetMaxTokens();
@@ -76,6 +83,14 @@ void MainWin::Event_Open()
     if (!Text::equals(Globals::Language, u"English"_s))
         HandleLanguage();
     Globals::ApplyConversationFieldCharset(Globals::UserCharset);
+}
+
+void MainWin::afterFirstIdle(std::function<void()> then)
+{
+    if (m_waitingForFirstIdle)
+        m_afterFirstIdle.push_back(std::move(then));
+    else
+        then();
 }
 
 void MainWin::ApplyCurrentState() { Globals::ApplyAppearance(*this, appearance::WindowId::MainWin); }

@@ -87,7 +87,11 @@ void MainWin::HTTPSTimer_Action()
     ++Globals::RequestRetries;
 }
 
-void MainWin::HTTPSThread_Run(CoopThread::Done done) { Globals::HttpsCheck(std::move(done)); }
+// The probe's answer is waited for by no one: it goes once the window is up, however soon its timer fires.
+void MainWin::HTTPSThread_Run(CoopThread::Done done)
+{
+    afterFirstIdle([done = std::move(done)]() mutable { Globals::HttpsCheck(std::move(done)); });
+}
 
 void MainWin::RestartRequestCheck(int periodMs)
 {
