@@ -1,126 +1,69 @@
 // Start-up side by side with a minimal Qt client (a main window with a plain-text transcript and a line edit,
-// and a network access manager). Each run is a fresh process of this binary: one builds the main window as
-// `main` does, the other the minimal window; runs alternate, in pairs. Each reports the time from just before
-// its process was started to the first idle of its event loop after its window is exposed, and its resident
-// memory 3 s after start. The program's start-up requests go to the local service, run here on loopback.
+// and a network access manager, in a binary of its own: startup_minimal_client). Each run is a fresh process:
+// this binary builds the main window as `main` does, the other the minimal window; runs alternate, in pairs.
+// Each reports the time from just before its process was started to the first idle of its event loop with its
+// window shown; the processor time it spent until its start-up settled (for the program: the first idle once
+// its start-up chain is over: the notice file, the server date, the one-second settings step and the HTTPS
+// check, as a user's machine runs them; for the minimal client: its first idle); and its resident memory then
+// and 3 s after start. The program's start-up requests go to the local service, run here on loopback.
 //
 //     bench_startup [--pairs=N]      prints each run and the medians of the pair ratios
 #include "app/App.h"
 #include "app/MainWin.h"
 #include "localservice/HttpServer.h"
 #include "localservice/StandInService.h"
+#include "platform/CoopThread.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Window.h"
 
 #include "support/Interleaved.h"
+#include "support/StartupProbe.h"
 
-#include <QAbstractEventDispatcher>
+#include "state/Globals.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QNetworkAccessManager>
-#include <QPlainTextEdit>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWindow>
 
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int HoldMs = 3000;
-
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-long residentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// The reference: what a few lines of Qt give a chat client.
-class MinimalClient : public QMainWindow {
-public:
-    MinimalClient()
-    {
-        auto* central = new QWidget(this);
-        auto* layout = new QVBoxLayout(central);
-        transcript = new QPlainTextEdit(central);
-        transcript->setReadOnly(true);
-        prompt = new QLineEdit(central);
-        layout->addWidget(transcript);
-        layout->addWidget(prompt);
-        setCentralWidget(central);
-        setWindowTitle(u"Minimal"_s);
-        resize(276, 295);
-        network = new QNetworkAccessManager(this);
-    }
-    QPlainTextEdit* transcript;
-    QLineEdit* prompt;
-    QNetworkAccessManager* network;
-};
-
-// A child run: builds its window, notes the first idle after the window is exposed, and reports at 3 s.
-int runChild(bool orvane, qint64 startedNs, int argc, char** argv)
+// The program's run: builds the main window as main does and reports once its start-up chain has settled.
+int runChild(qint64 startedNs, int argc, char** argv)
 {
     QApplication application(argc, argv);
-    double idleMs = -1;
-    long idleKiB = 0;
-    QWidget* window = nullptr;
+    QApplication::setApplicationName(u"Orvane"_s);
+    Fonts::registerSubstitutions();
     std::optional<App> app;
-    std::unique_ptr<MinimalClient> minimal;
-    if (orvane) {
-        // As main does.
-        QApplication::setApplicationName(u"Orvane"_s);
-        Fonts::registerSubstitutions();
-        app.emplace();
-        window = &MainWin::instance();
-        App::instance().Event_Open();
-    } else {
-        QApplication::setApplicationName(u"Minimal"_s);
-        minimal = std::make_unique<MinimalClient>();
-        minimal->show();
-        window = minimal.get();
-    }
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window, [&] {
-        if (idleMs < 0 && window->windowHandle() && window->windowHandle()->isExposed()) {
-            idleMs = double(monotonicNs() - startedNs) / 1e6;
-            idleKiB = residentKiB();
-        }
+    app.emplace();
+    MainWin& window = MainWin::instance();
+    App::instance().Event_Open();
+    bench::StartupProbe probe;
+    probe.watch(&window, startedNs, [&window] {
+        const bool httpsChecked = Globals::HttpsEnabled || Globals::HTTPSCheckRetries > 0;
+        return Globals::AppValidationDone && Globals::InitialNetworkRequestsDone && httpsChecked &&
+               !window.HTTPSThread->IsRunning();
     });
-    const int left = std::max(0, HoldMs - int((monotonicNs() - startedNs) / 1'000'000));
-    QTimer::singleShot(left, [] { QCoreApplication::quit(); });
     QApplication::exec();
-    std::printf("idle_ms=%.3f rss_idle_kib=%ld rss_kib=%ld\n", idleMs, idleKiB, residentKiB());
-    std::fflush(stdout);
+    const int result = probe.report();
     WindowRegistry::destroyAll();
-    minimal.reset();
     app.reset();
-    return idleMs < 0 ? 1 : 0;
+    return result;
 }
 
 struct ChildResult {
-    double idleMs{-1};
-    double rssIdleKiB{0};
+    double shownMs{-1};
+    double settledMs{-1};
+    double busyMs{-1};
+    double rssSettledKiB{0};
     double rssKiB{0};
 };
 
@@ -143,7 +86,7 @@ public:
         return true;
     }
 
-    ChildResult run(const QString& self, bool orvane)
+    ChildResult run(const QString& program, const QStringList& arguments)
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -162,18 +105,22 @@ public:
         QEventLoop loop;
         QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        const qint64 started = monotonicNs();
-        child.start(self, {orvane ? u"--child=orvane"_s : u"--child=minimal"_s, u"--t0=%1"_s.arg(started)});
+        const qint64 started = bench::monotonicNs();
+        child.start(program, arguments + QStringList{u"--t0=%1"_s.arg(started)});
         loop.exec(); // the local service answers the program's start-up requests meanwhile
         ChildResult result;
         for (const QByteArray& field : child.readAllStandardOutput().trimmed().split(' ')) {
             const QList<QByteArray> pair = field.split('=');
             if (pair.size() != 2)
                 continue;
-            if (pair[0] == "idle_ms")
-                result.idleMs = pair[1].toDouble();
-            else if (pair[0] == "rss_idle_kib")
-                result.rssIdleKiB = pair[1].toDouble();
+            if (pair[0] == "shown_ms")
+                result.shownMs = pair[1].toDouble();
+            else if (pair[0] == "settled_ms")
+                result.settledMs = pair[1].toDouble();
+            else if (pair[0] == "busy_ms")
+                result.busyMs = pair[1].toDouble();
+            else if (pair[0] == "rss_settled_kib")
+                result.rssSettledKiB = pair[1].toDouble();
             else if (pair[0] == "rss_kib")
                 result.rssKiB = pair[1].toDouble();
         }
@@ -195,33 +142,42 @@ int runDriver(int pairs, int argc, char** argv)
         return 1;
     }
     const QString self = QCoreApplication::applicationFilePath();
+    const QString minimal = QCoreApplication::applicationDirPath() + u"/minimal/startup_minimal_client"_s;
+    if (!QFileInfo(minimal).isExecutable()) {
+        std::fprintf(stderr, "startup: %s is missing\n", qPrintable(minimal));
+        return 1;
+    }
+    const auto runOurs = [&] { return driver.run(self, {u"--child"_s}); };
+    const auto runMinimal = [&] { return driver.run(minimal, {}); };
     // One pair first, not counted: font caches and the disk cache are warm for every counted run.
-    driver.run(self, true);
-    driver.run(self, false);
-    bench::Pairs idle, rssIdle, rss;
+    runOurs();
+    runMinimal();
+    bench::Pairs shown, busy, rssSettled, rss;
     for (int i = 0; i < pairs; ++i) {
         ChildResult ours, reference;
         if (i % 2 == 0) {
-            ours = driver.run(self, true);
-            reference = driver.run(self, false);
+            ours = runOurs();
+            reference = runMinimal();
         } else {
-            reference = driver.run(self, false);
-            ours = driver.run(self, true);
+            reference = runMinimal();
+            ours = runOurs();
         }
-        if (ours.idleMs < 0 || reference.idleMs < 0) {
-            std::fprintf(stderr, "startup: a run never reached an idle loop with its window shown\n");
+        if (ours.settledMs < 0 || reference.settledMs < 0) {
+            std::fprintf(stderr, "startup: a run never settled with its window shown\n");
             return 1;
         }
-        std::printf("pair %2d: start to idle %7.1f / %7.1f ms, memory at idle %6.0f / %6.0f KiB, at 3 s %6.0f / "
-                    "%6.0f KiB\n",
-                    i + 1, ours.idleMs, reference.idleMs, ours.rssIdleKiB, reference.rssIdleKiB, ours.rssKiB,
-                    reference.rssKiB);
-        idle.add(ours.idleMs, reference.idleMs);
-        rssIdle.add(ours.rssIdleKiB, reference.rssIdleKiB);
+        std::printf("pair %2d: shown and idle %6.1f / %6.1f ms, processor until settled %6.1f / %6.1f ms (settled "
+                    "at %6.1f ms), memory then %6.0f / %6.0f KiB, at 3 s %6.0f / %6.0f KiB\n",
+                    i + 1, ours.shownMs, reference.shownMs, ours.busyMs, reference.busyMs, ours.settledMs,
+                    ours.rssSettledKiB, reference.rssSettledKiB, ours.rssKiB, reference.rssKiB);
+        shown.add(ours.shownMs, reference.shownMs);
+        busy.add(ours.busyMs, reference.busyMs);
+        rssSettled.add(ours.rssSettledKiB, reference.rssSettledKiB);
         rss.add(ours.rssKiB, reference.rssKiB);
     }
-    idle.print("start to first idle with the window shown", "ms");
-    rssIdle.print("resident memory at that idle", "KiB");
+    shown.print("start to the first idle with the window shown", "ms");
+    busy.print("processor time from start until start-up has settled", "ms");
+    rssSettled.print("resident memory once start-up has settled", "KiB");
     rss.print("resident memory 3 s after start", "KiB");
     return 0;
 }
@@ -230,21 +186,8 @@ int runDriver(int pairs, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    int pairs = 15;
-    std::optional<bool> child;
-    qint64 startedNs = 0;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--child=orvane")
-            child = true;
-        else if (arg == "--child=minimal")
-            child = false;
-        else if (arg.startsWith("--t0="))
-            startedNs = arg.mid(5).toLongLong();
-        else if (arg.startsWith("--pairs="))
-            pairs = std::max(1, arg.mid(8).toInt());
-    }
-    if (child)
-        return runChild(*child, startedNs, argc, argv);
-    return runDriver(pairs, argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--child")
+            return runChild(bench::startedArgument(argc, argv), argc, argv);
+    return runDriver(bench::pairsArgument(argc, argv, 15), argc, argv);
 }

@@ -91,7 +91,7 @@ void App::Event_Open()
     Globals::AppValidationDone = false;
 
     // What the About window's open step gives every window, without building the About window (or any other
-    // hidden one) before it is asked for: each gets its fonts and colours when it is first built.
+    // hidden one) before it is asked for: the main window gets them now, each other window as it is built.
     Globals::SetDefaultFonts();
     Globals::RefreshTheme(Globals::CurrentTheme);
     MainWin::instance().VersionLabel->setText(u"UB "_s + Version::Text);

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <functional>
+#include <vector>
 
 class BasicHTTP;
 class HTTPHeaders;
@@ -101,6 +102,7 @@ public:
     void ClearStatus();
 
     void Event_Open() override;
+    void ApplyCurrentState() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
     void AddMenuHandlers() override;
@@ -171,6 +173,9 @@ public:
     // later. The date answer and a successful probe call it with 50 ms while the start-up requests aren't
     // done.
     void RestartRequestCheck(int periodMs);
+    // Runs `then` once the window is shown and the loop idle for the first time (now if it has been, or if
+    // start-up never opened the window): start-up work whose answer nobody waits for comes after the window.
+    void afterFirstIdle(std::function<void()> then);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -185,4 +190,6 @@ private:
     void bindHTTPSockEvents();
 
     QSet<QString> m_reportedWriteFailures;
+    bool m_waitingForFirstIdle{false};
+    std::vector<std::function<void()>> m_afterFirstIdle;
 };

@@ -3,6 +3,7 @@
 #include "app/MainGlobals.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
+#include "appearance/AppearanceGlobals.h"
 #include "settings/PreferencesWindow.h"
 #include "app/MenuCommands.h"
 #include "chat/ChatGlobals.h"
@@ -13,6 +14,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "platform/widgets/WebPages.h"
+#include "settings/ApiKey.h"
 #include "settings/SecretSettings.h"
 #include "settings/SettingsGlobals.h"
 #include "usage/UsageGlobals.h"
@@ -31,6 +33,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,13 +66,15 @@ void MainWin::Event_Open()
     // The first load of the settings, once per run.
     if (!App::instance().AppInitialised) {
         CreatePreferencesFile();
-        // The settings window's menus, filled when the window is first built: nothing shows them before.
-        PreferencesWindow::whenBuilt([](PreferencesWindow&) {
-            Globals::PopulateMenus();
-            Globals::LoadingPreferences = true;
-            Globals::SetMenuDefaults();
-            Globals::LoadingPreferences = false;
+        // The keyring's libraries load when the window is up; a Send before that waits for the key.
+        m_waitingForFirstIdle = true;
+        whenShownAndIdle([this] {
+            settings::apikey::readNow();
+            m_waitingForFirstIdle = false;
+            for (auto& then : std::exchange(m_afterFirstIdle, {}))
+                then();
         });
+        // The settings window fills its menus when it is built: nothing shows them before.
         Globals::SetDefaultPrefs();
         Globals::SetMaxTokens();
         App::instance().AppInitialised = true;
@@ -80,6 +85,16 @@ void MainWin::Event_Open()
         HandleLanguage();
     Globals::ApplyConversationFieldCharset(Globals::UserCharset);
 }
+
+void MainWin::afterFirstIdle(std::function<void()> then)
+{
+    if (m_waitingForFirstIdle)
+        m_afterFirstIdle.push_back(std::move(then));
+    else
+        then();
+}
+
+void MainWin::ApplyCurrentState() { Globals::ApplyAppearance(*this, appearance::WindowId::MainWin); }
 
 // Closing the main window ends the program, whatever other window is still open.
 void MainWin::Event_Close() { Globals::QuitProgram(); }

@@ -10,6 +10,7 @@
 #include "platform/Speech.h"
 #include "platform/Text.h"
 #include "service/core/TestRequests.h"
+#include "settings/ApiKey.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -90,6 +91,12 @@ void MainWin::QueueChat(const QString& content, bool test)
 
 void MainWin::RequestThread_Run(CoopThread::Done done)
 {
+    // A chat never goes out without the key: while the keyring has not answered yet, it waits for it.
+    if (!settings::apikey::isKnown()) {
+        settings::apikey::whenKnown(this,
+                                    [this, done = std::move(done)]() mutable { RequestThread_Run(std::move(done)); });
+        return;
+    }
     QList<PendingChat> chats = std::exchange(PendingChats, {});
     if (chats.isEmpty())
         chats.append({Globals::PostContent, false});

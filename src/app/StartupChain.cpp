@@ -1,5 +1,6 @@
 // The network start-up chain: the notice file, then the server date, then the HTTPS probe, driven by
-// the watchdog timer; and the one-second step that finishes setting up the settings.
+// the watchdog timer; and the one-second step that finishes setting up the settings (without building the
+// settings window: it fills itself from them when it is first shown).
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
@@ -86,7 +87,11 @@ void MainWin::HTTPSTimer_Action()
     ++Globals::RequestRetries;
 }
 
-void MainWin::HTTPSThread_Run(CoopThread::Done done) { Globals::HttpsCheck(std::move(done)); }
+// The probe's answer is waited for by no one: it goes once the window is up, however soon its timer fires.
+void MainWin::HTTPSThread_Run(CoopThread::Done done)
+{
+    afterFirstIdle([done = std::move(done)]() mutable { Globals::HttpsCheck(std::move(done)); });
+}
 
 void MainWin::RestartRequestCheck(int periodMs)
 {
@@ -97,22 +102,23 @@ void MainWin::RestartRequestCheck(int periodMs)
 
 void MainWin::StartupTimer_Action()
 {
-    PreferencesWindow& prefs = PreferencesWindow::instance();
-
     const qsizetype proxyLength = Globals::CurrentProxyServer.size();
-    if (proxyLength > 5) {
+    if (proxyLength > 5)
         Globals::CurrentHiddenProxyServer = Globals::CurrentProxyServer;
-        prefs.proxyServerInput->setText(Globals::CurrentProxyServer);
-    } else if (proxyLength < 5) {
+    else if (proxyLength < 5)
         Globals::CurrentHiddenProxyServer = ServiceEndpoints::chatProxy();
-    }
 
-    prefs.customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
-    prefs.customDalleEndpoint->setText(Globals::UserDalleEndpoint);
-    prefs.APIKeyInput->setText(Globals::APIKey);
-    prefs.CustomAIModel->setText(Globals::UserAIModel);
-    prefs.OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
-    prefs.UserEmailInput->setText(Globals::CurrentUserEmail);
+    // A settings window already built shows the settings now; one built later fills itself from them.
+    if (PreferencesWindow* prefs = PreferencesWindow::existing()) {
+        if (proxyLength > 5)
+            prefs->proxyServerInput->setText(Globals::CurrentProxyServer);
+        prefs->customHttpsEndpoint->setText(Globals::UserHTTPSEndpoint);
+        prefs->customDalleEndpoint->setText(Globals::UserDalleEndpoint);
+        prefs->APIKeyInput->setText(Globals::APIKey);
+        prefs->CustomAIModel->setText(Globals::UserAIModel);
+        prefs->OverridePOSTCheckbox->setChecked(Text::isTrue(Globals::OverridePOST));
+        prefs->UserEmailInput->setText(Globals::CurrentUserEmail);
+    }
 
     Globals::SetMaxTokens();
     Globals::SetContextMaxTokens();

@@ -38,14 +38,21 @@ void ApplyChatPromptInputCharset(const QString& charset)
 
 void ApplyConversationFieldCharset(const QString& charset)
 {
-    const QString family = chat::fieldFontFamily(charset);
+    ConversationFieldFamily = chat::fieldFontFamily(charset);
     MainWin& main = MainWin::instance();
     for (QWidget* field : {static_cast<QWidget*>(main.ConversationField), static_cast<QWidget*>(main.ChatPromptInput)})
-        setFamily(field, family);
-    // The browser and the viewer get it when they are first built, if they aren't yet.
-    Conversations::whenBuilt([family](Conversations& browser) { setFamily(browser.FileList, family); });
-    ConversationWindow::whenBuilt(
-        [family](ConversationWindow& viewer) { setFamily(viewer.ConversationField, family); });
+        setFamily(field, ConversationFieldFamily);
+    // The browser and the viewer take it when they are built (ApplyConversationFieldFamily).
+    if (Conversations* browser = Conversations::existing())
+        ApplyConversationFieldFamily(browser->FileList);
+    if (ConversationWindow* viewer = ConversationWindow::existing())
+        ApplyConversationFieldFamily(viewer->ConversationField);
+}
+
+void ApplyConversationFieldFamily(QWidget* field)
+{
+    if (!ConversationFieldFamily.isEmpty())
+        setFamily(field, ConversationFieldFamily);
 }
 
 } // namespace Globals

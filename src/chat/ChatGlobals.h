@@ -9,6 +9,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QWidget;
 
 // The chat engine's procedures of the shared-state module that drive windows. They read and write `Globals`
 // directly. Those that need no window are declared in the core's headers, included here for the window code.
@@ -19,8 +20,11 @@ namespace Globals {
 // The prompt field's font for the charset (nothing at all for "Western" and the empty value). Text stays
 // as typed: it is Unicode until it leaves the program.
 void ApplyChatPromptInputCharset(const QString& charset);
-// The charset's font on the main window's two fields, the conversations list and the conversation viewer.
+// The charset's font on the main window's two fields, the conversations list and the conversation viewer
+// (those two when they exist; they take it as they are built).
 void ApplyConversationFieldCharset(const QString& charset);
+// The charset's font last applied, on a field of a window being built; nothing before one is applied.
+void ApplyConversationFieldFamily(QWidget* field);
 
 // --- Models and token limits.
 

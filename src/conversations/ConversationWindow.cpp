@@ -1,5 +1,6 @@
 #include "conversations/ConversationWindow.h"
 
+#include "appearance/AppearanceGlobals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/core/ConversationFiles.h"
@@ -76,6 +77,12 @@ void ConversationWindow::Event_Open()
     if (!Text::equals(Globals::Language, u"English"_s))
         HandleLanguage();
     Globals::ApplyConversationFieldCharset(Globals::UserCharset);
+}
+
+void ConversationWindow::ApplyCurrentState()
+{
+    Globals::ApplyAppearance(*this, appearance::WindowId::ConversationWindow);
+    Globals::ApplyConversationFieldFamily(ConversationField);
 }
 
 void ConversationWindow::HandleLanguage()

@@ -33,6 +33,7 @@ public:
 
     void HandleLanguage();
     void Event_Open() override;
+    void ApplyCurrentState() override;
     bool Event_KeyDown(QKeyEvent* event) override;
 
 private:

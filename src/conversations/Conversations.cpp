@@ -1,5 +1,6 @@
 #include "conversations/Conversations.h"
 
+#include "appearance/AppearanceGlobals.h"
 #include "chat/ChatGlobals.h"
 #include "conversations/core/ConversationFiles.h"
 #include "conversations/ConversationWindow.h"
@@ -87,6 +88,12 @@ void Conversations::Event_Open()
     if (!Text::equals(Globals::Language, u"English"_s))
         HandleLanguage();
     Globals::ApplyConversationFieldCharset(Globals::UserCharset);
+}
+
+void Conversations::ApplyCurrentState()
+{
+    Globals::ApplyAppearance(*this, appearance::WindowId::Conversations);
+    Globals::ApplyConversationFieldFamily(FileList);
 }
 
 void Conversations::HandleLanguage()

@@ -21,6 +21,7 @@ public:
 
     void HandleLanguage();
     void Event_Open() override;
+    void ApplyCurrentState() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
 

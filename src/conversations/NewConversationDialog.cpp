@@ -1,5 +1,6 @@
 #include "conversations/NewConversationDialog.h"
 
+#include "appearance/AppearanceGlobals.h"
 #include "conversations/ConversationsGlobals.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Keyboard.h"
@@ -42,6 +43,11 @@ NewConversationDialog::NewConversationDialog() : Window<NewConversationDialog>({
     connect(NewConvoSave, &QPushButton::clicked, this, &NewConversationDialog::NewConvoSave_Action);
     connect(NewConvoDontSave, &QPushButton::clicked, this, &NewConversationDialog::NewConvoDontSave_Action);
     connect(NewConvoCancel, &QPushButton::clicked, this, &NewConversationDialog::NewConvoCancel_Action);
+}
+
+void NewConversationDialog::ApplyCurrentState()
+{
+    Globals::ApplyAppearance(*this, appearance::WindowId::NewConversationDialog);
 }
 
 // The chat file is offered first; the chat is emptied once it is saved or the user chose not to. A file

@@ -11,6 +11,8 @@ class NewConversationDialog : public Window<NewConversationDialog> {
 public:
     NewConversationDialog();
 
+    void ApplyCurrentState() override;
+
     QLabel* StaticText1{};
     QPushButton* NewConvoSave{};
     QPushButton* NewConvoCancel{};

@@ -42,6 +42,7 @@ public:
     void TestImage_Action();
 
     void Event_Open() override;
+    void ApplyCurrentState() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
     void Event_Activate();

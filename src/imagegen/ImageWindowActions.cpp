@@ -1,6 +1,7 @@
 // What the image window does: its preparation, the prompt rule, Generate, the test image, and showing the
 // stored image when it opens, activates and resizes.
 #include "app/MainWin.h"
+#include "appearance/AppearanceGlobals.h"
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
@@ -9,6 +10,7 @@
 #include "imagegen/core/ImageRequest.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
+#include "settings/ApiKey.h"
 #include "state/Globals.h"
 #include "webclient/core/BasicHTTP.h"
 
@@ -28,6 +30,10 @@ namespace Globals {
 
 void InitialiseImageGenWin()
 {
+    // Whether the user pays for images follows the key: a window shown before the keyring answered is
+    // set up again once it has.
+    if (!settings::apikey::isKnown())
+        settings::apikey::whenKnown(&ImageGenerateWin::instance(), [] { InitialiseImageGenWin(); });
     const int left = GetImageGenTokens();
     CheckTempImageExists();
     const bool own = imagegen::allowanceLifted();
@@ -65,6 +71,12 @@ void ImageGenerateWin::GenerateImageButton_Action()
     using namespace Globals;
     // The plain-HTTP client fetches one image at a time; a second start would cut the first one short. The
     // user sees why nothing starts: the image still on its way ends (by its deadline at the latest) first.
+    // No image goes out without the user's key, nor spends the free allowance because the key looked empty:
+    // before the keyring has answered, the request waits for it.
+    if (settings::apikey::deferUntilKnown(this, [this] { GenerateImageButton_Action(); })) {
+        ImageGenerationStatus->setText(u"Connecting..."_s);
+        return;
+    }
     const bool plainRoad = UserDalleEndpoint.isEmpty() && !HttpsEnabled;
     if (plainRoad && MainWin::instance().HTTPSock->isBusy()) {
         ImageGenerationStatus->setText(u"Still waiting for the previous image..."_s);
@@ -89,6 +101,8 @@ void ImageGenerateWin::GenerateImageButton_Action()
 
 void ImageGenerateWin::TestImage_Action()
 {
+    if (settings::apikey::deferUntilKnown(this, [this] { TestImage_Action(); }))
+        return;
     Globals::RequestType = RequestKind::Image;
     QObject* app = QCoreApplication::instance();
     RequestSocket* socket = Globals::HttpsEnabled ? static_cast<RequestSocket*>(new HTTPSSocket(app))
@@ -101,6 +115,14 @@ void ImageGenerateWin::Event_Open()
     if (!Text::equals(Globals::Language, u"English"_s))
         HandleLanguage();
     Globals::CheckTempImageExists();
+}
+
+void ImageGenerateWin::ApplyCurrentState()
+{
+    Globals::ApplyAppearance(*this, appearance::WindowId::ImageGenerateWin);
+    // The images left, as the settings' start-up step last read them.
+    if (Globals::AppValidationDone)
+        ImageGenTokens->setText(QString::number(Globals::ImageGenMaxTokens));
 }
 
 void ImageGenerateWin::Event_Activate()

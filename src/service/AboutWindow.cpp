@@ -97,6 +97,8 @@ void AboutWindow::Event_Open()
     AboutVersionLabel->setText(u"UB v"_s + Version::Text);
 }
 
+void AboutWindow::ApplyCurrentState() { Globals::ApplyAppearance(*this, appearance::WindowId::AboutWindow); }
+
 void AboutWindow::HandleLanguage()
 {
     if (!Text::equals(Globals::Language, u"Slovenian"_s))

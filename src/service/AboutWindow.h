@@ -28,6 +28,7 @@ public:
     CoopThread* RemoteTokenRequestThread{};
 
     void Event_Open() override;
+    void ApplyCurrentState() override;
     bool Event_KeyDown(QKeyEvent* event) override;
     void HandleLanguage();
     bool AboutPublisherLink_MouseDown();

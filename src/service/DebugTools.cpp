@@ -14,6 +14,7 @@
 #include "service/ServiceGlobals.h"
 #include "service/core/AllowanceReset.h"
 #include "service/core/TestRequests.h"
+#include "settings/ApiKey.h"
 #include "state/Globals.h"
 
 #include <QCheckBox>
@@ -319,10 +320,16 @@ void DebugTools::RequestTimer_Action()
         Globals::PostContent = u"Testing"_s;
         MainWin::instance().QueueChat(Globals::PostContent, true);
         break;
-    case Stage::Dalle:
-        testrequests::markNextRequest(RequestKind::Image);
-        (new MyHTTPSocket(QCoreApplication::instance()))->GenerateImage();
+    case Stage::Dalle: {
+        // Marked when it goes: a request waiting for the keyring would leave the mark for another's.
+        const auto send = [] {
+            testrequests::markNextRequest(RequestKind::Image);
+            (new MyHTTPSocket(QCoreApplication::instance()))->GenerateImage();
+        };
+        if (!settings::apikey::deferUntilKnown(this, send))
+            send();
         break;
+    }
     }
     RequestTimer->setPeriod(*stage == Stage::Dalle ? s_timing.imageRetryMs : s_timing.retryMs);
     ++Retries;

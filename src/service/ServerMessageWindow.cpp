@@ -1,5 +1,6 @@
 #include "service/ServerMessageWindow.h"
 
+#include "appearance/AppearanceGlobals.h"
 #include "platform/widgets/Fields.h"
 #include "platform/widgets/Fonts.h"
 
@@ -26,4 +27,9 @@ ServerMessageWindow::ServerMessageWindow() : Window<ServerMessageWindow>({308, 1
         place(new QPlainTextEdit(content()), u"ServerMessageText"_s, {-1, 30, 310, 138}, Fonts::font(u"System"_s, 12));
     ServerMessageText->setReadOnly(true);
     Ui::SetText(ServerMessageText, u"Server Message\r"_s);
+}
+
+void ServerMessageWindow::ApplyCurrentState()
+{
+    Globals::ApplyAppearance(*this, appearance::WindowId::ServerMessageWindow);
 }

@@ -11,6 +11,8 @@ class ServerMessageWindow : public Window<ServerMessageWindow> {
 public:
     ServerMessageWindow();
 
+    void ApplyCurrentState() override;
+
     QLabel* StaticText1{};
     QPlainTextEdit* ServerMessageText{};
 };

@@ -1,5 +1,6 @@
 #include "service/UpdateWindow.h"
 
+#include "appearance/AppearanceGlobals.h"
 #include "state/Globals.h"
 #include "platform/widgets/Fields.h"
 #include "platform/widgets/Fonts.h"
@@ -36,6 +37,8 @@ UpdateWindow::UpdateWindow() : Window<UpdateWindow>({252, 185})
     connect(PushButton1, &QPushButton::clicked, this, &UpdateWindow::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &UpdateWindow::PushButton2_Action);
 }
+
+void UpdateWindow::ApplyCurrentState() { Globals::ApplyAppearance(*this, appearance::WindowId::UpdateWindow); }
 
 // The download page comes from a file fetched without any proof of origin: only a web address is
 // opened, never a file, a script or another program's scheme.

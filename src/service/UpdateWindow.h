@@ -11,6 +11,8 @@ class UpdateWindow : public Window<UpdateWindow> {
 public:
     UpdateWindow();
 
+    void ApplyCurrentState() override;
+
     QPlainTextEdit* ChangeLogText{};
     QPushButton* PushButton1{}; // "Download Update"
     QPushButton* PushButton2{}; // "Later"

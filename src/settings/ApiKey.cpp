@@ -9,6 +9,11 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +27,13 @@ struct State {
     // left the field alone (the theme, say, while the keyring still waits for an unlock) doesn't count: the
     // key that arrives afterwards is still the user's.
     quint64 keyEdits = 0;
+    // The start-up read: asked for by load, started once the window is up (or by the first caller that needs
+    // the key), answered later. What waits for the answer runs then.
+    quint64 loads = 0;
+    quint64 editsAtLoad = 0;
+    bool readWaiting = false;
+    bool readStarted = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 
 State& state()
@@ -73,29 +85,74 @@ void migrate(const QString& key)
     });
 }
 
+// The keyring's answer to the start-up read; a save since then is the user's choice and stands.
+void answered(const Keychain::Result& result)
+{
+    auto& s = state();
+    if (s.keyEdits != s.editsAtLoad)
+        return;
+    if (result.status == Keychain::Status::Ok) {
+        Globals::APIKey = result.secret;
+        s.storedKey = result.secret;
+        showKey();
+        // The keyring's entry wins; a copy left in the file is stale.
+        if (!s.fileValue.isEmpty())
+            clearFileLine();
+    } else if (!s.fileValue.isEmpty()) {
+        Globals::APIKey = s.fileValue;
+        showKey();
+        migrate(s.fileValue);
+    }
+}
+
 } // namespace
 
 void load(const QString& fileValue)
 {
-    state().fileValue = fileValue;
-    const quint64 editsBefore = state().keyEdits;
-    Keychain::read(ENTRY, QCoreApplication::instance(), [editsBefore](const Keychain::Result& result) {
+    auto& s = state();
+    s.fileValue = fileValue;
+    ++s.loads;
+    s.editsAtLoad = s.keyEdits;
+    s.readWaiting = true;
+    s.readStarted = false;
+}
+
+void readNow()
+{
+    auto& s = state();
+    if (!s.readWaiting || s.readStarted)
+        return;
+    s.readStarted = true;
+    Keychain::read(ENTRY, QCoreApplication::instance(), [load = s.loads](const Keychain::Result& result) {
         auto& s = state();
-        if (s.keyEdits != editsBefore)
+        if (s.loads != load)
             return;
-        if (result.status == Keychain::Status::Ok) {
-            Globals::APIKey = result.secret;
-            s.storedKey = result.secret;
-            showKey();
-            // The keyring's entry wins; a copy left in the file is stale.
-            if (!s.fileValue.isEmpty())
-                clearFileLine();
-        } else if (!s.fileValue.isEmpty()) {
-            Globals::APIKey = s.fileValue;
-            showKey();
-            migrate(s.fileValue);
-        }
+        s.readWaiting = false;
+        answered(result);
+        for (auto& [context, then] : std::exchange(s.waiting, {}))
+            if (context)
+                then();
     });
+}
+
+bool isKnown() { return !state().readWaiting; }
+
+void whenKnown(QObject* context, std::function<void()> then)
+{
+    if (isKnown()) {
+        then();
+        return;
+    }
+    state().waiting.emplace_back(context, std::move(then));
+    readNow();
+}
+
+bool deferUntilKnown(QObject* context, std::function<void()> retry)
+{
+    if (isKnown())
+        return false;
+    whenKnown(context, std::move(retry));
+    return true;
 }
 
 void save(const QString& fieldText, const QString& keyBefore)

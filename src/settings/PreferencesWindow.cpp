@@ -2,6 +2,7 @@
 
 #include "state/Globals.h"
 #include "platform/widgets/Pictures.h"
+#include "app/MainWin.h"
 #include "appearance/AppearanceGlobals.h"
 #include "chat/ChatGlobals.h"
 #include "chat/core/Models.h"
@@ -363,6 +364,24 @@ void PreferencesWindow::Event_Open()
     // at once, so nothing ever reads the form's placeholder rows as if they were the user's choice.
     if (Globals::AppValidationDone)
         Globals::InitialisePrefsWin();
+}
+
+void PreferencesWindow::ApplyCurrentState()
+{
+    // Built before the start-up step fills it (the main window has read the settings by then), the window
+    // still shows the settings' choices in its menus.
+    if (!Globals::AppValidationDone && MainWin::existing()) {
+        Globals::PopulateMenus();
+        Globals::LoadingPreferences = true;
+        Globals::SetMenuDefaults();
+        Globals::LoadingPreferences = false;
+    }
+    // The limits in force, as start-up (or a save) left them.
+    if (Globals::MaxTokens > 0)
+        TokensValue->setText(QString::number(Globals::MaxTokens));
+    if (Globals::ContextMaxTokens > 0)
+        ContextTokensValue->setText(QString::number(Globals::ContextMaxTokens));
+    Globals::ApplyAppearance(*this, appearance::WindowId::PreferencesWindow);
 }
 
 void PreferencesWindow::Event_Close()

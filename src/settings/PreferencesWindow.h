@@ -26,6 +26,7 @@ public:
     ~PreferencesWindow() override;
 
     void Event_Open() override;
+    void ApplyCurrentState() override;
     void Event_Close() override;
     bool Event_KeyDown(QKeyEvent* event) override;
 

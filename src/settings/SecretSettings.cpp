@@ -59,6 +59,8 @@ void SecretSettings::Event_Open()
     Globals::RefreshTheme(Globals::CurrentTheme);
 }
 
+void SecretSettings::ApplyCurrentState() { Globals::ApplyAppearance(*this, appearance::WindowId::SecretSettings); }
+
 // Stores what the settings are, never what a settings window happens to hold: before the start-up step
 // the settings window still shows its form's values, and one made again after a Cancel shows placeholder
 // rows until it is filled. So the settings window is filled from the settings first, and before the

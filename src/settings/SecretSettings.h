@@ -23,5 +23,6 @@ public:
     void Cancel_Action();
 
     void Event_Open() override;
+    void ApplyCurrentState() override;
     bool Event_KeyDown(QKeyEvent* event) override;
 };

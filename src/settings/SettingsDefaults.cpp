@@ -102,6 +102,19 @@ void PopulateMenus()
         refill(w.ConversationFontMenu, CachedFontNames);
 }
 
+// A custom model in force is no row of the menu: it shows the model the file names instead, so that a save
+// doesn't replace that with the default.
+QString ModelMenuRow()
+{
+    const bool customModel = UsesCustomChatEndpoint() && UserAIModel.size() >= 2;
+    const QString modelId = customModel ? ConvertAIModel(settings::storedModelName(), false) : CurrentAiModel;
+    const QString row = ConvertAIModel(modelId, true);
+    for (const QString& name : modelMenuNames())
+        if (Text::equals(name, row))
+            return name;
+    return {};
+}
+
 void SetMenuDefaults()
 {
     PreferencesWindow& w = PreferencesWindow::instance();
@@ -111,11 +124,7 @@ void SetMenuDefaults()
     const QSignalBlocker font(w.ConversationFontMenu);
     const QSignalBlocker language(w.LangMenu);
     const QSignalBlocker charset(w.CharsetMenu);
-    // A custom model in force is no row of the menu: it shows the model the file names instead, so that a
-    // save doesn't replace that with the default.
-    const bool customModel = UsesCustomChatEndpoint() && UserAIModel.size() >= 2;
-    const QString modelId = customModel ? ConvertAIModel(settings::storedModelName(), false) : CurrentAiModel;
-    selectRow(w.aiModelInput, ConvertAIModel(modelId, true));
+    selectRow(w.aiModelInput, ModelMenuRow());
     selectRow(w.PersonalityMenu, UserPersonality);
     selectRow(w.ThemeDropDown, CurrentTheme);
     selectRow(w.ConversationFontMenu, ConversationFont);
@@ -128,38 +137,44 @@ namespace {
 const QString TRUE_TEXT = u"True"_s;
 const QString FALSE_TEXT = u"False"_s;
 
-void fillAccountFields(PreferencesWindow& w)
+// Each fill writes the settings window only when it is built (it fills itself from the settings when it is
+// built later) and puts defaults into the settings either way.
+void fillAccountFields(PreferencesWindow* w)
 {
-    w.UserEmailInput->setText(CurrentUserEmail);
-    w.UserEmailInput->setEnabled(true);
-    w.customHttpsEndpoint->setText(UserHTTPSEndpoint);
-    w.customDalleEndpoint->setText(UserDalleEndpoint);
-    w.APIKeyInput->setText(APIKey);
-    w.CustomAIModel->setText(UserAIModel);
+    if (w) {
+        w->UserEmailInput->setText(CurrentUserEmail);
+        w->UserEmailInput->setEnabled(true);
+        w->customHttpsEndpoint->setText(UserHTTPSEndpoint);
+        w->customDalleEndpoint->setText(UserDalleEndpoint);
+        w->APIKeyInput->setText(APIKey);
+        w->CustomAIModel->setText(UserAIModel);
+    }
     CurrentAiModel = EffectiveChatModel();
-    w.OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
+    if (w)
+        w->OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
 
     CurrentHiddenUserEmail = CurrentUserEmail.isEmpty() ? u"null"_s : CurrentUserEmail;
     if (CurrentAiModel.size() < 2)
         CurrentAiModel = chat::defaultModel().id;
 }
 
-void fillEnterSends(PreferencesWindow& w)
+void fillEnterSends(PreferencesWindow* w)
 {
-    if (Text::equals(UseEnterAsSend, FALSE_TEXT)) {
-        w.EnterSendsCheck->setChecked(false);
-    } else {
-        w.EnterSendsCheck->setChecked(true);
+    const bool enterSends = !Text::equals(UseEnterAsSend, FALSE_TEXT);
+    if (w)
+        w->EnterSendsCheck->setChecked(enterSends);
+    if (enterSends) {
         if (!Text::isTrue(UseEnterAsSend))
             UseEnterAsSend = TRUE_TEXT;
     }
 }
 
-void fillTrimming(PreferencesWindow& w)
+void fillTrimming(PreferencesWindow* w)
 {
     const bool trim = Text::isTrue(TrimConversation);
     const bool shortConvo = Text::equals(TrimConversation, FALSE_TEXT);
-    (shortConvo ? w.ShortConvoRadio : w.TrimConvoRadio)->setChecked(true);
+    if (w)
+        (shortConvo ? w->ShortConvoRadio : w->TrimConvoRadio)->setChecked(true);
     if (trim || shortConvo) {
         setDebugTrimConvo(trim);
         const bool sending = Text::equals(MainWin::instance().SendButton->text(), u"Cancel"_s);
@@ -173,41 +188,46 @@ void fillTrimming(PreferencesWindow& w)
     }
 }
 
-void fillSpeech(PreferencesWindow& w)
+void fillSpeech(PreferencesWindow* w)
 {
-    if (Text::isTrue(EnableSpeakResponse)) {
-        w.SpeakResponsesCheckbox->setChecked(true);
-    } else {
-        w.SpeakResponsesCheckbox->setChecked(false);
+    const bool speak = Text::isTrue(EnableSpeakResponse);
+    if (w)
+        w->SpeakResponsesCheckbox->setChecked(speak);
+    if (!speak) {
         if (!Text::equals(EnableSpeakResponse, FALSE_TEXT))
             EnableSpeakResponse = FALSE_TEXT;
     }
 }
 
-void fillTokenLimits(PreferencesWindow& w)
+void fillTokenLimits(PreferencesWindow* w)
 {
     if (MaxTokens > 0) {
-        w.TokensValue->setText(number(MaxTokens));
-        w.ContextTokensValue->setText(number(ContextMaxTokens));
+        if (w) {
+            w->TokensValue->setText(number(MaxTokens));
+            w->ContextTokensValue->setText(number(ContextMaxTokens));
+        }
         if (DebugWindowOpen)
             DebugTools::instance().DebugMaxTokens->setText(number(MaxTokens));
     } else {
         SetDefaultTokenLimit();
     }
-    ImageGenerateWin::whenBuilt(
-        [left = number(GetImageGenTokens())](ImageGenerateWin& image) { image.ImageGenTokens->setText(left); });
+    // Read now; an image window built later shows the same count.
+    const int left = GetImageGenTokens();
+    if (ImageGenerateWin* image = ImageGenerateWin::existing())
+        image->ImageGenTokens->setText(number(left));
 }
 
-void fillFontSize(PreferencesWindow& w)
+void fillFontSize(PreferencesWindow* w)
 {
     if (FontSize.isEmpty())
         FontSize = u"12"_s;
     else if (settings::integerValue(FontSize) > 100)
         FontSize = u"100"_s;
 
-    w.OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
-
-    w.FontSizeInput->setText(FontSize);
+    if (w) {
+        w->OverridePOSTCheckbox->setChecked(Text::isTrue(OverridePOST));
+        w->FontSizeInput->setText(FontSize);
+    }
     // A text without a number stays as the setting, but a size below 1 is never handed to the field.
     const int size = settings::integerValue(FontSize);
     QPlainTextEdit* conversation = MainWin::instance().ConversationField;
@@ -224,14 +244,15 @@ void SetDefaultPrefs()
 {
     if (!AppValidationDone)
         return;
-    PreferencesWindow& w = PreferencesWindow::instance();
+    PreferencesWindow* w = PreferencesWindow::existing();
     fillAccountFields(w);
     fillEnterSends(w);
     fillTrimming(w);
 
     if (Temperature.isEmpty())
         Temperature = u"0.2"_s;
-    w.TempValue->setText(Temperature);
+    if (w)
+        w->TempValue->setText(Temperature);
 
     SetPromptPrefs();
 

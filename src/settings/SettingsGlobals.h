@@ -29,6 +29,8 @@ void InitialisePrefsWin();
 void PopulateMenus();
 // Each menu's row of its setting, ignoring case; no row when none matches.
 void SetMenuDefaults();
+// The model menu's row for the settings ("" when none matches): what SetMenuDefaults chooses.
+QString ModelMenuRow();
 // Fills Globals.CachedFontNames once per run.
 void CacheFontNames();
 // Shows or hides the settings window's temperature label and field.

@@ -2,7 +2,9 @@
 
 #include "state/RequestKind.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +101,13 @@ struct State {
     bool DebugWindowOpen = false;
     bool FontCacheReady = false;
     QStringList CachedFontNames;
+
+    // What the windows show, kept here so a window built later (or again) shows it too.
+    bool DefaultFontsSet = false;    // the fixed fonts have been given
+    QString ThemeInForce;            // the theme last applied; empty until one is
+    QList<QColor> ThemeColours;      // per themed window, then per themed control: the colour it holds (none:
+                                     // its layout's)
+    QString ConversationFieldFamily; // the charset's font for the conversation fields; empty until set
 };
 
 inline State g;
@@ -185,6 +194,11 @@ inline bool& LatestImageDisplayed = g.LatestImageDisplayed;
 inline bool& DebugWindowOpen = g.DebugWindowOpen;
 inline bool& FontCacheReady = g.FontCacheReady;
 inline QStringList& CachedFontNames = g.CachedFontNames;
+
+inline bool& DefaultFontsSet = g.DefaultFontsSet;
+inline QString& ThemeInForce = g.ThemeInForce;
+inline QList<QColor>& ThemeColours = g.ThemeColours;
+inline QString& ConversationFieldFamily = g.ConversationFieldFamily;
 
 // Back to the values at load; tests call this before each case.
 inline void ResetForTests() { g = State{}; }

@@ -10,6 +10,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
+#include "settings/ApiKey.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
@@ -127,6 +128,9 @@ void UpdateUsageIndicator()
     UsageLevelPublic = level;
 
     if (!isAlertLevel(level))
+        return;
+    // Alerts are for users of the shared key: whether this user is one is known once the keyring answers.
+    if (settings::apikey::deferUntilKnown(QCoreApplication::instance(), [] { UpdateUsageIndicator(); }))
         return;
     // Another request's answer is still to come or being handled: the alert waits for it.
     if (RequestSocket::otherRequestInFlight(RequestKind::UsageAlert)) {

@@ -4,6 +4,7 @@
 #include "TestCertificates.h"
 
 #include "state/Globals.h"
+#include "app/App.h"
 #include "app/MainWin.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
@@ -188,6 +189,29 @@ TEST_F(StartupChainTest, OneProbeAtATime)
     EXPECT_TRUE(waitUntil([this] { return requestsTo(ServicePaths::HttpsProbe) == 1; }));
     w->HTTPSTimer_Action(); // the probe still waits for its answer
     EXPECT_EQ(requestsTo(ServicePaths::HttpsProbe), 1);
+}
+
+// The probe's answer is waited for by no one: however soon its timer fires after the first opening, it runs
+// once the main window is shown and the loop idle; the fire still counts and sets the period. (With a chat
+// address of the user's own and no probe address, the check ends at once, so its start shows.)
+TEST_F(StartupChainTest, ProbeWaitsForTheWindowsFirstIdle)
+{
+    w->hide();
+    App::instance().AppInitialised = false;
+    w->Event_Open(); // the first opening, as start-up makes it, before the window is shown
+    Globals::CurrentProxyServer = u"http://chat.example/v1"_s;
+    Globals::HttpsEnabled = true;
+    w->HTTPSTimer_Action();
+    EXPECT_EQ(w->HTTPSTimer->period(), 10000);
+    EXPECT_EQ(Globals::RequestRetries, 1);
+    drainEvents();
+    EXPECT_TRUE(w->HTTPSThread->IsRunning());
+    EXPECT_TRUE(Globals::HttpsEnabled);
+
+    w->show();
+    EXPECT_TRUE(waitUntil([this] { return !w->HTTPSThread->IsRunning(); }));
+    EXPECT_FALSE(Globals::HttpsEnabled);
+    EXPECT_EQ(requestsTo(ServicePaths::HttpsProbe), 0);
 }
 
 // The date answer's restart: period 50 ms, and the next tick at most one period later, not at the end of

@@ -1,4 +1,5 @@
 #include "OrvaneTest.h"
+#include "WindowLooks.h"
 
 #include "app/App.h"
 #include "state/Globals.h"
@@ -57,42 +58,10 @@ void startUp()
 
 class StartupTest : public OrvaneTest {};
 
-// What a user sees of a window: its own title and background, and every named control's text, font,
-// colours and state.
-QStringList looks(OrvaneWindow& window)
-{
-    QStringList lines{window.windowTitle() + u' ' + QString::number(window.hasBackColor()) + u' ' +
-                      window.backColor().name(QColor::HexArgb)};
-    for (QWidget* control : window.findChildren<QWidget*>()) {
-        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_"_s))
-            continue;
-        QString line = control->objectName() + u' ' + control->font().toString();
-        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
-                                               QPalette::Button, QPalette::ButtonText})
-            line += u' ' + control->palette().color(role).name(QColor::HexArgb);
-        line += u" shown:%1 enabled:%2"_s.arg(control->isVisibleTo(&window)).arg(control->isEnabled());
-        if (const auto* label = qobject_cast<QLabel*>(control))
-            line += u" text:"_s + label->text();
-        if (const auto* button = qobject_cast<QAbstractButton*>(control))
-            line += u" text:%1 checked:%2"_s.arg(button->text()).arg(button->isChecked());
-        if (const auto* field = qobject_cast<QLineEdit*>(control))
-            line += u" text:"_s + field->text();
-        if (const auto* field = qobject_cast<QPlainTextEdit*>(control))
-            line += u" text:"_s + field->toPlainText();
-        if (const auto* menu = qobject_cast<QComboBox*>(control))
-            line += u" choice:%1 of %2"_s.arg(menu->currentText()).arg(menu->count());
-        if (const QVariant fill = control->property("fillColor"); fill.isValid())
-            line += u" fill:"_s + fill.value<QColor>().name(QColor::HexArgb);
-        lines.append(line);
-    }
-    lines.sort();
-    return lines;
-}
-
 } // namespace
 
-// A first start: the data folders and the config file exist, only the main window is built, and the two
-// version texts are set.
+// A first start: the data folders and the config file exist, only the main window is built (also after the
+// settings' start-up step), and the two version texts are set.
 TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
 {
     startUp();
@@ -104,6 +73,9 @@ TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
 
     EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
     EXPECT_TRUE(MainWin::instance().isVisible());
+    // The settings' one-second step builds none either: the settings window fills itself when it is shown.
+    MainWin::instance().StartupTimer_Action();
+    EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
 
     EXPECT_EQ(MainWin::instance().VersionLabel->text(), u"UB "_s + Version::Text);
     EXPECT_EQ(AboutWindow::instance().AboutVersionLabel->text(), u"UB v"_s + Version::Text);
@@ -174,7 +146,7 @@ TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
         restart();
         startUp();
         EXPECT_EQ(windowNames(), QStringList{u"MainWin"_s});
-        MainWin::instance().StartupTimer_Action(); // names the settings window, to fill it
+        MainWin::instance().StartupTimer_Action();
         EXPECT_EQ(looks(w.name_()), builtAtStart);
     }
 }

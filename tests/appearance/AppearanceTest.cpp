@@ -1,4 +1,6 @@
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
+#include "WindowLooks.h"
 
 #include "app/App.h"
 #include "app/MainWin.h"
@@ -17,6 +19,10 @@
 #include "state/Globals.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -63,6 +69,26 @@ QList<OrvaneWindow*> themedWindows()
 
 bool sameImage(const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); }
 
+// The themed windows but the main one (closing that one ends the program), each named by its accessor.
+struct NamedWindow {
+    const char* name;
+    OrvaneWindow& (*open)();
+    OrvaneWindow* (*existing)();
+};
+template <class W> NamedWindow named(const char* name)
+{
+    return {name, []() -> OrvaneWindow& { return W::instance(); }, []() -> OrvaneWindow* { return W::existing(); }};
+}
+const NamedWindow SECONDARY_WINDOWS[] = {
+    named<AboutWindow>("AboutWindow"),
+    named<PreferencesWindow>("PreferencesWindow"),
+    named<SecretSettings>("SecretSettings"),
+    named<ImageGenerateWin>("ImageGenerateWin"),
+    named<Conversations>("Conversations"),
+    named<ConversationWindow>("ConversationWindow"),
+    named<NewConversationDialog>("NewConversationDialog"),
+};
+
 } // namespace
 
 // Each theme on windows fresh from their forms: the logo, the windows' backgrounds and one control of each
@@ -106,6 +132,7 @@ TEST_F(AppearanceTest, EachThemeColoursTheWindows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.theme.toStdString());
         WindowRegistry::destroyAll();
+        Globals::ResetForTests(); // no theme applied before: every window fresh from its form
         useTheme(c.theme);
 
         MainWin& main = MainWin::instance();
@@ -256,4 +283,87 @@ TEST_F(AppearanceTest, PromptSizeAndSlovenianButtons)
     main.HandleLanguage();
     EXPECT_EQ(main.SendButton->font().pixelSize(), 9);
     EXPECT_EQ(main.SendButton->font().family(), u"System"_s);
+}
+
+// A window that was closed while the theme changed opens again exactly as one that stayed open through the
+// change: in the theme now in force, not in its layout colours.
+TEST_F(AppearanceTest, AWindowOpenedAgainShowsTheThemeNowInForce)
+{
+    const auto shownLooks = [](const NamedWindow& w) {
+        w.open().show();
+        drainEvents();
+        return looks(w.open());
+    };
+    const auto restart = [] {
+        WindowRegistry::destroyAll();
+        Globals::ResetForTests();
+        quietMainWin();
+    };
+    for (const QString& theme : {u"Dark"_s, u"Blue Steel"_s, u"Drawing Board"_s, u"Default"_s}) {
+        SCOPED_TRACE(theme.toStdString());
+        for (const NamedWindow& w : SECONDARY_WINDOWS) {
+            SCOPED_TRACE(w.name);
+            // Open through both themes.
+            restart();
+            Globals::RefreshTheme(u"Dark"_s);
+            w.open().show();
+            Globals::RefreshTheme(u"Blue Steel"_s);
+            Globals::RefreshTheme(theme);
+            const QStringList openAllAlong = shownLooks(w);
+
+            // Closed while the theme changed, then opened again.
+            restart();
+            Globals::RefreshTheme(u"Dark"_s);
+            w.open().show();
+            Globals::RefreshTheme(u"Blue Steel"_s);
+            w.open().close();
+            drainEvents();
+            ASSERT_EQ(w.existing(), nullptr);
+            Globals::RefreshTheme(theme);
+            EXPECT_EQ(shownLooks(w), openAllAlong);
+        }
+    }
+}
+
+// Every word a themed window shows on its own background can be read in every theme: the labels the theme
+// table leaves alone take the theme's text colour where their layout colour would vanish (black on the dark
+// theme's black), and their own colour again under a theme where it reads. The canvas's border likewise.
+TEST_F(AppearanceTest, EveryLabelIsReadableInEveryTheme)
+{
+    const QColor layoutBlack(0, 0, 0);
+    QStringList themedNames;
+    for (const appearance::ThemedControl& themed : appearance::themedControls())
+        themedNames.append(QString::fromLatin1(themed.control));
+    for (const QString& theme : {u"Dark"_s, u"Default"_s, u"Dark"_s, u"Blue Steel"_s, u"Drawing Board"_s}) {
+        SCOPED_TRACE(theme.toStdString());
+        useTheme(theme);
+        for (OrvaneWindow* window : themedWindows()) {
+            SCOPED_TRACE(qPrintable(window->objectName()));
+            for (QWidget* control : window->content()->findChildren<QWidget*>()) {
+                if (!qobject_cast<QLabel*>(control) && !qobject_cast<QCheckBox*>(control) &&
+                    !qobject_cast<QRadioButton*>(control) && !qobject_cast<QGroupBox*>(control))
+                    continue;
+                // The role table's own colours stay as the table gives them (links and footers read less well
+                // on some backgrounds).
+                if (themedNames.contains(control->objectName()))
+                    continue;
+                // The settings' pages lie on the tab panel's own light pane, which no theme colours.
+                const auto* settings = qobject_cast<PreferencesWindow*>(window);
+                if (settings && settings->PrefTabs->geometry().contains(
+                                    control->mapTo(window->content(), control->rect().center())))
+                    continue;
+                const QColor words = control->palette().color(QPalette::WindowText);
+                EXPECT_TRUE(appearance::readableOn(words, shownBack(*window)))
+                    << qPrintable(control->objectName()) << " " << qPrintable(words.name());
+            }
+        }
+        ImageGenerateWin& image = ImageGenerateWin::instance();
+        const bool dark = theme == u"Dark"_s;
+        EXPECT_EQ(image.CanvasBackground->borderColor(), dark ? QColor(255, 204, 51) : layoutBlack);
+        for (QLabel* label : {image.StaticText1, image.TokensRemainingLabel, image.ImageGenTokens})
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), dark ? QColor(255, 204, 51) : layoutBlack)
+                << qPrintable(label->objectName());
+        // The settings' "Theme:" label lies on the tab panel's pane: black in every theme.
+        EXPECT_EQ(PreferencesWindow::instance().StaticText1->palette().color(QPalette::WindowText), layoutBlack);
+    }
 }

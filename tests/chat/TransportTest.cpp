@@ -1,3 +1,4 @@
+#include "FakeKeychain.h"
 #include "FakeServer.h"
 #include "Golden.h"
 #include "Python.h"
@@ -11,6 +12,7 @@
 #include "platform/widgets/Fields.h"
 #include "service/core/TestRequests.h"
 #include "service/DebugTools.h"
+#include "settings/ApiKey.h"
 #include "state/Version.h"
 #include "platform/ServicePaths.h"
 
@@ -221,6 +223,24 @@ TEST_F(TransportTest, ChatThroughTheProxyInEveryCharset)
         EXPECT_FALSE(Globals::GotServerUsage); // recorded from the headers, so the estimate step added nothing
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     }
+}
+
+// The keyring is read once the window is up; a Send made before it has answered waits for the key and never
+// goes out without it.
+TEST_F(TransportTest, SendBeforeTheKeyringAnswersCarriesTheKey)
+{
+    FakeServer fake;
+    useMakerServer(fake);
+    fake.enqueue(PROXY_PATH, {.body = "Fine, thanks."});
+    keychain->entries.insert(u"apiKey"_s, u"sk-kept"_s);
+    settings::apikey::load({}); // as the first read of the settings does: the keyring is asked later
+    Globals::APIKey.clear();
+    ASSERT_FALSE(settings::apikey::isKnown());
+    sendPrompt(u"Hi"_s);
+    ASSERT_TRUE(fake.waitForRequests(1));
+    ASSERT_TRUE(waitForRequestsToEnd());
+    EXPECT_EQ(fake.requests()[0].header("API-Key"), "sk-kept");
+    EXPECT_EQ(keychain->calls, QStringList{u"read apiKey"_s});
 }
 
 // The request on the wire: every proxy header with its value, and the body byte for byte.

@@ -1,4 +1,5 @@
 #include "DesktopFakes.h"
+#include "FakeKeychain.h"
 #include "FakeServer.h"
 #include "HostileServer.h"
 #include "ImageTestSupport.h"
@@ -9,6 +10,7 @@
 #include "imagegen/PictureCanvas.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
+#include "settings/ApiKey.h"
 #include "webclient/core/BasicHTTP.h"
 
 #include <QComboBox>
@@ -107,6 +109,40 @@ TEST_F(ImageWindowTest, GenerateRoads)
     EXPECT_TRUE(w.SaveImageButton->isEnabled());
     EXPECT_EQ(MainWin::instance().SendButton->text(), u"Send"_s);
     EXPECT_EQ(Globals::RequestType, RequestKind::None);
+}
+
+// The keyring is read once the main window is up: a Generate before it has answered waits for the key, on the
+// TLS road and on the plain-HTTP one, so the image carries the key and spends nothing of the allowance.
+TEST_F(ImageWindowTest, GenerateBeforeTheKeyringAnswersCarriesTheKey)
+{
+    ScopedTrustedTestCa trust;
+    FakeServer fake(FakeServer::Mode::PlainAndTls);
+    const QString base = fake.url(u""_s, false);
+    ServiceEndpoints::ScopedOverride endpoints(ServiceEndpoints::forHosts(base, base));
+    Globals::ProxyImageGeneration = ServiceEndpoints::imageProxy();
+    keychain->entries.insert(u"apiKey"_s, u"sk-kept"_s);
+    ImageGenerateWin& w = window();
+    for (const bool tls : {true, false}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain HTTP");
+        settings::apikey::load({}); // as the first read of the settings does: the keyring is asked later
+        Globals::APIKey.clear();
+        Globals::HttpsEnabled = tls;
+        setQuotaLine(u"#200503"_s);
+        Globals::ImageGenMaxTokens = 3;
+        fake.enqueue(ServicePaths::ImageProxy, {.headers = {{"Content-Type", "image/png"}}, .body = red});
+        const qsizetype before = fake.requests().size();
+        ASSERT_FALSE(settings::apikey::isKnown());
+        w.GenerateImageButton->setEnabled(true);
+        QTest::mouseClick(w.GenerateImageButton, Qt::LeftButton);
+        ASSERT_TRUE(fake.waitForRequests(before + 1));
+        ASSERT_TRUE(waitUntil([&] { return readFile(files().latest()) == red; }));
+        ASSERT_TRUE(waitUntil([] { return !MainWin::instance().HTTPSock->isBusy(); }));
+        EXPECT_EQ(fake.requests().back().encrypted, tls);
+        EXPECT_EQ(fake.requests().back().header("API-Key"), QByteArray("sk-kept"));
+        EXPECT_EQ(Globals::ImageGenMaxTokens, 3);
+        EXPECT_EQ(quotaLine(), u"#200503"_s);
+        write(files().latest(), blue);
+    }
 }
 
 // A redirect of the plain-HTTP download to anything but http:// is not followed and ends as a failed image:

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/PngImage.h"
+#include "settings/ApiKey.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "state/Globals.h"
@@ -74,6 +75,9 @@ protected:
         ASSERT_TRUE(Globals::CreateConfigFile());
         quietMainWin();
         Globals::Language = u"English"_s;
+        // As once the main window is up: the keyring has answered, and a Generate goes out at once.
+        settings::apikey::readNow();
+        ASSERT_TRUE(waitUntil([] { return settings::apikey::isKnown(); }));
     }
 
     static ImageGenerateWin& window() { return ImageGenerateWin::instance(); }

@@ -8,6 +8,7 @@
 #include "state/Globals.h"
 #include "app/MainWin.h"
 #include "platform/widgets/Window.h"
+#include "settings/ApiKey.h"
 #include "settings/Preferences.h"
 #include "settings/core/PreferencesFile.h"
 #include "settings/PreferencesWindow.h"
@@ -59,10 +60,11 @@ protected:
         f.write(bytes);
     }
     // A start of the program as far as the preferences go: the main window's first open reads (or creates)
-    // the file and fills the settings window; then the keyring answers.
+    // the file; once the window is up the keyring is read, and answers.
     void start()
     {
         openMainWindow();
+        EXPECT_TRUE(waitUntil([] { return settings::apikey::isKnown(); }));
         drainEvents();
     }
     // The main window's first open, before the keyring has answered. The notice fetch would start the

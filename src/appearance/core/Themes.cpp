@@ -1,6 +1,8 @@
 #include "appearance/core/Themes.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -207,6 +209,22 @@ std::optional<QColor> colourOf(Theme theme, const ThemedControl& control)
         return colours.titleAndLabel;
     }
     return std::nullopt;
+}
+
+QColor textColourOf(Theme theme) { return coloursOf(theme).titleAndLabel; }
+
+bool readableOn(const QColor& foreground, const QColor& background)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](float channel) {
+            return channel <= 0.03928f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+        };
+        const QColor rgb = colour.toRgb();
+        return 0.2126f * linear(rgb.redF()) + 0.7152f * linear(rgb.greenF()) + 0.0722f * linear(rgb.blueF());
+    };
+    const float a = luminance(foreground);
+    const float b = luminance(background);
+    return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f) >= 3.0f;
 }
 
 std::span<const FixedFont> fixedFonts() { return FIXED_FONTS; }

@@ -74,6 +74,13 @@ std::span<const ThemedControl> themedControls();
 // The colour a theme gives the control in its role; none where the theme leaves it as it is.
 std::optional<QColor> colourOf(Theme theme, const ThemedControl& control);
 
+// The colour a theme gives its titles and labels: what an unthemed label (or border) takes where the theme's
+// window background would leave it unreadable.
+QColor textColourOf(Theme theme);
+// Whether text (or a thin line) in `foreground` can be read on `background`: their contrast ratio, as the
+// usual relative-luminance formula gives it, is at least 3:1.
+bool readableOn(const QColor& foreground, const QColor& background);
+
 // The fixed fonts: the font family each control gets, in the order of application. The prompt field's
 // text size is set between the main window's rows and the others.
 struct FixedFont {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -21,11 +22,6 @@ QList<QPointer<OrvaneWindow>>& registry()
 {
     static QList<QPointer<OrvaneWindow>> windows;
     return windows;
-}
-std::vector<std::function<void()>>& keptFillDroppers()
-{
-    static std::vector<std::function<void()>> droppers;
-    return droppers;
 }
 } // namespace
 
@@ -64,6 +60,31 @@ void OrvaneWindow::applyBackground()
     palette.setColor(QPalette::Window, m_hasBackColor ? m_backColor : standardWindowFill());
     m_content->setPalette(palette);
     m_content->setAutoFillBackground(m_hasBackColor);
+}
+
+void OrvaneWindow::giveFont(QWidget* control, const QFont& font)
+{
+    if (!m_formFont) {
+        m_formFont = font;
+        m_content->setFont(font);
+        for (const QPointer<QWidget>& earlier : std::exchange(m_standardFont, {}))
+            if (earlier && !earlier->testAttribute(Qt::WA_SetFont))
+                earlier->setFont(QApplication::font());
+    }
+    // Inherited only where nothing between the control and the content area has a font of its own.
+    QWidget* above = control->parentWidget();
+    while (above && above != m_content && !above->testAttribute(Qt::WA_SetFont))
+        above = above->parentWidget();
+    if (above != m_content || !(font == *m_formFont))
+        control->setFont(font);
+}
+
+void OrvaneWindow::keepStandardFont(QWidget* control)
+{
+    if (!m_formFont)
+        m_standardFont.emplace_back(control);
+    else if (!(*m_formFont == QApplication::font()))
+        control->setFont(QApplication::font());
 }
 
 int OrvaneWindow::menuBarHeight() const { return menuWidget() ? menuWidget()->sizeHint().height() : 0; }
@@ -136,6 +157,37 @@ void OrvaneWindow::installMenuBar()
         setContentMaximumSize(m_contentMaximum);
     setContentSize(size);
 }
+
+namespace {
+
+// Waits for the window's first paint, then leaves `then` for the loop's next turn and goes.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::move(m_then));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_done{false};
+};
+
+} // namespace
+
+void OrvaneWindow::whenShownAndIdle(std::function<void()> then) { new FirstPaint(this, std::move(then)); }
 
 void OrvaneWindow::forget()
 {
@@ -232,12 +284,8 @@ QList<OrvaneWindow*> all()
     return result;
 }
 
-void onDestroyAll(std::function<void()> drop) { keptFillDroppers().push_back(std::move(drop)); }
-
 void destroyAll()
 {
-    for (const auto& drop : keptFillDroppers())
-        drop();
     const auto windows = registry();
     registry().clear();
     for (const auto& w : windows) {

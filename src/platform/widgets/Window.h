@@ -7,8 +7,10 @@
 #include <QColor>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,15 +33,14 @@ public:
     T* place(T* control, const QString& name, QRect frame, const QFont& font,
              Anchors anchors = Anchor::Left | Anchor::Top)
     {
-        control->setFont(font);
-        return place(control, name, frame, anchors);
+        giveFont(control, font);
+        return add(control, name, frame, anchors);
     }
     template <class T>
     T* place(T* control, const QString& name, QRect frame, Anchors anchors = Anchor::Left | Anchor::Top)
     {
-        control->setObjectName(name);
-        m_form.add(control, frame, anchors);
-        return control;
+        keepStandardFont(control);
+        return add(control, name, frame, anchors);
     }
 
     // Sizes apply to the content area.
@@ -70,6 +71,9 @@ public:
     static QColor standardWindowFill();
 
     virtual void Event_Open() {}
+    // Run once the open step is done: the window takes what the program's state says it shows (its theme,
+    // fonts and fields). The procedures that change that state reach only windows that exist.
+    virtual void ApplyCurrentState() {}
     virtual void Event_Close() {}
     // True when the key was handled.
     virtual bool Event_KeyDown(QKeyEvent* event);
@@ -95,6 +99,10 @@ public:
     static void setMenuBarInstaller(MenuBarInstaller installer);
     void installMenuBar();
 
+    // Runs `then` once, on a turn of the event loop after the window was first painted: work that can wait
+    // until the window is on the screen.
+    void whenShownAndIdle(std::function<void()> then);
+
     // Set by the accessor: called once when the window closes, so the next naming builds a fresh one.
     void setForget(std::function<void()> forget) { m_forget = std::move(forget); }
     void forget();
@@ -106,6 +114,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class T> T* add(T* control, const QString& name, QRect frame, Anchors anchors)
+    {
+        control->setObjectName(name);
+        m_form.add(control, frame, anchors);
+        return control;
+    }
+    // The form's first font becomes the content area's: the controls that share it inherit it, so a form sets
+    // its font once rather than control by control. The others get their own.
+    void giveFont(QWidget* control, const QFont& font);
+    // A control without a font of its own keeps the application's, whatever font the form has.
+    void keepStandardFont(QWidget* control);
+
     int menuBarHeight() const;
     void applyBackground();
 
@@ -113,6 +133,8 @@ private:
     AnchoredForm m_form;
     QSize m_contentMinimum;
     QSize m_contentMaximum;
+    std::optional<QFont> m_formFont;
+    std::vector<QPointer<QWidget>> m_standardFont; // placed before the form had its font
     QColor m_backColor{0, 0, 0};
     bool m_hasBackColor{false};
     QHash<QString, MenuHandler> m_menuHandlers;
@@ -138,10 +160,8 @@ namespace WindowRegistry {
 void add(OrvaneWindow* window);
 void remove(OrvaneWindow* window);
 QList<OrvaneWindow*> all();
-// Forgets and deletes every window, and drops what was kept for windows not built yet (test use).
+// Forgets and deletes every window (test use).
 void destroyAll();
-// Called by destroyAll: the way to drop one window class's kept fills.
-void onDestroyAll(std::function<void()> drop);
 } // namespace WindowRegistry
 
 // "Naming a window creates it": W::instance() builds the form, registers the window, runs its open step
@@ -164,12 +184,8 @@ public:
         w->AddMenuHandlers();
         w->installMenuBar();
         w->Event_Open();
-        // What was filled in while the window didn't exist reaches it now, in the order it was written, as
-        // if the window had been there all along.
-        if (s_instance == w) {
-            for (auto& fill : std::exchange(kept(), {}))
-                fill(*w);
-        }
+        if (s_instance == w)
+            w->ApplyCurrentState();
         if (s_instance == w && w->visibleWhenCreated())
             w->show();
         return *w;
@@ -178,25 +194,6 @@ public:
     // The window if it exists, without creating it.
     static W* existing() { return s_instance; }
 
-    // Fills the window now when it exists; otherwise keeps the fill for when it is first built, so a hidden
-    // window nobody has asked for yet costs nothing.
-    static void whenBuilt(std::function<void(W&)> fill)
-    {
-        if (s_instance) {
-            fill(*s_instance);
-            return;
-        }
-        static const bool registered = (WindowRegistry::onDestroyAll([] { kept().clear(); }), true);
-        Q_UNUSED(registered);
-        kept().push_back(std::move(fill));
-    }
-
 private:
-    static std::vector<std::function<void(W&)>>& kept()
-    {
-        static std::vector<std::function<void(W&)>> fills;
-        return fills;
-    }
-
     static inline W* s_instance = nullptr;
 };

@@ -40,3 +40,27 @@ TEST(ThemesTest, MenuNamesSelectTheirThemes)
         EXPECT_EQ(appearance::themeNamed(name), theme);
     }
 }
+
+// Text is readable on a background when the two differ enough in lightness, whatever their hue.
+TEST(ThemesTest, ReadableColourPairs)
+{
+    const struct {
+        const char* name;
+        QColor text, back;
+        bool readable;
+    } cases[] = {
+        {"black on black", QColor(0, 0, 0), QColor(0, 0, 0), false},
+        {"black on a dark grey", QColor(0, 0, 0), QColor(22, 22, 22), false},
+        {"white on white", QColor(255, 255, 255), QColor(255, 255, 255), false},
+        {"yellow on white", QColor(255, 255, 0), QColor(255, 255, 255), false},
+        {"black on blue steel", QColor(0, 0, 0), QColor(153, 153, 204), true},
+        {"black on the standard fill", QColor(0, 0, 0), QColor(239, 239, 239), true},
+        {"dark title colour on black", QColor(255, 204, 51), QColor(0, 0, 0), true},
+        {"black on dark title colour", QColor(0, 0, 0), QColor(255, 204, 51), true},
+        {"pure blue on black", QColor(0, 0, 255), QColor(0, 0, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(appearance::readableOn(c.text, c.back), c.readable);
+    }
+}
