@@ -93,7 +93,8 @@ bool SaveChat(const QString& text)
     if (path.isEmpty())
         return true;
     const QByteArray bytes = conversations::savedChatBytes(text, GetShortDateTime(), UserCharset);
-    if (const QString reason = Files::writeAtomically(path, bytes, EXPORT_PERMISSIONS); !reason.isEmpty()) {
+    if (const QString reason = Files::writeAtomically(path, bytes, EXPORT_PERMISSIONS, Files::Links::Follow);
+        !reason.isEmpty()) {
         Ui::MsgBox(u"The chat could not be saved."_s + CR + CR + QDir::toNativeSeparators(path) + u": "_s + reason);
         return false;
     }

@@ -186,13 +186,14 @@ Writer& writer()
 
 } // namespace
 
-void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible)
+void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible,
+               Files::Links links)
 {
     Task task;
     task.paths = {path};
     task.wholeFile = path;
-    task.job = [path, bytes = std::move(bytes), permissions, invisible] {
-        QString reason = Files::writeAtomically(path, bytes, permissions);
+    task.job = [path, bytes = std::move(bytes), permissions, invisible, links] {
+        QString reason = Files::writeAtomically(path, bytes, permissions, links);
         if (reason.isEmpty() && invisible)
             Files::setInvisible(path, true);
         return reason;

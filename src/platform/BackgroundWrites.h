@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -16,8 +18,9 @@ namespace BackgroundWrites {
 
 // A whole-file atomic write (Files::writeAtomically), optionally marked invisible afterwards. A write of the
 // same path still waiting replaces the earlier one: only the newest content matters. A failure goes to the
-// failure reporter.
-void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible);
+// failure reporter. `links` as for Files::writeAtomically: the program's own files refuse a link in their place.
+void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible,
+               Files::Links links = Files::Links::Refuse);
 
 // Who is told, on the event loop, that a write failed (the old file is kept): once for a file, and
 // again only after a write of it has succeeded in between, so a full disk is not a box per write. Without a

@@ -218,14 +218,64 @@ QString syncToDisk(QFileDevice& file)
     return {};
 }
 
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    const struct {
+        QFileDevice::Permissions qt;
+        mode_t mode;
+    } bits[] = {
+        {QFileDevice::ReadOwner | QFileDevice::ReadUser, S_IRUSR},
+        {QFileDevice::WriteOwner | QFileDevice::WriteUser, S_IWUSR},
+        {QFileDevice::ExeOwner | QFileDevice::ExeUser, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP},
+        {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},
+        {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto& bit : bits) {
+        if (permissions & bit.qt)
+            mode |= bit.mode;
+    }
+    return mode;
+}
+
+// Why what is at the path must not be replaced; "" when it may be, or when nothing is there yet.
+QString whyNotReplaced(const QByteArray& name, Links links)
+{
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return {};
+    if (links == Links::Refuse)
+        return notRegular(info.st_mode);
+    if (::stat(name.constData(), &info) != 0) {
+        // A link that leads nowhere yet: the write makes the file it names.
+        return errno == ENOENT ? QString() : errnoReason(errno);
+    }
+    return S_ISREG(info.st_mode) ? QString() : notRegular(info.st_mode);
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(const QString& path, QFileDevice::Permissions permissions)
+AtomicFile::AtomicFile(const QString& path, QFileDevice::Permissions permissions, Links links)
     : m_file(std::make_unique<QSaveFile>(path))
 {
+    const QByteArray name = QFile::encodeName(path);
+    if (QString reason = whyNotReplaced(name, links); !reason.isEmpty()) {
+        fail(reason);
+        return;
+    }
     const bool existed = QFile::exists(path);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(m_file->errorString());
+        return;
+    }
+    // The copy replaces whatever the path led to when it was opened: a link put in the file's place
+    // meanwhile is caught here, before anything is written.
+    if (QString reason = whyNotReplaced(name, links); !reason.isEmpty()) {
+        fail(reason);
         return;
     }
     if (!existed)
@@ -266,9 +316,9 @@ QString AtomicFile::commit()
     return m_reason;
 }
 
-QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)
+QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions, Links links)
 {
-    AtomicFile file(path, permissions);
+    AtomicFile file(path, permissions, links);
     file.write(data);
     return file.commit();
 }
@@ -282,13 +332,36 @@ QString writeToDisk(QFileDevice& file, QByteArrayView bytes)
 
 QString appendWhole(const QString& path, QByteArrayView bytes, QFileDevice::Permissions permissions)
 {
-    QFile file(path);
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, permissions))
-        return file.errorString();
+    const QByteArray name = QFile::encodeName(path);
+    // Never through a link put in the file's place, and never waiting on a FIFO with no reader.
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    bool created = false;
+    int fd = ::open(name.constData(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, modeOf(permissions));
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST) // made by someone else in between: appended to like any other
+            fd = ::open(name.constData(), flags);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (error == ELOOP && ::lstat(name.constData(), &info) == 0)
+            return notRegular(info.st_mode);
+        return errnoReason(error);
+    }
     struct stat before {};
-    if (::fstat(file.handle(), &before) != 0)
-        return errnoReason(errno);
+    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+        const QString reason = before.st_mode != 0 ? notRegular(before.st_mode) : errnoReason(errno);
+        ::close(fd);
+        return reason;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
     const QString reason = writeThrough(file, bytes);
     if (reason.isEmpty())
         return {};
@@ -296,9 +369,27 @@ QString appendWhole(const QString& path, QByteArrayView bytes, QFileDevice::Perm
     if (::ftruncate(file.handle(), before.st_size) != 0)
         return reason;
     file.close();
-    if (!existed)
+    if (created)
         QFile::remove(path);
     return reason;
+}
+
+NewFile createNewFile(const QString& path, QFileDevice::Permissions permissions)
+{
+    NewFile result;
+    // O_EXCL fails on anything at the path, a link that leads nowhere included, and is atomic across
+    // processes.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, modeOf(permissions));
+    if (fd >= 0) {
+        ::close(fd);
+        result.created = true;
+    } else if (errno == EEXIST) {
+        result.taken = true;
+    } else {
+        result.error = errnoReason(errno);
+    }
+    return result;
 }
 
 ScopedFullDisk::ScopedFullDisk(qint64 bytesLeft) : m_previous(spaceLeft.exchange(std::max<qint64>(bytesLeft, 0))) {}

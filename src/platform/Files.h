@@ -13,10 +13,18 @@ namespace Files {
 
 inline constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Whose file it is decides what a link in its place means. The files the program names and creates in its
+// own folders are never read or written through a link (Refuse): one put there would send what is written
+// elsewhere. A file the user keeps himself, such as the preferences he links in from a folder of his own,
+// is read and written where the link leads (Follow); the link stays. Only the last part of the path is
+// looked at either way: a folder the user moved elsewhere by a link keeps working.
+enum class Links { Refuse, Follow };
+
 // Replaces the file's whole content atomically: a crash or a full disk leaves the old copy. A new file
-// gets `permissions` (an existing one keeps its own). Returns an empty string, or the reason it failed.
-QString writeAtomically(const QString& path, const QByteArray& data,
-                        QFileDevice::Permissions permissions = PrivateFile);
+// gets `permissions` (an existing one keeps its own). With Follow, a link is kept and the regular file it
+// leads to replaced (or made, when it leads nowhere). Returns an empty string, or the reason it failed.
+QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions = PrivateFile,
+                        Links links = Links::Refuse);
 
 // writeAtomically in pieces (a copy read as it is written): every piece is written through, the whole is
 // on disk before it replaces the file, and the file is replaced only by commit(). Destroyed without a
@@ -26,7 +34,8 @@ QString writeAtomically(const QString& path, const QByteArray& data,
 //     if (QString reason = out.commit(); !reason.isEmpty()) ...
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString& path, QFileDevice::Permissions permissions = PrivateFile);
+    explicit AtomicFile(const QString& path, QFileDevice::Permissions permissions = PrivateFile,
+                        Links links = Links::Refuse);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -48,8 +57,21 @@ private:
 QString writeToDisk(QFileDevice& file, QByteArrayView bytes);
 
 // Appends every byte or none: a failed append cuts the file back to the length it had (and removes a file it
-// created), so it is exactly as before. A new file gets `permissions`. Returns "" or the reason.
+// created), so it is exactly as before. A new file gets `permissions`. Only a regular file is appended to: a
+// link, a FIFO or a device in its place is refused, never written through nor waited on. Returns "" or the
+// reason.
 QString appendWhole(const QString& path, QByteArrayView bytes, QFileDevice::Permissions permissions = PrivateFile);
+
+// What creating a new file gave.
+struct NewFile {
+    bool created = false; // an empty file of ours is at the path now
+    bool taken = false;   // something (a file, a folder, a link) is there already
+    QString error;        // why it was neither made nor found taken
+};
+
+// Makes an empty file with `permissions` where nothing is, not even a link. Of several processes that try
+// the same path at once exactly one gets it, so a name claimed this way is nobody else's.
+NewFile createNewFile(const QString& path, QFileDevice::Permissions permissions = PrivateFile);
 
 // Creates the folder and any missing parent, each private to the user (0700); an existing folder is kept
 // as it is. Returns an empty string, or the reason it failed.
@@ -72,8 +94,6 @@ struct WholeFile {
     QString error;
     bool tooLarge = false; // refused for its size alone
 };
-
-enum class Links { Refuse, Follow };
 
 // The one reader of settings and data files: a regular file only, opened without ever waiting (a FIFO or a
 // device in its place would block, or do something), and refused whole when larger than `maxBytes`, so a

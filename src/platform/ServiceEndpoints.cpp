@@ -61,8 +61,8 @@ void report(const QString& text)
 
 Addresses load(const QString& path)
 {
-    // A dozen address lines: anything larger is not such a file.
-    const Files::WholeFile file = Files::readWholeFile(path, 64 * 1024);
+    // A dozen address lines: anything larger is not such a file. It is the user's own: a link to it is followed.
+    const Files::WholeFile file = Files::readWholeFile(path, 64 * 1024, Files::Links::Follow);
     if (!file.exists)
         return defaults();
     QStringList problems;

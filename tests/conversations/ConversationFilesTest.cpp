@@ -131,15 +131,16 @@ TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
     }
 }
 
-// A conversation is named from the clock at its first entry; one started within the same second appends
-// to the same file, one started later gets a file of its own.
+// A conversation is named from the clock at its first entry; one started within the same second gets a file
+// of its own with a suffix, as does one started later.
 TEST_F(ConversationFilesTest, NewConversationsAreNamedFromTheClock)
 {
     addEntry(u"You:"_s, u"one"_s);
     Globals::CurrentConversation.clear();
     Globals::ConversationHistory.clear();
     addEntry(u"You:"_s, u"two"_s);
-    EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rone\r\rYou:    \rtwo\r\r"));
+    EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rone\r\r"));
+    EXPECT_EQ(readFile(conversationPath(startName() + u".2"_s)), QByteArray("You:    \rtwo\r\r"));
 
     clock.set(QDateTime(QDate(2027, 1, 5), QTime(9, 5, 7)));
     Globals::CurrentConversation.clear();
@@ -147,7 +148,7 @@ TEST_F(ConversationFilesTest, NewConversationsAreNamedFromTheClock)
     addEntry(u"You:"_s, u"three"_s);
     EXPECT_EQ(Globals::CurrentConversation, u"05-01-2027_09+05+07"_s);
     EXPECT_EQ(readFile(conversationPath(u"05-01-2027_09+05+07"_s)), QByteArray("You:    \rthree\r\r"));
-    EXPECT_EQ(conversationNames().size(), 2);
+    EXPECT_EQ(conversationNames().size(), 3);
 }
 
 // Conversations are private: their folders are created 0700 (the data folder too when it is missing) and
@@ -170,7 +171,7 @@ TEST_F(ConversationFilesTest, ConversationsArePrivate)
 }
 
 // A conversation that can't be written is reported once, on the first entry that fails; the chat goes on
-// and later entries land once the file can be written again.
+// and, once the file can be written again, the next entry lands with all the chat that was not saved.
 TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
 {
     struct Case {
@@ -179,6 +180,7 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
         std::function<void()> break_;
         std::function<void()> mend;
     };
+    std::optional<Files::ScopedFullDisk> full;
     const Case cases[] = {
         {"read-only folder", "Permission denied",
          [] {
@@ -197,12 +199,7 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
              f.open(QIODevice::WriteOnly);
          },
          [] { QFile::remove(conversations::conversationsFolder()); }},
-        {"a full disk", "No space left on device",
-         [] {
-             QDir().mkpath(conversations::conversationsFolder());
-             QFile::link(u"/dev/full"_s, conversationPath(startName()));
-         },
-         [] { QFile::remove(conversationPath(startName())); }},
+        {"a full disk", "No space left on device", [&full] { full.emplace(); }, [&full] { full.reset(); }},
         {"a name that is no file name", "The name can't be used for a file.",
          [] { Globals::CurrentConversation = u"../outside"_s; }, [] {}},
     };
@@ -232,7 +229,9 @@ TEST_F(ConversationFilesTest, AWriteFailureIsReportedOncePerConversation)
             continue;
         }
         addEntry(u"You:"_s, u"third"_s);
-        EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rthird\r\r"));
+        // The file was never written: it starts with the whole chat so far.
+        EXPECT_EQ(readFile(conversationPath(startName())),
+                  QByteArray("You:    \rfirst\r\rAssistant:    \rsecond\r\rYou:    \rthird\r\r"));
         EXPECT_EQ(takeMessages().size(), 1);
     }
 }

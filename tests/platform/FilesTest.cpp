@@ -1,11 +1,18 @@
-// The one reader of settings and data files: only a regular file, never a wait, never more than its bound.
+// The one reader of settings and data files: only a regular file, never a wait, never more than its bound;
+// and what a link in a file's place means to the writers.
 #include "OrvaneTest.h"
 
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -97,4 +104,161 @@ TEST_F(FilesTest, FollowsALinkOnlyWhenAsked)
     const Files::WholeFile dangling = Files::readWholeFile(path(u"dangling"_s), 100, Files::Links::Follow);
     EXPECT_TRUE(dangling.exists);
     EXPECT_EQ(dangling.bytes, std::nullopt);
+}
+
+namespace {
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+bool isLink(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+} // namespace
+
+// The program's own files are never written through a link put in their place: each writer refuses it, says
+// why, and leaves the link and what it leads to as they were. A folder above the file that is a link (the
+// user moved it elsewhere) is not looked at, and keeps working.
+TEST_F(FilesTest, OwnFilesRefuseALinkInTheirPlace)
+{
+    const struct {
+        const char* name;
+        std::function<QString(const QString& path)> write;
+    } writers[] = {
+        {"whole file", [](const QString& path) { return Files::writeAtomically(path, "new"); }},
+        {"in pieces",
+         [](const QString& path) {
+             Files::AtomicFile file(path);
+             file.write("ne");
+             file.write("w");
+             return file.commit();
+         }},
+        {"appended", [](const QString& path) { return Files::appendWhole(path, "new"); }},
+    };
+    ASSERT_TRUE(QDir().mkpath(path(u"moved"_s)));
+    link(u"folder-link"_s, path(u"moved"_s));
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        plant(u"outside"_s, "13 bytes here");
+        link(u"own"_s, path(u"outside"_s));
+
+        EXPECT_EQ(w.write(path(u"own"_s)), u"it is a link, not a file"_s);
+        EXPECT_TRUE(isLink(path(u"own"_s)));
+        EXPECT_EQ(contentOf(path(u"outside"_s)), QByteArray("13 bytes here"));
+        EXPECT_EQ(QDir(prefsFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+            << "a temporary file was left behind";
+
+        const QString throughFolder = path(u"folder-link/own"_s);
+        EXPECT_EQ(w.write(throughFolder), QString());
+        EXPECT_EQ(contentOf(path(u"moved/own"_s)), QByteArray("new"));
+        ASSERT_TRUE(QFile::remove(path(u"own"_s)));
+        ASSERT_TRUE(QFile::remove(path(u"moved/own"_s)));
+    }
+}
+
+// A link the user keeps in place of his own file is followed on a write too: the link stays and the file it
+// leads to (through a relative link, or a chain of them) holds the new bytes and keeps its mode; a link that
+// leads nowhere gets the file made where it leads. A link to a FIFO, a device or a folder is refused and
+// nothing there is touched.
+TEST_F(FilesTest, TheUsersLinkIsWrittenThrough)
+{
+    ASSERT_TRUE(QDir().mkpath(path(u"dotfiles"_s)));
+    plant(u"dotfiles/prefs"_s, "old settings\n");
+    ASSERT_TRUE(QFile::setPermissions(path(u"dotfiles/prefs"_s),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_EQ(::symlink("dotfiles/prefs", QFile::encodeName(path(u"relative"_s)).constData()), 0);
+    link(u"chain"_s, path(u"relative"_s));
+    link(u"dangling"_s, path(u"dotfiles/new"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0600), 0);
+    link(u"to-fifo"_s, path(u"fifo"_s));
+    link(u"to-device"_s, u"/dev/null"_s);
+    link(u"to-folder"_s, path(u"dotfiles"_s));
+
+    for (const QString& name : {u"relative"_s, u"chain"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray fresh = "saved through " + name.toUtf8() + '\n';
+        EXPECT_EQ(Files::writeAtomically(path(name), fresh, Files::PrivateFile, Files::Links::Follow), QString());
+        EXPECT_TRUE(isLink(path(name)));
+        EXPECT_TRUE(isLink(path(u"relative"_s)));
+        EXPECT_EQ(contentOf(path(u"dotfiles/prefs"_s)), fresh);
+        EXPECT_EQ(QFile::permissions(path(u"dotfiles/prefs"_s)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        EXPECT_EQ(Files::readWholeFile(path(name), 100, Files::Links::Follow).bytes, fresh);
+    }
+
+    EXPECT_EQ(Files::writeAtomically(path(u"dangling"_s), "made", Files::PrivateFile, Files::Links::Follow), QString());
+    EXPECT_TRUE(isLink(path(u"dangling"_s)));
+    EXPECT_EQ(contentOf(path(u"dotfiles/new"_s)), QByteArray("made"));
+
+    const struct {
+        const char* name;
+        QString reason;
+    } refused[] = {
+        {"to-fifo", u"it is not a regular file"_s},
+        {"to-device", u"it is not a regular file"_s},
+        {"to-folder", u"it is a folder, not a file"_s},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const QString at = path(QString::fromLatin1(r.name));
+        EXPECT_EQ(Files::writeAtomically(at, "x", Files::PrivateFile, Files::Links::Follow), r.reason);
+        EXPECT_TRUE(isLink(at));
+    }
+    struct stat fifo {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path(u"fifo"_s)).constData(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    EXPECT_EQ(QDir(path(u"dotfiles"_s)).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// An append goes only to a regular file: a FIFO (with no reader, or one) and a device are refused without
+// waiting, and nothing reaches them.
+TEST_F(FilesTest, AppendsOnlyToARegularFile)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0600), 0);
+    EXPECT_EQ(Files::appendWhole(path(u"fifo"_s), "entry"), u"No such device or address"_s);
+    const int reader = ::open(QFile::encodeName(path(u"fifo"_s)).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(Files::appendWhole(path(u"fifo"_s), "entry"), u"it is not a regular file"_s);
+    char buffer[8];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+    ::close(reader);
+    EXPECT_EQ(Files::appendWhole(u"/dev/null"_s, "entry"), u"it is not a regular file"_s);
+}
+
+// A new file is made where nothing is, private, and empty; anything already there (a file, a link that leads
+// nowhere, a folder) counts as taken and is left alone. Of many threads claiming one path at once, one gets
+// it, as the kernel does for processes.
+TEST_F(FilesTest, ANewFileIsClaimedOnce)
+{
+    const Files::NewFile made = Files::createNewFile(path(u"claimed"_s));
+    EXPECT_TRUE(made.created);
+    EXPECT_EQ(made.error, QString());
+    EXPECT_EQ(contentOf(path(u"claimed"_s)), QByteArray());
+    EXPECT_EQ(QFile::permissions(path(u"claimed"_s)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              Files::PrivateFile);
+
+    link(u"dangling"_s, path(u"nowhere"_s));
+    ASSERT_TRUE(QDir().mkpath(path(u"folder"_s)));
+    for (const QString& name : {u"claimed"_s, u"dangling"_s, u"folder"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const Files::NewFile again = Files::createNewFile(path(name));
+        EXPECT_FALSE(again.created);
+        EXPECT_TRUE(again.taken);
+    }
+    EXPECT_FALSE(QFile::exists(path(u"nowhere"_s)));
+    const Files::NewFile missing = Files::createNewFile(path(u"missing/file"_s));
+    EXPECT_FALSE(missing.created || missing.taken);
+    EXPECT_EQ(missing.error, u"No such file or directory"_s);
+
+    std::atomic<int> created{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { created += Files::createNewFile(path(u"raced"_s)).created ? 1 : 0; });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(created.load(), 1);
 }

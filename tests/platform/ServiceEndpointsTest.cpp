@@ -3,6 +3,9 @@
 #include "platform/Files.h"
 #include "platform/ServiceEndpoints.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -60,6 +63,19 @@ TEST_F(ServiceEndpointsTest, TheSettingsFileOverridesAddresses)
     ServiceEndpoints::current();
     EXPECT_EQ(messages.size(), 1); // read once
     messages.clear();
+}
+
+// The user may keep the file with his other settings elsewhere and link it in: the addresses are read through
+// the link.
+TEST_F(ServiceEndpointsTest, ALinkedSettingsFileIsRead)
+{
+    const QString kept = prefsFolder() + u"/dotfiles/services.conf"_s;
+    ASSERT_TRUE(QDir().mkpath(prefsFolder() + u"/dotfiles"_s));
+    ASSERT_EQ(Files::writeAtomically(kept, "chatProxy=http://chat.example.test/proxy/\n"), QString());
+    ASSERT_TRUE(QFile::link(kept, ServiceEndpoints::settingsFilePath()));
+
+    EXPECT_EQ(ServiceEndpoints::current().chatProxy, u"http://chat.example.test/proxy/"_s);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // Problems are listed in the order of their lines, whichever pass found them.

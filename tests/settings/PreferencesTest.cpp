@@ -144,14 +144,12 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten)
     } cases[] = {
         {"a folder", [&] { ASSERT_EQ(::mkdir(path.constData(), 0700), 0); }, u"it is a folder, not a file"_s},
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0600), 0); }, u"it is not a regular file"_s},
-        {"a link",
+        {"a link to a FIFO",
          [&] {
-             QFile target(elsewhere);
-             ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-             target.write("fontSize\n13\n");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
              ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), path.constData()), 0);
          },
-         u"it is a link, not a file"_s},
+         u"it is not a regular file"_s},
         {"a sparse 2 GB file",
          [&] {
              QFile huge(prefsPath());
@@ -178,7 +176,43 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwritten)
         EXPECT_EQ(after.st_size, before.st_size);
         quit();
         ASSERT_EQ(::remove(path.constData()), 0);
+        QFile::remove(elsewhere);
     }
+}
+
+// A preferences file the user keeps elsewhere and links in (a folder of his own dotfiles) is his settings:
+// it is read through the link at start, and a save replaces the file the link leads to, keeping the link.
+TEST_F(SettingsTest, ALinkedFileIsReadAndSavedThroughItsLink)
+{
+    const QString dotfiles = prefsFolder() + u"/dotfiles"_s;
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    settings::PrefPairs pairs = settings::newFilePairs();
+    for (settings::PrefPair& pair : pairs)
+        if (pair.key == u"fontSize"_s)
+            pair.value = u"13"_s;
+    {
+        QFile target(dotfiles + u"/Orvane"_s);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(settings::formatPreferences(pairs));
+    }
+    ASSERT_EQ(::symlink("dotfiles/Orvane", QFile::encodeName(prefsPath()).constData()), 0);
+
+    start();
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(Globals::FontSize, u"13"_s);
+
+    PreferencesWindow::instance().FontSizeInput->setText(u"16"_s);
+    Globals::UpdatePreferences();
+    drainEvents();
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
+    EXPECT_EQ(settings::findPair(settings::parsePreferences(readFile(dotfiles + u"/Orvane"_s)), u"fontSize"_s)->value,
+              u"16"_s);
+    EXPECT_EQ(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden), QStringList{u"Orvane"_s});
+
+    restart();
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(Globals::FontSize, u"16"_s);
 }
 
 // A save writes the 22 pairs in order from the window and the settings, and a restart reads the same

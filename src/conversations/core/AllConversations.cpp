@@ -32,7 +32,7 @@ bool copyFile(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    Files::AtomicFile copy(to, EXPORT_PERMISSIONS);
+    Files::AtomicFile copy(to, EXPORT_PERMISSIONS, Files::Links::Follow);
     for (;;) {
         const QByteArray piece = source.read(COPY_PIECE);
         if (piece.isEmpty())

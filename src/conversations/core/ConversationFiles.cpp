@@ -27,6 +27,31 @@ constexpr qint64 READ_LIMIT = 8'388'608;
 // A transcript this short is not a conversation worth carrying into the new file.
 constexpr qsizetype CARRY_MINIMUM = 5;
 
+// More conversations than this started within one second are not the user's.
+constexpr int SAME_NAME_LIMIT = 1000;
+
+struct Claim {
+    QString name;
+    QString failure;
+};
+
+// A file of its own for a new conversation: `base`, or "base.2", "base.3"... when that is taken (a
+// conversation started in the same second, here or in another instance on the same folder). The file is
+// made empty at once, so no one else can take the name in between. The suffix sits where the browser reads
+// an extension, so every such name is listed, dated and sorted like the others.
+Claim claimFile(const QString& folder, const QString& base)
+{
+    for (int n = 1; n <= SAME_NAME_LIMIT; ++n) {
+        const QString name = n == 1 ? base : base + QChar(u'.') + QString::number(n);
+        const Files::NewFile file = Files::createNewFile(folder + QChar(u'/') + name);
+        if (file.created)
+            return {name, {}};
+        if (!file.taken)
+            return {name, file.error};
+    }
+    return {base, u"Too many conversations were started within the same second."_s};
+}
+
 } // namespace
 
 QString appDataFolder() { return DataFolders::appDataFolder(); }
@@ -65,10 +90,16 @@ AppendedEntry appendConversationEntry(const QString& text)
     const QString folder = conversationsFolder();
 
     QString name = CurrentConversation;
+    // A new conversation, or one whose file is gone (never written, or deleted while it was going on): its
+    // file is claimed afresh, and the whole transcript goes in, so nothing said so far is missing from it.
+    const QFileInfo current(folder + QChar(u'/') + name);
+    const bool starting = name.isEmpty() || (isUsableName(name) && !current.exists() && !current.isSymLink());
     QByteArray carried;
     if (name.isEmpty()) {
         name = SlugifyDateTime(GetShortDateTime());
         CurrentConversation = name;
+    }
+    if (starting) {
         // A chat loaded before this first entry belongs at the head of the new file.
         const QByteArray transcript = TextEncoding::encodeForCharset(ConversationHistory, UserCharset);
         const qsizetype length =
@@ -79,8 +110,23 @@ AppendedEntry appendConversationEntry(const QString& text)
 
     AppendedEntry appended{folder + QChar(u'/') + name, {}, {}};
     appended.failure = isUsableName(name) ? Files::makePrivateFolder(folder) : u"The name can't be used for a file."_s;
-    if (appended.failure.isEmpty())
+    if (appended.failure.isEmpty() && starting) {
+        const Claim claim = claimFile(folder, name);
+        name = claim.name;
+        CurrentConversation = name;
+        appended.path = folder + QChar(u'/') + name;
+        appended.failure = claim.failure;
+        // An entry left in the index under this name belonged to a file that is gone.
+        if (appended.failure.isEmpty())
+            DeleteConversationPreview(name);
+    }
+    if (appended.failure.isEmpty()) {
         appended.failure = appendToFile(appended.path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
+        // A claimed file left empty would list as a conversation with nothing in it; the next entry claims it
+        // again, with the whole transcript.
+        if (!appended.failure.isEmpty() && starting)
+            QFile::remove(appended.path);
+    }
     if (!appended.failure.isEmpty())
         return appended;
     Files::setTypeAndCreator(appended.path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));

@@ -175,7 +175,7 @@ QString saveImageCopy(const QString& source, const QString& target)
         return u"the image file is incomplete"_s;
     const QFileDevice::Permissions readable =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (QString reason = Files::writeAtomically(target, bytes, readable); !reason.isEmpty())
+    if (QString reason = Files::writeAtomically(target, bytes, readable, Files::Links::Follow); !reason.isEmpty())
         return reason;
     Files::setTypeAndCreator(target, "PNG ", "ogle");
     return {};

@@ -47,17 +47,17 @@ QString settingsFilePath() { return QDir(Paths::preferencesFolder()).filePath(u"
 QString resetPassword()
 {
     const QString path = settingsFilePath();
-    Files::WholeFile file = Files::readWholeFile(path, MAX_SETTINGS_SIZE);
+    Files::WholeFile file = Files::readWholeFile(path, MAX_SETTINGS_SIZE, Files::Links::Follow);
     if (!file.exists) {
         const QByteArray defaults = shippedDefaults();
         // Without a file the shipped value still holds, as it would after a restart.
-        if (!Files::writeAtomically(path, defaults, Files::PrivateFile).isEmpty())
+        if (!Files::writeAtomically(path, defaults, Files::PrivateFile, Files::Links::Follow).isEmpty())
             return valueOf(defaults, PASSWORD_KEY);
-        file = Files::readWholeFile(path, MAX_SETTINGS_SIZE);
+        file = Files::readWholeFile(path, MAX_SETTINGS_SIZE, Files::Links::Follow);
     }
     if (!file.bytes)
         return {};
-    // It holds a password: nobody else may read it. Only a plain file is here: a link was refused.
+    // It holds a password: nobody else may read it, also where the user's link to it leads.
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                         QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     if (QFile::permissions(path) & others)

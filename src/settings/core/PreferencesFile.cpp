@@ -199,7 +199,8 @@ ReadResult readPreferencesFile()
 {
     ReadResult result;
     const QString path = preferencesFilePath();
-    const Files::WholeFile file = Files::readWholeFile(path, MAX_FILE_BYTES);
+    // The user's own file, which he may keep elsewhere and link in: it is read, and saved, where the link leads.
+    const Files::WholeFile file = Files::readWholeFile(path, MAX_FILE_BYTES, Files::Links::Follow);
     result.exists = file.exists;
     if (!file.bytes) {
         result.error = file.error;
@@ -219,7 +220,8 @@ QString writePreferencesFile(const PrefPairs& pairs)
     if (!QDir().mkpath(folder))
         return u"the folder %1 could not be created"_s.arg(folder);
     const QString path = preferencesFilePath();
-    const QString error = Files::writeAtomically(path, formatPreferences(pairs), Files::PrivateFile);
+    const QString error =
+        Files::writeAtomically(path, formatPreferences(pairs), Files::PrivateFile, Files::Links::Follow);
     if (error.isEmpty())
         Files::setTypeAndCreator(path, "pref", "BRWK");
     return error;

@@ -2,7 +2,10 @@
 #include "ConversationFixture.h"
 
 #include "conversations/core/ConversationFiles.h"
+#include "conversations/core/ConversationList.h"
 #include "conversations/core/SavedChat.h"
+#include "platform/BackgroundWrites.h"
+#include "platform/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -170,4 +173,96 @@ TEST_F(ConversationFilesCoreTest, AWriteFailureIsHandedBack)
     const conversations::AppendedEntry appended = conversations::appendConversationEntry(u"You:    \rhi\r\r"_s);
     EXPECT_EQ(appended.failure, QString());
     EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rhi\r\r"));
+}
+
+// Conversations started within the same second, here or by another instance on the same folder, each get a
+// file and an index entry of their own: the clock's name, then that name with ".2", ".3"... The browser lists
+// them all under the same date, the newest first, each with its own words.
+TEST_F(ConversationFilesCoreTest, ConversationsStartedInTheSameSecondHaveFilesOfTheirOwn)
+{
+    const auto startConversation = [](const QString& words) {
+        Globals::CurrentConversation.clear();
+        Globals::ConversationHistory.clear();
+        return conversations::appendConversationEntry(u"You:    \r"_s + words + u"\r\r"_s);
+    };
+    EXPECT_EQ(startConversation(u"first chat"_s).failure, QString());
+    EXPECT_EQ(conversations::appendConversationEntry(u"Assistant:    \rfirst answer\r\r"_s).failure, QString());
+    // Don't Save, New Chat, and the next chat within the same second.
+    EXPECT_EQ(startConversation(u"second chat"_s).failure, QString());
+    EXPECT_EQ(Globals::CurrentConversation, startName() + u".2"_s);
+    // Another instance took the next name first.
+    ASSERT_TRUE(QFile(conversationPath(startName() + u".3"_s)).open(QIODevice::WriteOnly));
+    const conversations::AppendedEntry third = startConversation(u"third chat"_s);
+    EXPECT_EQ(third.failure, QString());
+    EXPECT_EQ(third.path, conversationPath(startName() + u".4"_s));
+
+    EXPECT_EQ(readFile(conversationPath(startName())),
+              QByteArray("You:    \rfirst chat\r\rAssistant:    \rfirst answer\r\r"));
+    EXPECT_EQ(readFile(conversationPath(startName() + u".2"_s)), QByteArray("You:    \rsecond chat\r\r"));
+    EXPECT_EQ(readFile(conversationPath(startName() + u".3"_s)), QByteArray());
+    EXPECT_EQ(readFile(conversationPath(startName() + u".4"_s)), QByteArray("You:    \rthird chat\r\r"));
+
+    const conversations::ConversationPage page = conversations::storedConversationsPage({});
+    QStringList rows;
+    for (const conversations::ConversationRow& row : page.rows)
+        rows.append(row.hidden + u" = "_s + row.text);
+    const QString date = u"2026-12-15 3:30:00 PM"_s;
+    EXPECT_EQ(rows, (QStringList{
+                        startName() + u".4 = "_s + date + u" - third chat..."_s,
+                        startName() + u".3 = "_s + date,
+                        startName() + u".2 = "_s + date + u" - second chat..."_s,
+                        startName() + u" = "_s + date + u" - first chat..."_s,
+                    }));
+    BackgroundWrites::settle();
+    for (const QString& name : {startName(), startName() + u".2"_s, startName() + u".4"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(Files::isPlainFile(previewPath(name)));
+    }
+}
+
+// A conversation file swapped for a link while the chat goes on is not written through: the entry fails with
+// the reason, the link and what it leads to stay as they were, and the chat stays with its file.
+TEST_F(ConversationFilesCoreTest, AConversationFileSwappedForALinkIsNotWrittenThrough)
+{
+    ASSERT_EQ(conversations::appendConversationEntry(u"You:    \rhello\r\r"_s).failure, QString());
+    const QString outside = prefsFolder() + u"/outside"_s;
+    {
+        QFile target(outside);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        ASSERT_EQ(target.write("13 bytes here"), 13);
+    }
+    ASSERT_TRUE(QFile::remove(conversationPath(startName())));
+    ASSERT_TRUE(QFile::link(outside, conversationPath(startName())));
+
+    const conversations::AppendedEntry appended = conversations::appendConversationEntry(u"Assistant:    \rhi\r\r"_s);
+
+    EXPECT_EQ(appended.path, conversationPath(startName()));
+    EXPECT_EQ(appended.failure, u"it is a link, not a file"_s);
+    EXPECT_EQ(readFile(outside), QByteArray("13 bytes here"));
+    EXPECT_TRUE(QFileInfo(conversationPath(startName())).isSymLink());
+    EXPECT_EQ(Globals::CurrentConversation, startName());
+    EXPECT_EQ(conversationNames(), QStringList{startName()});
+}
+
+// A conversation whose file is gone while it goes on (deleted, or never written because the disk was full)
+// gets it back at the next entry, claimed afresh, with the whole transcript so far: nothing said is missing.
+// A claim whose first write fails leaves no empty file.
+TEST_F(ConversationFilesCoreTest, AConversationWhoseFileIsGoneGetsItBackWhole)
+{
+    ASSERT_EQ(conversations::appendConversationEntry(u"You:    \rone\r\r"_s).failure, QString());
+    Globals::ConversationHistory = u"You:    \rone\r\r"_s;
+    ASSERT_TRUE(QFile::remove(conversationPath(startName())));
+    {
+        Files::ScopedFullDisk full;
+        EXPECT_EQ(conversations::appendConversationEntry(u"Assistant:    \rtwo\r\r"_s).failure,
+                  u"No space left on device"_s);
+        EXPECT_EQ(Globals::CurrentConversation, startName());
+        EXPECT_TRUE(conversationNames().isEmpty());
+    }
+    Globals::ConversationHistory += u"Assistant:    \rtwo\r\r"_s;
+
+    EXPECT_EQ(conversations::appendConversationEntry(u"You:    \rthree\r\r"_s).failure, QString());
+    EXPECT_EQ(readFile(conversationPath(startName())),
+              QByteArray("You:    \rone\r\rAssistant:    \rtwo\r\rYou:    \rthree\r\r"));
+    EXPECT_EQ(conversationNames(), QStringList{startName()});
 }

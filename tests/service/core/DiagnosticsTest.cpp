@@ -7,6 +7,7 @@
 #include "state/Version.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,6 +47,25 @@ TEST_F(AllowanceResetTest, PasswordComesFromAPrivateSettingsFile)
         writeSettings(text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         EXPECT_EQ(allowancereset::resetPassword(), QString()) << text.constData();
     }
+}
+
+// A settings file the user links in from elsewhere is read through the link, and the file it leads to is
+// made private; the link stays.
+TEST_F(AllowanceResetTest, ALinkedSettingsFileIsReadThroughItsLink)
+{
+    const QString kept = prefsFolder() + u"/kept.conf"_s;
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("allowanceResetPassword=Open Sesame\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    }
+    ASSERT_TRUE(QFile::link(kept, allowancereset::settingsFilePath()));
+
+    EXPECT_EQ(allowancereset::resetPassword(), u"Open Sesame"_s);
+    EXPECT_TRUE(QFileInfo(allowancereset::settingsFilePath()).isSymLink());
+    EXPECT_FALSE(QFile::permissions(kept) & QFileDevice::ReadOther);
 }
 
 // The typed text allows the reset when it equals the password or a remote token of 7 bytes or more,
