@@ -294,6 +294,28 @@ TEST_F(BrowserTest, LoadContinuesTheConversation)
     EXPECT_EQ(takeMessages(), QStringList{u"No conversation data was loaded."_s});
 }
 
+// A conversation whose name took a suffix (another one started in the same second) is listed after the
+// newer one, opened under its own title and continued in its own file.
+TEST_F(BrowserTest, ASuffixedConversationIsListedOpenedAndContinuedLikeTheOthers)
+{
+    conversation(startName(), "You:    \rfirst\r\r", true);
+    conversation(startName() + u".2"_s, "You:    \rsecond\r\r", true);
+    browser();
+    EXPECT_EQ(hiddenCells(), (QStringList{startName() + u".2"_s, startName()}));
+
+    doubleClick(0);
+    ConversationWindow& window = ConversationWindow::instance();
+    EXPECT_EQ(Ui::Text(window.ConversationField), u"You:    \rsecond\r\r"_s);
+    EXPECT_EQ(window.ConversationTitle->text(), u"15/12/2026 15:30:00.2"_s);
+    QTest::mouseClick(window.PushButton1, Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(Globals::CurrentConversation, startName() + u".2"_s);
+
+    addEntry(u"You:"_s, u"more"_s);
+    EXPECT_EQ(readFile(conversationPath(startName() + u".2"_s)), QByteArray("You:    \rsecond\r\rYou:    \rmore\r\r"));
+    EXPECT_EQ(readFile(conversationPath(startName())), QByteArray("You:    \rfirst\r\r"));
+}
+
 // Delete removes the file the row named (never one whose name reads the same) and its preview.
 TEST_F(BrowserTest, DeleteRemovesThatFile)
 {
