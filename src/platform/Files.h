@@ -98,7 +98,8 @@ struct WholeFile {
 // The one reader of settings and data files: a regular file only, opened without ever waiting (a FIFO or a
 // device in its place would block, or do something), and refused whole when larger than `maxBytes`, so a
 // planted or damaged file costs neither time nor memory. A link is refused unless `links` is Follow, for
-// paths the user named himself; then it is the file it points to that must be regular.
+// paths the user named himself and files he keeps himself; then it is the file it points to that must be
+// regular.
 WholeFile readWholeFile(const QString& path, qint64 maxBytes, Links links = Links::Refuse);
 
 // Whether the path is a regular file itself, not a link to one.
