@@ -203,6 +203,23 @@ TEST_P(FullDiskTest, OldBytesKeptAndTheReasonTold)
         ASSERT_TRUE(after.count(path));
         EXPECT_EQ(after.at(path), bytes);
     }
+
+    // Room again: a retry (as every minute and at quit) puts on disk what each file was last meant to say.
+    std::map<QString, QByteArray> meant;
+    for (const QString& path : {settings::preferencesFilePath(), DataFolders::configFile(), usage::usageFilePath(),
+                                DataFolders::appDataFolder() + u"/usage-alerts"_s}) {
+        if (const std::optional<QByteArray> bytes = BackgroundWrites::intended(path))
+            meant[path] = *bytes;
+    }
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    drainEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+    for (const auto& [path, bytes] : meant) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_EQ(BackgroundWrites::intended(path), std::nullopt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest, ::testing::ValuesIn(ROWS), [](const auto& info) {
