@@ -1,4 +1,5 @@
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 #include "WindowLooks.h"
 
 #include "app/App.h"
@@ -79,11 +80,12 @@ TEST_F(StartupTest, TheWindowsThreadNeverWaitsForAFlush)
     // Slowed as a busy disk would: whatever waited for it here would wait long.
     Files::ScopedFlushHook hook([&] {
         ++(std::this_thread::get_id() == windowThread ? onWindowThread : onWriter);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     BackgroundWrites::holdForTests(true);
-    startUp();
-    MainWin::instance().StartupTimer_Action();
+    // The start-up chain's requests are held: none is this test's business.
+    quietMainWin();
+    App::instance().Event_Open();
     Globals::ServerDate = u"20260415"_s;
     Globals::UpdateRecordedDate();
     EXPECT_EQ(Globals::ImageGenMaxTokens, 24);
