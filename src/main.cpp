@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     {
         App app;
         app.quitOnSignals(true);
+        app.retryFailedWrites(true);
         try {
             MainWin::instance();
             // Runs before any timer, thread or user event: those need the loop, which starts below.

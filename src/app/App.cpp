@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,11 +52,16 @@ App::App()
     });
     // Usage figures, the allowance and images are written behind the window: all of it is on disk before the
     // program ends.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { BackgroundWrites::settle(); });
+    // Files whose last write failed get one more try first: the disk may have room by now.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        BackgroundWrites::retryFailed();
+        BackgroundWrites::settle();
+    });
 }
 
 App::~App()
 {
+    m_retryTimer.reset();
     m_quitSignals.reset();
     BackgroundWrites::settle();
     OrvaneWindow::setMenuBarInstaller({});
@@ -76,6 +82,20 @@ void App::quitOnSignals(bool on)
         m_quitSignals.reset();
     else if (!m_quitSignals)
         m_quitSignals = std::make_unique<QuitSignals>([] { Globals::QuitWithoutAsking(); });
+}
+
+void App::retryFailedWrites(bool on)
+{
+    if (!on) {
+        m_retryTimer.reset();
+        return;
+    }
+    if (m_retryTimer)
+        return;
+    m_retryTimer = std::make_unique<QTimer>();
+    m_retryTimer->setInterval(std::chrono::minutes(1));
+    connect(m_retryTimer.get(), &QTimer::timeout, this, [] { BackgroundWrites::retryFailed(); });
+    m_retryTimer->start();
 }
 
 void App::Event_Open()

@@ -6,6 +6,7 @@
 
 class Menu;
 class QuitSignals;
+class QTimer;
 
 // The application object: one instance, created by the entry (and by the test main) after QApplication.
 class App : public QObject {
@@ -31,8 +32,14 @@ public:
     // finished first. The program's entry turns it on; test binaries keep the default handlers.
     void quitOnSignals(bool on);
 
+    // While on, files whose last write failed (a full disk) are written again every minute, so they are right
+    // soon after room is made even when nothing else is written. The program's entry turns it on; tests drive
+    // the retries themselves.
+    void retryFailedWrites(bool on);
+
 private:
     std::unique_ptr<Menu> m_menu;
     std::unique_ptr<QuitSignals> m_quitSignals;
+    std::unique_ptr<QTimer> m_retryTimer;
     static inline App* s_instance = nullptr;
 };

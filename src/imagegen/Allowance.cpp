@@ -11,8 +11,6 @@
 #include "state/Globals.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,32 +31,26 @@ std::optional<QStringList> configLines(const QString& path)
     return lines;
 }
 
-// Writes the count behind the window, as SetImageGenTokenCount writes it: the spend of an image is on the way
-// from the reply to the picture shown, and a flush to disk takes milliseconds. Only the writer writes the file
-// from here, reading it when its turn comes, so the newest count queued is the one that stays, even when an
-// earlier write failed.
-void storeImageGenTokenCountLater(int count)
+// Hands the config file with `count` in its quota line to the writer thread (a flush to disk can take seconds).
+// The lines come from what the program last meant the file to say, queued or failed bytes included, so a
+// write that failed on a full disk loses no spend: the newest count is written once there is room. False when
+// there is no file to write into, or one that can't be read (never replaced by a few lines of our own).
+bool storeImageGenTokenCount(int count)
 {
     const QString line = imagegen::quotaLine(std::clamp(count, 0, imagegen::MONTHLY_IMAGES), imagegen::currentMonth());
-    const QString folder = DataFolders::appDataFolder();
     const QString path = DataFolders::configFile();
-    if (!Files::makePrivateFolder(folder).isEmpty())
-        return;
-    if (!QFileInfo::exists(path) && !BackgroundWrites::pending(path))
+    if (!Files::makePrivateFolder(DataFolders::appDataFolder()).isEmpty())
+        return false;
+    if (!LineFile::exists(path))
         Globals::CreateConfigFile();
-    BackgroundWrites::run({path}, [path, folder, line] {
-        // A file that can't be read is never replaced by a few lines of our own.
-        const auto lines = QFileInfo::exists(path) ? configLines(path) : std::nullopt;
-        if (!lines)
-            return QString();
-        const QString reason = Files::writeAtomically(path, LineFile::join(imagegen::withQuotaLine(*lines, line)));
-        if (reason.isEmpty()) {
-            Files::setTypeAndCreator(path, "pref", "BRWK");
-            return reason;
-        }
-        // The line alone, as a second try (the whole file could not be replaced).
-        return LineFile::rewriteLine(path, folder, line, imagegen::QUOTA_LINE).isEmpty() ? QString() : reason;
-    });
+    const std::optional<QStringList> lines = configLines(path);
+    if (!lines)
+        return false;
+    BackgroundWrites::WriteOptions options;
+    options.type = "pref";
+    options.creator = "BRWK";
+    BackgroundWrites::writeFile(path, LineFile::join(imagegen::withQuotaLine(*lines, line)), std::move(options));
+    return true;
 }
 
 } // namespace
@@ -67,7 +59,6 @@ namespace Globals {
 
 int GetImageGenTokens()
 {
-    BackgroundWrites::settle(DataFolders::configFile());
     int count = 0;
     if (const std::optional<QByteArray> bytes = LineFile::read(DataFolders::configFile())) {
         LineReader reader(*bytes);
@@ -77,34 +68,23 @@ int GetImageGenTokens()
     return count;
 }
 
+void RenewImageGenTokens(int count)
+{
+    count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
+    if (storeImageGenTokenCount(count))
+        ImageGenMaxTokens = count;
+}
+
 bool SetImageGenTokenCount(int count)
 {
     count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
-    const QString line = imagegen::quotaLine(count, imagegen::currentMonth());
-    const QString folder = DataFolders::appDataFolder();
+    if (!storeImageGenTokenCount(count))
+        return false;
+    ImageGenMaxTokens = count;
+    // Asked for by the user, who is told whether it is on disk.
     const QString path = DataFolders::configFile();
     BackgroundWrites::settle(path);
-    if (!Files::makePrivateFolder(folder).isEmpty())
-        return false;
-    if (!QFileInfo::exists(path))
-        CreateConfigFile();
-    if (!QFileInfo::exists(path))
-        return false;
-
-    // A file that can't be read is never replaced by a few lines of our own.
-    if (const auto lines = configLines(path)) {
-        const QString error = Files::writeAtomically(path, LineFile::join(imagegen::withQuotaLine(*lines, line)));
-        if (error.isEmpty())
-            Files::setTypeAndCreator(path, "pref", "BRWK");
-    }
-    ImageGenMaxTokens = count;
-    int readBack = GetImageGenTokens();
-    if (readBack != count && QFileInfo::exists(path)) {
-        WriteToFileByLine(path, folder, line, imagegen::QUOTA_LINE);
-        readBack = GetImageGenTokens();
-    }
-    ImageGenMaxTokens = readBack;
-    return readBack == count;
+    return !BackgroundWrites::intended(path);
 }
 
 void UpdateImageGenTokens()
@@ -116,7 +96,7 @@ void UpdateImageGenTokens()
     const int left = ImageGenMaxTokens - 1;
     // The count in memory drops at once, even when the file can't take it; the file follows.
     ImageGenMaxTokens = left;
-    storeImageGenTokenCountLater(left);
+    storeImageGenTokenCount(left);
     const bool enable = ImageGenMaxTokens > 0 || imagegen::allowanceLifted();
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.GenerateImageButton->setEnabled(enable);

@@ -11,8 +11,11 @@ namespace Globals {
 
 // The images left this month (0 to 24) as the config file holds them; also stored in ImageGenMaxTokens.
 int GetImageGenTokens();
-// Writes `count` (limited to 0 to 24) with the current month into the config file; true when it reads back.
+// Writes `count` (limited to 0 to 24) with the current month into the config file; true once it is on disk.
 bool SetImageGenTokenCount(int count);
+// The same write handed to the writer thread, not waited for (the month's renewal); the count in memory and
+// every later read of the file have it at once.
+void RenewImageGenTokens(int count);
 // Spends one image of the allowance, and disables Generate and the prompt when none is left.
 void UpdateImageGenTokens();
 // Asks the maker's service for the date in the background.

@@ -94,12 +94,15 @@ void StoreImageReply(const QByteArray& body, const QByteArray& fileType)
     // milliseconds). Should that fail, the stored images can't follow what is shown: Restore and Save go off.
     const imagegen::ImageFiles files = imagegen::storedImages();
     imagegen::storeNewImageLater(files, body, &ImageGenerateWin::instance(), [files, fileType](const QString& reason) {
+        // Told once while the disk stays full, as every failed write is: again only after one succeeded.
         if (reason.isEmpty()) {
+            ImageStoreFailureTold = false;
             if (!fileType.isEmpty())
                 Files::setTypeAndCreator(files.latest(), fileType, "ogle");
             return;
         }
-        Ui::MsgBox(u"The image file could not be created."_s);
+        if (!std::exchange(ImageStoreFailureTold, true))
+            Ui::MsgBox(u"The image file could not be created."_s);
         ImageGenerateWin& shown = ImageGenerateWin::instance();
         shown.RestorePreviousButton->setEnabled(false);
         shown.SaveImageButton->setEnabled(false);

@@ -3,14 +3,12 @@
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/core/Allowance.h"
-#include "platform/BackgroundWrites.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/LineFile.h"
 #include "settings/core/SettingsCoreGlobals.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,8 +27,7 @@ void GetServerDate()
 void UpdateRecordedDate()
 {
     const QString path = DataFolders::configFile();
-    BackgroundWrites::settle(path);
-    if (!QFileInfo(path).isFile())
+    if (!LineFile::exists(path))
         return;
     const QString current = imagegen::currentMonth();
     const std::optional<QByteArray> bytes = LineFile::read(path);
@@ -40,7 +37,7 @@ void UpdateRecordedDate()
     const imagegen::QuotaLine quota = imagegen::readQuotaLine(ReadFileByLine(reader, imagegen::QUOTA_LINE).trimmed());
 
     if (!quota.hasMonth || imagegen::monthNumber(quota.month) != imagegen::monthNumber(current)) {
-        SetImageGenTokenCount(imagegen::MONTHLY_IMAGES);
+        RenewImageGenTokens(imagegen::MONTHLY_IMAGES);
         return;
     }
     if (quota.count >= 0)

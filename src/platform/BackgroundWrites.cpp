@@ -30,10 +30,19 @@ FailureReporter& failureReporter()
 struct Task {
     QStringList paths;
     Job job;
-    QString wholeFile; // set for a whole-file write, which a newer one of the same file may replace
+    QString wholeFile;  // set for a whole-file write, which a newer one of the same file may replace
+    quint64 version{0}; // of a whole-file write: which bytes handed over for the file it writes
     bool hasContext{false};
     QPointer<QObject> context;
     std::function<void(const QString&)> done;
+};
+
+// The newest bytes handed over for a file that are not on disk yet, and the write that puts them there.
+struct Unwritten {
+    quint64 version{0};
+    QByteArray bytes;
+    Job write;
+    bool failed{false}; // its last try failed: tried again at the next chance
 };
 
 class Writer {
@@ -53,19 +62,53 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (!task.wholeFile.isEmpty()) {
-                // The last waiting work on this file, when it is a whole-file write, is outdated now.
-                const auto last = std::find_if(m_queue.rbegin(), m_queue.rend(), [&task](const Task& queued) {
-                    return queued.paths.contains(task.wholeFile);
-                });
-                if (last != m_queue.rend() && last->wholeFile == task.wholeFile)
-                    m_queue.erase(std::next(last).base());
-            }
-            m_queue.push_back(std::move(task));
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { work(); });
+            enqueue(std::move(task));
         }
         m_wake.notify_all();
+    }
+
+    // A whole-file write: its bytes are the file's newest from now on, whatever failed before.
+    void addWrite(Task task, QByteArray bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            task.version = ++m_versions;
+            m_unwritten.insert(task.wholeFile, Unwritten{task.version, std::move(bytes), task.job, false});
+            enqueue(std::move(task));
+        }
+        m_wake.notify_all();
+    }
+
+    std::optional<QByteArray> intended(const QString& path)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_unwritten.constFind(path);
+        if (it == m_unwritten.constEnd())
+            return std::nullopt;
+        return it->bytes;
+    }
+
+    void retryFailed()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            queueRetries();
+        }
+        m_wake.notify_all();
+    }
+
+    void reportFailure(const QString& path, const QString& reason)
+    {
+        std::lock_guard lock(m_mutex);
+        noteOutcome(path, reason);
+    }
+
+    void reset()
+    {
+        std::lock_guard lock(m_mutex);
+        m_unwritten.clear();
+        m_failing.clear();
+        m_written.clear();
     }
 
     void settle(const QString& path)
@@ -99,6 +142,37 @@ public:
     }
 
 private:
+    void enqueue(Task task)
+    {
+        if (!task.wholeFile.isEmpty()) {
+            // The last waiting work on this file, when it is a whole-file write, is outdated now.
+            const auto last = std::find_if(m_queue.rbegin(), m_queue.rend(), [&task](const Task& queued) {
+                return queued.paths.contains(task.wholeFile);
+            });
+            if (last != m_queue.rend() && last->wholeFile == task.wholeFile)
+                m_queue.erase(std::next(last).base());
+        }
+        m_queue.push_back(std::move(task));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { work(); });
+    }
+
+    // Every file whose newest bytes failed is written again, after what is queued. Their failures were told.
+    void queueRetries()
+    {
+        for (auto it = m_unwritten.begin(); it != m_unwritten.end(); ++it) {
+            if (!it->failed)
+                continue;
+            it->failed = false;
+            Task retry;
+            retry.paths = {it.key()};
+            retry.wholeFile = it.key();
+            retry.version = it->version;
+            retry.job = it->write;
+            enqueue(std::move(retry));
+        }
+    }
+
     bool touches(const QString& path) const
     {
         if (path.isEmpty())
@@ -128,10 +202,28 @@ private:
             const QString reason = task.job();
             const Stamp after = task.wholeFile.isEmpty() ? Stamp{} : stamp(task.wholeFile);
             lock.lock();
-            if (!task.wholeFile.isEmpty())
+            if (!task.wholeFile.isEmpty()) {
                 m_written.insert(task.wholeFile, after);
-            if (!task.done && !task.paths.isEmpty())
-                noteOutcome(task.paths.first(), reason);
+                const auto unwritten = m_unwritten.find(task.wholeFile);
+                // A newer write of the file, queued meanwhile, is what counts now.
+                if (unwritten != m_unwritten.end() && unwritten->version == task.version) {
+                    if (reason.isEmpty())
+                        m_unwritten.erase(unwritten);
+                    else
+                        unwritten->failed = true;
+                }
+            }
+            if (!task.paths.isEmpty()) {
+                if (!task.done)
+                    noteOutcome(task.paths.first(), reason);
+                else if (reason.isEmpty())
+                    m_failing.remove(task.paths.first());
+                else
+                    m_failing.insert(task.paths.first()); // told by `done`
+            }
+            // There is room again, or the fault has passed: what failed before is tried once more.
+            if (reason.isEmpty())
+                queueRetries();
             m_running.reset();
             m_wake.notify_all();
             if (task.done && QCoreApplication::instance()) {
@@ -170,6 +262,8 @@ private:
     std::deque<Task> m_queue;
     std::optional<QStringList> m_running;
     QHash<QString, Stamp> m_written;
+    QHash<QString, Unwritten> m_unwritten;
+    quint64 m_versions{0};
     QSet<QString> m_failing; // whole files whose last write failed, and was told
     QStringList m_settling;  // the paths settle() waits for ("" for everything)
     bool m_held{false};
@@ -186,20 +280,41 @@ Writer& writer()
 
 } // namespace
 
-void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible,
-               Files::Links links)
+void writeFile(const QString& path, QByteArray bytes, WriteOptions options)
 {
     Task task;
     task.paths = {path};
     task.wholeFile = path;
-    task.job = [path, bytes = std::move(bytes), permissions, invisible, links] {
+    task.hasContext = options.context != nullptr;
+    task.context = options.context;
+    task.done = std::move(options.done);
+    task.job = [path, bytes, permissions = options.permissions, invisible = options.invisible, links = options.links,
+                type = std::move(options.type), creator = std::move(options.creator)] {
         QString reason = Files::writeAtomically(path, bytes, permissions, links);
-        if (reason.isEmpty() && invisible)
+        if (!reason.isEmpty())
+            return reason;
+        if (invisible)
             Files::setInvisible(path, true);
+        if (!type.isEmpty() || !creator.isEmpty())
+            Files::setTypeAndCreator(path, type, creator);
         return reason;
     };
-    writer().add(std::move(task));
+    writer().addWrite(std::move(task), std::move(bytes));
 }
+
+void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible)
+{
+    WriteOptions options;
+    options.permissions = permissions;
+    options.invisible = invisible;
+    writeFile(path, std::move(bytes), std::move(options));
+}
+
+std::optional<QByteArray> intended(const QString& path) { return writer().intended(path); }
+
+void retryFailed() { writer().retryFailed(); }
+
+void reportFailure(const QString& path, const QString& reason) { writer().reportFailure(path, reason); }
 
 void run(const QStringList& paths, Job job, QObject* context, std::function<void(const QString& reason)> done)
 {
@@ -234,5 +349,11 @@ Stamp stamp(const QString& path)
 Stamp writtenStamp(const QString& path) { return writer().written(path); }
 
 void holdForTests(bool hold) { writer().hold(hold); }
+
+void resetForTests()
+{
+    writer().settle({});
+    writer().reset();
+}
 
 } // namespace BackgroundWrites

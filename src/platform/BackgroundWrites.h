@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -16,17 +17,43 @@ class QObject;
 // it is given. Whatever is queued is on disk once settle() returns; the application settles at quit.
 namespace BackgroundWrites {
 
-// A whole-file atomic write (Files::writeAtomically), optionally marked invisible afterwards. A write of the
-// same path still waiting replaces the earlier one: only the newest content matters. A failure goes to the
-// failure reporter. `links` as for Files::writeAtomically: the program's own files refuse a link in their place.
-void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible,
-               Files::Links links = Files::Links::Refuse);
+// A whole-file atomic write (Files::writeAtomically), then the marks asked for. A write of the same path still
+// waiting replaces the earlier one: only the newest content matters. Until the newest bytes are on disk the
+// writer keeps them: intended() hands them to readers, and a write that failed (a full disk) is made again at
+// the next chance, after the next work that succeeds, at retryFailed() and at quit, so that once there is
+// room the file says what the program last meant it to. A failure goes to `done` when there is one (on the
+// event loop, while `context` lives), else to the failure reporter; a repeated write that fails again is
+// told to nobody.
+struct WriteOptions {
+    QFileDevice::Permissions permissions{QFileDevice::ReadOwner | QFileDevice::WriteOwner};
+    bool invisible{false};
+    QByteArray type; // type and creator codes, set when given
+    QByteArray creator;
+    // As for Files::writeAtomically: the program's own files refuse a link in their place.
+    Files::Links links{Files::Links::Refuse};
+    QObject* context{nullptr};
+    std::function<void(const QString& reason)> done;
+};
+void writeFile(const QString& path, QByteArray bytes, WriteOptions options);
+void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible);
+
+// The newest bytes handed over for `path` that are not on disk yet (queued, being written, or failed and
+// waiting for a retry); nothing when the file on disk is the newest.
+std::optional<QByteArray> intended(const QString& path);
 
 // Who is told, on the event loop, that a write failed (the old file is kept): once for a file, and
 // again only after a write of it has succeeded in between, so a full disk is not a box per write. Without a
 // reporter nothing is told.
 using FailureReporter = std::function<void(const QString& path, const QString& reason)>;
 void setFailureReporter(FailureReporter reporter);
+
+// Writes again, in turn, every file whose newest bytes failed to reach the disk.
+void retryFailed();
+
+// Tells the failure reporter that `path` can't be kept up to date, as a failed write of it is told: once, and
+// again only after a write of it has succeeded in between. For what the program declines to write at all
+// (a file there that it can't read).
+void reportFailure(const QString& path, const QString& reason);
 
 // Any file work: runs on the writer in turn and returns "" or the reason it failed. `done` then runs on the
 // event loop (not at all when `context` is gone by then); without a `done`, a failure goes to the failure
@@ -60,5 +87,7 @@ Stamp writtenStamp(const QString& path);
 
 // Test seam: while held, queued work waits (settle() still does it all).
 void holdForTests(bool hold);
+// Test seam: forgets failed writes and what was told, once everything queued is done.
+void resetForTests();
 
 } // namespace BackgroundWrites

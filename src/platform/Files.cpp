@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -209,8 +211,18 @@ QString writeThrough(QFileDevice& file, QByteArrayView bytes)
     return writeAll(file.handle(), bytes);
 }
 
+std::mutex flushHookMutex;
+std::function<void()> flushHook;
+
 QString syncToDisk(QFileDevice& file)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(flushHookMutex);
+        hook = flushHook;
+    }
+    if (hook)
+        hook();
     while (::fsync(file.handle()) != 0) {
         if (errno != EINTR)
             return errnoReason(errno);
@@ -395,6 +407,18 @@ NewFile createNewFile(const QString& path, QFileDevice::Permissions permissions)
 ScopedFullDisk::ScopedFullDisk(qint64 bytesLeft) : m_previous(spaceLeft.exchange(std::max<qint64>(bytesLeft, 0))) {}
 
 ScopedFullDisk::~ScopedFullDisk() { spaceLeft.store(m_previous); }
+
+ScopedFlushHook::ScopedFlushHook(std::function<void()> hook)
+{
+    std::lock_guard lock(flushHookMutex);
+    m_previous = std::exchange(flushHook, std::move(hook));
+}
+
+ScopedFlushHook::~ScopedFlushHook()
+{
+    std::lock_guard lock(flushHookMutex);
+    flushHook = std::move(m_previous);
+}
 
 void setTypeAndCreator(const QString& path, const QByteArray& type, const QByteArray& creator)
 {

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,6 +125,19 @@ public:
 
 private:
     qint64 m_previous{-1};
+};
+
+// Test seam: `hook` runs right before every flush to disk the functions above make, on the thread that makes it
+// (to slow the flushes down, or to see which thread waits for them). Puts back the hook there was before.
+class ScopedFlushHook {
+public:
+    explicit ScopedFlushHook(std::function<void()> hook);
+    ~ScopedFlushHook();
+    ScopedFlushHook(const ScopedFlushHook&) = delete;
+    ScopedFlushHook& operator=(const ScopedFlushHook&) = delete;
+
+private:
+    std::function<void()> m_previous;
 };
 
 } // namespace Files

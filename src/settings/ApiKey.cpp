@@ -67,9 +67,10 @@ void clearFileLine()
             break;
         }
     }
-    const QString error = writePreferencesFile(pairs);
-    if (!error.isEmpty())
-        Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
+    writePreferencesFile(pairs, nullptr, [](const QString& error) {
+        if (!error.isEmpty())
+            Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
+    });
 }
 
 void migrate(const QString& key)

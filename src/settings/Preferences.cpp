@@ -19,7 +19,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -116,9 +115,10 @@ void CreatePreferencesFile()
     auto read = readPreferencesFile();
     if (!read.exists) {
         read.pairs = newFilePairs();
-        const QString error = writePreferencesFile(read.pairs);
-        if (!error.isEmpty())
-            Ui::MsgBox(u"The preferences file could not be created: %1"_s.arg(error));
+        writePreferencesFile(read.pairs, nullptr, [](const QString& error) {
+            if (!error.isEmpty())
+                Ui::MsgBox(u"The preferences file could not be created: %1"_s.arg(error));
+        });
     } else if (!read.error.isEmpty()) {
         // Never overwritten on a guess: the file stays as it is and this run uses the defaults.
         read.pairs = newFilePairs();
@@ -173,7 +173,7 @@ void UpdatePreferences()
     SetContextMaxTokens();
     modelName() = chosenText(w.aiModelInput, modelName());
 
-    if (QFile::exists(preferencesFilePath())) {
+    if (preferencesFileExists()) {
         apikey::save(APIKey, keyBefore);
         const PrefPairs pairs{
             {Key::ProxyServer, CurrentProxyServer},
@@ -200,9 +200,10 @@ void UpdatePreferences()
             {Key::CustomPrompt, CustomPrompt},
             {Key::ContextMaxTokens, contextText},
         };
-        const QString error = writePreferencesFile(pairs);
-        if (!error.isEmpty())
-            Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
+        writePreferencesFile(pairs, nullptr, [](const QString& error) {
+            if (!error.isEmpty())
+                Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
+        });
     } else {
         Ui::MsgBox(u"Preference file not found. Please restart the application."_s);
     }

@@ -94,6 +94,7 @@ struct State {
 
     // Image state. A QImage, not a QPixmap: a QPixmap in static state aborts before QApplication exists.
     qint32 ImageGenMaxTokens = 0;
+    bool ImageStoreFailureTold = false; // the stored images could not be written, and the user knows
     QImage GeneratedImage;
     bool LatestImageDisplayed = false;
 
@@ -188,6 +189,7 @@ inline double& PendingUsageAlertImages = g.PendingUsageAlertImages;
 inline QStringList& UsageAlertsGiven = g.UsageAlertsGiven;
 
 inline qint32& ImageGenMaxTokens = g.ImageGenMaxTokens;
+inline bool& ImageStoreFailureTold = g.ImageStoreFailureTold;
 inline QImage& GeneratedImage = g.GeneratedImage;
 inline bool& LatestImageDisplayed = g.LatestImageDisplayed;
 

@@ -159,8 +159,10 @@ bool UsageAlertAlreadyRecorded(const QString& level)
     if (isAlertLevel(level) && UsageAlertsGiven.contains(givenKey(month, level)))
         return true;
     bool exists = false;
-    BackgroundWrites::settle(alertsFilePath());
-    const std::optional<QString> text = usage::readSmallFile(alertsFilePath(), &exists);
+    // A write still on its way to disk (or waiting for room there) is the file as the program means it.
+    const QString path = alertsFilePath();
+    const std::optional<QByteArray> queued = BackgroundWrites::intended(path);
+    const std::optional<QString> text = queued ? QString::fromUtf8(*queued) : usage::readSmallFile(path, &exists);
     return text && usage::alertRecorded(*text, month, level);
 }
 

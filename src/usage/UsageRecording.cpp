@@ -3,7 +3,9 @@
 #include "state/Globals.h"
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGenerateWin.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Text.h"
 #include "settings/core/DataFolders.h"
@@ -71,9 +73,14 @@ void RecordAPIUsage(const QString& model, double inputTokens, double outputToken
         return;
     if (!QFileInfo(DataFolders::appDataFolder()).isDir())
         return;
-    // A record that can't be kept is lost; the indicator is refreshed all the same.
-    usage::recordUsage(usage::usageFilePath(), usage::currentMonth(), model, inputTokens, outputTokens, images,
-                       costMicroUSD, sharedFlag);
+    // A file there that can't be read is never written over (the month's earlier figures are in it): the record
+    // is lost, and the user told once, as for a write that fails. The indicator is refreshed all the same.
+    const QString path = usage::usageFilePath();
+    if (usage::recordUsage(path, usage::currentMonth(), model, inputTokens, outputTokens, images, costMicroUSD,
+                           sharedFlag) == usage::RecordResult::Unreadable) {
+        const QString reason = Files::readWholeFile(path, usage::MaxFileBytes).error;
+        BackgroundWrites::reportFailure(path, reason.isEmpty() ? u"it can't be read"_s : reason);
+    }
     UpdateUsageIndicator();
 }
 

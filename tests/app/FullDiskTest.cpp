@@ -11,6 +11,7 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "platform/BackgroundWrites.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsGlobals.h"
@@ -19,6 +20,8 @@
 #include "state/Globals.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
+#include "imagegen/core/Allowance.h"
+#include "usage/core/UsageFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -200,6 +203,23 @@ TEST_P(FullDiskTest, OldBytesKeptAndTheReasonTold)
         ASSERT_TRUE(after.count(path));
         EXPECT_EQ(after.at(path), bytes);
     }
+
+    // Room again: a retry (as every minute and at quit) puts on disk what each file was last meant to say.
+    std::map<QString, QByteArray> meant;
+    for (const QString& path : {settings::preferencesFilePath(), DataFolders::configFile(), usage::usageFilePath(),
+                                DataFolders::appDataFolder() + u"/usage-alerts"_s}) {
+        if (const std::optional<QByteArray> bytes = BackgroundWrites::intended(path))
+            meant[path] = *bytes;
+    }
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    drainEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+    for (const auto& [path, bytes] : meant) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_EQ(BackgroundWrites::intended(path), std::nullopt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest, ::testing::ValuesIn(ROWS), [](const auto& info) {
@@ -209,3 +229,81 @@ INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest, ::testing::ValuesIn(ROWS), [](co
             c = '_';
     return name;
 });
+
+// Once the disk has room again, every file says what the program last meant it to, at the next chance: the next
+// write that succeeds, or a retry (as the program makes every minute and at quit). Every image shown is counted,
+// the High alert is on disk (so a restart doesn't send it again), and each box was shown once.
+TEST_F(FullDiskTest, FreedDiskMakesEveryFileRight)
+{
+    const QString alerts = DataFolders::appDataFolder() + u"/usage-alerts"_s;
+    const QString usageFile = usage::usageFilePath();
+    const auto quotaLine = [] {
+        return QString::fromUtf8(readFile(DataFolders::configFile())).split(u'\n')[imagegen::QUOTA_LINE - 1];
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> nextChance;
+        int imagesAfter; // images shown after the disk was freed
+    };
+    const Case cases[] = {
+        {"the next images shown", [] {}, 3},
+        {"a retry", [] { BackgroundWrites::retryFailed(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::APIKey.clear();
+        Globals::UsageAlertsGiven.clear();
+        ASSERT_TRUE(Globals::SetImageGenTokenCount(24));
+        put(usageFile, "");
+        QFile::remove(alerts);
+        drainEvents();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+        {
+            Files::ScopedFullDisk full;
+            for (int image = 0; image < 2; ++image) {
+                Globals::RequestType = RequestKind::Image;
+                Globals::ParseImage(png(image ? Qt::red : Qt::blue));
+                ASSERT_TRUE(waitUntil([&] { return Globals::ImageGenMaxTokens == 23 - image; }, 30000));
+                BackgroundWrites::settle();
+                drainEvents();
+            }
+            // The date answer every ten seconds reads the count: it is the count meant, not the one on disk.
+            Globals::ServerDate = Clock::now().date().toString(u"yyyyMMdd"_s);
+            Globals::UpdateRecordedDate();
+            EXPECT_EQ(Globals::ImageGenMaxTokens, 22);
+            Globals::NotifySharedUsageLevel(usage::LevelHigh);
+            BackgroundWrites::retryFailed();
+            BackgroundWrites::settle();
+            ASSERT_TRUE(waitUntil([&] { return messages.size() >= 5; }, 30000));
+            drainEvents();
+        }
+        QStringList told = takeMessages();
+        told.sort();
+        QStringList expected{couldNotWrite(DataFolders::configFile()), couldNotWrite(usageFile), couldNotWrite(alerts),
+                             u"The image file could not be created."_s, usage::alertWarning(usage::LevelHigh)};
+        expected.sort();
+        EXPECT_EQ(told, expected);
+        EXPECT_TRUE(quotaLine().startsWith(u"#2024"_s)) << quotaLine().toStdString();
+        EXPECT_FALSE(QFile::exists(alerts));
+
+        for (int image = 0; image < c.imagesAfter; ++image) {
+            Globals::RequestType = RequestKind::Image;
+            Globals::ParseImage(png(Qt::green));
+            ASSERT_TRUE(waitUntil([&] { return Globals::ImageGenMaxTokens == 21 - image; }, 30000));
+            BackgroundWrites::settle();
+        }
+        c.nextChance();
+        BackgroundWrites::settle();
+        drainEvents();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+        const int left = 22 - c.imagesAfter;
+        EXPECT_EQ(quotaLine(), imagegen::quotaLine(left, imagegen::currentMonth()));
+        EXPECT_EQ(Globals::GetImageGenTokens(), left);
+        // Every image is in the usage file, and the alert is known after a restart.
+        const usage::MonthUsage recorded =
+            usage::readMonth(QString::fromUtf8(readFile(usageFile)), usage::currentMonth());
+        EXPECT_EQ(usage::totalsOf(recorded).images, 2 + c.imagesAfter) << readFile(usageFile).toStdString();
+        Globals::UsageAlertsGiven.clear();
+        EXPECT_TRUE(Globals::UsageAlertAlreadyRecorded(usage::LevelHigh));
+    }
+}

@@ -2,6 +2,7 @@
 #include "QuietMainWin.h"
 #include "OrvaneTest.h"
 
+#include "platform/BackgroundWrites.h"
 #include "app/App.h"
 #include "state/Globals.h"
 #include "app/MainWin.h"
@@ -71,6 +72,7 @@ TEST_F(MainWinTest, FirstOpenLoadsTheSettingsOnce)
 {
     quietMainWin();
     const QString prefs = prefsFolder() + u"/Orvane"_s;
+    BackgroundWrites::settle(prefs); // written behind the window
     EXPECT_TRUE(QFile::exists(prefs));
     EXPECT_TRUE(App::instance().AppInitialised);
     EXPECT_FALSE(Globals::LoadingPreferences);
@@ -184,6 +186,7 @@ TEST_F(MainWinTest, ImageButton)
     // The window opens prepared: Generate by the allowance, the stored image drawn.
     ASSERT_TRUE(Globals::CreateAppDataDirectories());
     ASSERT_TRUE(Globals::CreateConfigFile());
+    BackgroundWrites::settle();
     for (const int imagesLeft : {0, 3}) {
         SCOPED_TRACE(imagesLeft);
         image.hide();

@@ -1,11 +1,15 @@
 #include "OrvaneTest.h"
+#include "QuietMainWin.h"
 #include "WindowLooks.h"
 
 #include "app/App.h"
 #include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
+#include "platform/BackgroundWrites.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
+#include "imagegen/core/Allowance.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/widgets/Pictures.h"
 #include "service/AboutWindow.h"
@@ -36,6 +40,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,11 +68,58 @@ class StartupTest : public OrvaneTest {};
 
 } // namespace
 
+// First start, the month's renewal of the allowance and a Settings Save never wait for the disk on the window's
+// thread (a flush can take seconds): every flush is the writer thread's, and a read meanwhile sees what is
+// on its way there.
+TEST_F(StartupTest, TheWindowsThreadNeverWaitsForAFlush)
+{
+    ScopedClock clock{QDateTime(QDate(2026, 4, 15), QTime(12, 0))};
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<int> onWindowThread{0};
+    std::atomic<int> onWriter{0};
+    // Slowed as a busy disk would: whatever waited for it here would wait long.
+    Files::ScopedFlushHook hook([&] {
+        ++(std::this_thread::get_id() == windowThread ? onWindowThread : onWriter);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    BackgroundWrites::holdForTests(true);
+    // The start-up chain's requests are held: none is this test's business.
+    quietMainWin();
+    App::instance().Event_Open();
+    Globals::ServerDate = u"20260415"_s;
+    Globals::UpdateRecordedDate();
+    EXPECT_EQ(Globals::ImageGenMaxTokens, 24);
+    EXPECT_EQ(Globals::GetImageGenTokens(), 24);
+
+    PreferencesWindow& settingsWindow = PreferencesWindow::instance();
+    settingsWindow.UserEmailInput->setText(u"someone@example.org"_s);
+    settingsWindow.preferencesSave_Action();
+    // Still on its way: a read sees it all the same.
+    EXPECT_TRUE(BackgroundWrites::pending(settings::preferencesFilePath()));
+    const settings::ReadResult read = settings::readPreferencesFile();
+    const settings::PrefPair* email = settings::findPair(read.pairs, settings::Key::UserEmail);
+    ASSERT_TRUE(email);
+    EXPECT_EQ(email->value, u"someone@example.org"_s);
+
+    BackgroundWrites::holdForTests(false);
+    BackgroundWrites::settle();
+    drainEvents();
+    EXPECT_EQ(onWindowThread.load(), 0);
+    EXPECT_GE(onWriter.load(), 2);
+    EXPECT_TRUE(readFile(settings::preferencesFilePath()).contains("\nsomeone@example.org\n"));
+    EXPECT_EQ(Files::typeCode(settings::preferencesFilePath()), "pref");
+    const QStringList config = QString::fromUtf8(readFile(DataFolders::configFile())).split(u'\n');
+    EXPECT_EQ(config.value(imagegen::QUOTA_LINE - 1), imagegen::quotaLine(24, u"04"_s));
+    EXPECT_EQ(Files::creatorCode(DataFolders::configFile()), "BRWK");
+    PreferencesWindow::existing()->close();
+}
+
 // A first start: the data folders and the config file exist, only the main window is built (also after the
 // settings' start-up step), and the two version texts are set.
 TEST_F(StartupTest, FirstStartCreatesFilesAndOnlyTheWindowsItNeeds)
 {
     startUp();
+    BackgroundWrites::settle(); // the files are written behind the window
 
     const QString data = prefsFolder() + u"/OVX Data"_s;
     EXPECT_TRUE(QFileInfo(data).isDir());
@@ -102,7 +157,7 @@ TEST_F(StartupTest, AWindowBuiltLaterShowsWhatStartupFilledIn)
             value = u"50000"_s; // over the limit: start-up writes the limit into the settings window's field
     }
     pairs.push_back({settings::Key::Charset, u"Japanese"_s});
-    ASSERT_TRUE(settings::writePreferencesFile(pairs).isEmpty());
+    ASSERT_TRUE(Files::writeAtomically(settings::preferencesFilePath(), settings::formatPreferences(pairs)).isEmpty());
 
     const auto restart = [] {
         WindowRegistry::destroyAll();

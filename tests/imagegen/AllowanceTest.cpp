@@ -1,5 +1,6 @@
 #include "OrvaneTest.h"
 
+#include "platform/BackgroundWrites.h"
 #include "state/Globals.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/core/Allowance.h"
@@ -22,6 +23,7 @@ protected:
         OrvaneTest::SetUp();
         ASSERT_TRUE(Globals::CreateAppDataDirectories());
         ASSERT_TRUE(Globals::CreateConfigFile());
+        BackgroundWrites::settle(); // the new file is written behind the window
     }
 
     static QString quotaLine()

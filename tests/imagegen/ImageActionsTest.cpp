@@ -6,6 +6,7 @@
 #include "TestCertificates.h"
 
 #include "app/MainWin.h"
+#include "platform/BackgroundWrites.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "platform/widgets/FileDialogs.h"
@@ -256,7 +257,8 @@ TEST_F(ImageWindowTest, DrippingImageEndsAtTheDeadline)
 }
 
 // An image folder that is a link ("Temp Data/Previous", or "Temp Data" itself) is never written through,
-// on either road: the image is refused with its message, and nothing lands where the link points.
+// on either road: the image is refused with its message (once while the fault lasts), and nothing lands where
+// the link points.
 TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
 {
     FakeServer fake;
@@ -269,6 +271,7 @@ TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
         write(files().latest(), red);
         ASSERT_TRUE(QDir(linked).removeRecursively());
         ASSERT_TRUE(QFile::link(outside, linked));
+        Globals::ImageStoreFailureTold = false; // as after an image stored well
 
         Globals::ParseImage(blue); // the picture is stored after it is shown
         ASSERT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
@@ -276,9 +279,14 @@ TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
 
         fake.enqueue("/orvane/image-proxy/", {.headers = {{"Content-Type", "image/png"}}, .body = blue});
         window().GenerateImageButton->setEnabled(true);
+        const qint64 shownBefore = Globals::GeneratedImage.cacheKey();
         QTest::mouseClick(window().GenerateImageButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([this] { return !MainWin::instance().HTTPSock->isBusy() && !messages.isEmpty(); }));
-        EXPECT_EQ(takeMessages(), QStringList{u"The image file could not be created."_s});
+        ASSERT_TRUE(waitUntil([&] {
+            return !MainWin::instance().HTTPSock->isBusy() && Globals::GeneratedImage.cacheKey() != shownBefore;
+        }));
+        BackgroundWrites::settle();
+        drainEvents();
+        EXPECT_TRUE(takeMessages().isEmpty()); // told already
 
         EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         ASSERT_TRUE(QFile::remove(linked));

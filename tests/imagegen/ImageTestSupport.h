@@ -3,6 +3,7 @@
 #include "OrvaneTest.h"
 #include "QuietMainWin.h"
 
+#include "platform/BackgroundWrites.h"
 #include "app/MainWin.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/core/ImageFiles.h"
@@ -73,6 +74,7 @@ protected:
         OrvaneTest::SetUp();
         ASSERT_TRUE(Globals::CreateAppDataDirectories());
         ASSERT_TRUE(Globals::CreateConfigFile());
+        BackgroundWrites::settle(); // the new file is written behind the window
         quietMainWin();
         Globals::Language = u"English"_s;
         // As once the main window is up: the keyring has answered, and a Generate goes out at once.

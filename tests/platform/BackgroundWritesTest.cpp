@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -101,13 +102,120 @@ TEST_F(BackgroundWritesTest, AFailedWriteIsToldOncePerFile)
         EXPECT_FALSE(QFile::exists(alerts));
     }
     told.clear();
+    // Room again: the write that succeeds brings the alerts file's failed write after it, so both are told anew.
     write(usage, "written");
+    BackgroundWrites::settle();
+    EXPECT_EQ(readFile(alerts), "c");
     {
         Files::ScopedFullDisk full;
-        write(usage, "lost");
-        write(alerts, "lost");
+        write(usage, "kept for later");
+        write(alerts, "kept for later");
+        write(usage, "kept for later, newer");
     }
     drainEvents();
-    EXPECT_EQ(told, QStringList{u"usage: No space left on device"_s});
+    EXPECT_EQ(told, (QStringList{u"usage: No space left on device"_s, u"alerts: No space left on device"_s}));
     EXPECT_EQ(readFile(usage), "written");
+}
+
+// A write that fails keeps its bytes: readers get them meanwhile, and they reach the disk at the next chance,
+// whichever comes first: the next work that succeeds, or a retry (as at quit). A newer write outdates them.
+TEST_F(BackgroundWritesTest, FailedBytesAreKeptAndWrittenAtTheNextChance)
+{
+    QTemporaryDir dir;
+    const QString usage = dir.filePath(u"usage"_s);
+    const QString alerts = dir.filePath(u"alerts"_s);
+    const QString other = dir.filePath(u"other"_s);
+    ASSERT_TRUE(Files::writeAtomically(usage, "old usage").isEmpty());
+    const auto write = [](const QString& path, const char* text) {
+        BackgroundWrites::writeFile(path, text, Files::PrivateFile, false);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> nextChance;
+    };
+    const Case cases[] = {
+        {"a later write that succeeds", [&] { write(other, "fine"); }},
+        {"a job that succeeds", [&] { BackgroundWrites::run({other}, [] { return QString(); }); }},
+        {"a retry", [] { BackgroundWrites::retryFailed(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray meant = QByteArray("usage as meant ") + c.name;
+        {
+            Files::ScopedFullDisk full;
+            write(usage, "an older count");
+            write(usage, meant.constData());
+            write(alerts, "High");
+            BackgroundWrites::settle();
+            // Nothing more happens while the disk stays full, whatever is tried.
+            BackgroundWrites::retryFailed();
+            BackgroundWrites::settle();
+        }
+        EXPECT_EQ(readFile(usage), "old usage");
+        EXPECT_FALSE(QFile::exists(alerts));
+        EXPECT_EQ(BackgroundWrites::intended(usage), meant);
+        EXPECT_EQ(BackgroundWrites::intended(alerts), "High");
+
+        c.nextChance();
+        BackgroundWrites::settle();
+        EXPECT_EQ(readFile(usage), meant);
+        EXPECT_EQ(readFile(alerts), "High");
+        EXPECT_EQ(BackgroundWrites::intended(usage), std::nullopt);
+        EXPECT_EQ(BackgroundWrites::intended(alerts), std::nullopt);
+        ASSERT_TRUE(Files::writeAtomically(usage, "old usage").isEmpty());
+        ASSERT_TRUE(QFile::remove(alerts));
+    }
+
+    // A newer write replaces the failed bytes, and a retry never brings the older ones back.
+    {
+        Files::ScopedFullDisk full;
+        write(usage, "failed");
+        BackgroundWrites::settle();
+    }
+    write(usage, "newer");
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    EXPECT_EQ(readFile(usage), "newer");
+    drainEvents();
+    takeMessages();
+}
+
+// A write with an answer of its own tells its failure there, every time (a Save the user asked for); its bytes are
+// kept and written at the next chance all the same.
+TEST_F(BackgroundWritesTest, AWriteWithAnAnswerTellsItsOwnFailure)
+{
+    QTemporaryDir dir;
+    const QString prefs = dir.filePath(u"prefs"_s);
+    QStringList told;
+    BackgroundWrites::setFailureReporter([&told](const QString& path, const QString&) { told.append(path); });
+    struct Unset {
+        ~Unset() { BackgroundWrites::setFailureReporter({}); }
+    } unset;
+    QStringList answers;
+    const auto save = [&](const char* text) {
+        BackgroundWrites::WriteOptions options;
+        options.type = "pref";
+        options.creator = "BRWK";
+        options.done = [&answers](const QString& reason) { answers.append(reason); };
+        BackgroundWrites::writeFile(prefs, text, std::move(options));
+        BackgroundWrites::settle(prefs);
+        drainEvents();
+    };
+    {
+        Files::ScopedFullDisk full;
+        save("one");
+        save("two");
+        BackgroundWrites::retryFailed(); // a retry's failure is nobody's news
+        BackgroundWrites::settle();
+        drainEvents();
+    }
+    EXPECT_EQ(answers, (QStringList{u"No space left on device"_s, u"No space left on device"_s}));
+    EXPECT_TRUE(told.isEmpty());
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    EXPECT_EQ(readFile(prefs), "two");
+    EXPECT_EQ(Files::typeCode(prefs), "pref");
+    save("three");
+    EXPECT_EQ(answers.last(), QString());
+    EXPECT_EQ(readFile(prefs), "three");
 }

@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "platform/BackgroundWrites.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 
@@ -280,6 +281,9 @@ TEST_F(SettingsTest, FailedSaveSaysSo)
     start();
     messages.clear();
     Globals::UpdatePreferences();
+    // Written behind the window: the answer comes once the writer has tried.
+    BackgroundWrites::settle();
+    drainEvents();
     EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
     const QStringList shown = takeMessages();
     ASSERT_EQ(shown.size(), 1);

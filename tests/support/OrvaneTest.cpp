@@ -91,6 +91,7 @@ void OrvaneTest::TearDown()
     // What the test left for the writer thread lands in its own folder, not the next test's.
     BackgroundWrites::holdForTests(false);
     BackgroundWrites::settle();
+    BackgroundWrites::resetForTests(); // nor is a write that failed here tried again there
     // Nor may one started while the windows closed answer into the next test, nor one that a last answer (the
     // keyring's, say) started while these events drain: the program's requests all end here.
     HttpRequestSocket::abandonAllRequestsForTests();

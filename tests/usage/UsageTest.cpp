@@ -14,12 +14,14 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/widgets/Fields.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/UsageWin.h"
+#include "usage/core/UsageFiles.h"
 #include "state/Version.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -377,6 +380,7 @@ TEST_F(UsageTest, FilesThatCantBeReadOrWritten)
     Globals::RecordAPIUsage(u"gpt-5"_s, 300'000, 1, 0, 10, u"1"_s);
     EXPECT_EQ(readFile(DataFolders::appDataFolder() + u"/usage"_s), huge);
     EXPECT_EQ(Globals::UsageLevelPublic, u"Low"_s);
+    EXPECT_EQ(boxesShown().size(), 1); // that the record was lost, as the next test shows
     writeUsageFile("");
 
     // A folder where the alerts file should be: it can't be written.
@@ -394,6 +398,52 @@ TEST_F(UsageTest, FilesThatCantBeReadOrWritten)
     const QString failure = u"Orvane could not write \"%1\":\r"_s.arg(
         QDir::toNativeSeparators(DataFolders::appDataFolder() + u"/usage-alerts"_s));
     EXPECT_EQ(shown.filter(failure).size(), 1) << shown.join(u" | "_s).toStdString();
+}
+
+// A usage file there that can't be read is never written over, and the records it can't take are not lost
+// without a word: the user is told once, as of a write that failed, and again only after one succeeded.
+TEST_F(UsageTest, ARecordThatCantBeKeptIsToldOnce)
+{
+    const QString path = DataFolders::appDataFolder() + u"/usage"_s;
+    const QString elsewhere = tempFolder() + u"/usage-elsewhere"_s;
+    const auto told = [&path](const QString& reason) {
+        return QStringList{u"Orvane could not write \"%1\":\r"_s.arg(QDir::toNativeSeparators(path)) + reason};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, u"it is a folder, not a file"_s},
+        {"a link",
+         [&] {
+             ASSERT_TRUE(Files::writeAtomically(elsewhere, "2026-07\n5\n").isEmpty());
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         },
+         u"it is a link, not a file"_s},
+        {"too large", [] { writeUsageFile("2026-07\n5\n" + QByteArray(usage::MaxFileBytes, '\n')); },
+         u"it is larger than 1048576 bytes, more than such a file ever holds"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const QFileInfo before(path);
+        Globals::RecordAPIUsage(u"gpt-5"_s, 100, 1, 0, 10, u"1"_s);
+        Globals::RecordAPIUsage(u"gpt-5"_s, 100, 1, 0, 10, u"1"_s);
+        BackgroundWrites::settle();
+        EXPECT_EQ(boxesShown(), told(c.reason));
+        EXPECT_EQ(QFileInfo(path).lastModified(), before.lastModified());
+        EXPECT_EQ(QFileInfo(path).size(), before.size());
+        // Readable again: the next record is written, and a later fault is told anew.
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        Globals::RecordAPIUsage(u"gpt-5"_s, 100, 1, 0, 10, u"1"_s);
+        EXPECT_TRUE(usageFile().contains(u"gpt-5|100|1|0"_s)) << usageFile().toStdString();
+        EXPECT_TRUE(boxesShown().isEmpty());
+        QFile::remove(path);
+    }
+    QFile::remove(elsewhere);
 }
 
 // The indicator: the button's picture and help text by level, a file of another month started afresh, no

@@ -1,5 +1,6 @@
 #include "settings/core/DataFolders.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "settings/core/LineFile.h"
@@ -57,15 +58,16 @@ Outcome createConfigFile()
 {
     const QString path = configFile();
     // An existing file is never checked or repaired, however short it is.
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || BackgroundWrites::intended(path))
         return {true, {}};
     // Without the folder there is nothing to write into; creating it has already been reported.
     if (!QFileInfo(appDataFolder()).isDir())
         return {false, {}};
-    const QString error = Files::writeAtomically(path, newConfigContents());
-    if (!error.isEmpty())
-        return {false, u"Orvane could not write \"%1\":"_s.arg(QDir::toNativeSeparators(path)) + u"\r"_s + error};
-    Files::setTypeAndCreator(path, "pref", "BRWK");
+    // Written behind the window (a flush to disk can take seconds); a failure is told as every such write's.
+    BackgroundWrites::WriteOptions options;
+    options.type = "pref";
+    options.creator = "BRWK";
+    BackgroundWrites::writeFile(path, newConfigContents(), std::move(options));
     return {true, {}};
 }
 

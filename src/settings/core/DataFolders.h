@@ -25,7 +25,8 @@ struct Outcome {
 // the first that can't be made ends it.
 Outcome createFolders();
 // A new config file, only when there is none; an existing one is never touched. Without "OVX Data" it is not
-// done and nothing is told: that folder's own failure was.
+// done and nothing is told: that folder's own failure was. The file is handed to the writer thread: done means
+// queued, and a write that fails goes to the writer's failure reporter.
 Outcome createConfigFile();
 
 } // namespace DataFolders

@@ -1,5 +1,6 @@
 #include "settings/core/LineFile.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/SettingsCoreGlobals.h"
@@ -26,7 +27,15 @@ QByteArray join(const QStringList& lines)
     return out;
 }
 
-std::optional<QByteArray> read(const QString& path) { return Files::readWholeFile(path, MAX_BYTES).bytes; }
+std::optional<QByteArray> read(const QString& path)
+{
+    // A write still on its way to disk (or waiting for room there) is the file as the program means it.
+    if (std::optional<QByteArray> queued = BackgroundWrites::intended(path))
+        return queued;
+    return Files::readWholeFile(path, MAX_BYTES).bytes;
+}
+
+bool exists(const QString& path) { return BackgroundWrites::intended(path) || QFileInfo(path).isFile(); }
 
 QString rewriteLine(const QString& file, const QString& folder, const QString& text, int n)
 {

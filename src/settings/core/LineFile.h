@@ -17,8 +17,11 @@ QByteArray join(const QStringList& lines);
 inline constexpr qint64 MAX_BYTES = 1024 * 1024;
 
 // The whole file, read as every settings file is (a regular file only, without waiting, within MAX_BYTES);
-// nothing when it is missing or can't be read.
+// nothing when it is missing or can't be read. Bytes handed to the writer thread and not on disk yet are read
+// instead of the file.
 std::optional<QByteArray> read(const QString& path);
+// Whether the file is there, on disk or on its way to it.
+bool exists(const QString& path);
 
 // Replaces line n (from 1) of `file`, padding a short file with "_p:", and puts the result into `folder` under
 // the file's name, through a copy in "Temp Data". Returns what to tell the user when the copy can't be written

@@ -1,11 +1,13 @@
 #include "settings/core/PreferencesFile.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "settings/core/SettingsCoreGlobals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -199,6 +201,12 @@ ReadResult readPreferencesFile()
 {
     ReadResult result;
     const QString path = preferencesFilePath();
+    // A write still on its way to disk (or waiting for room there) is the file as the program means it.
+    if (const std::optional<QByteArray> queued = BackgroundWrites::intended(path)) {
+        result.exists = true;
+        result.pairs = parsePreferences(*queued);
+        return result;
+    }
     // The user's own file, which he may keep elsewhere and link in: it is read, and saved, where the link leads.
     const Files::WholeFile file = Files::readWholeFile(path, MAX_FILE_BYTES, Files::Links::Follow);
     result.exists = file.exists;
@@ -214,17 +222,27 @@ ReadResult readPreferencesFile()
     return result;
 }
 
-QString writePreferencesFile(const PrefPairs& pairs)
+bool preferencesFileExists()
+{
+    const QString path = preferencesFilePath();
+    return BackgroundWrites::intended(path) || QFile::exists(path);
+}
+
+void writePreferencesFile(const PrefPairs& pairs, QObject* context, std::function<void(const QString& reason)> done)
 {
     const QString folder = Paths::preferencesFolder();
-    if (!QDir().mkpath(folder))
-        return u"the folder %1 could not be created"_s.arg(folder);
-    const QString path = preferencesFilePath();
-    const QString error =
-        Files::writeAtomically(path, formatPreferences(pairs), Files::PrivateFile, Files::Links::Follow);
-    if (error.isEmpty())
-        Files::setTypeAndCreator(path, "pref", "BRWK");
-    return error;
+    if (!QDir().mkpath(folder)) {
+        done(u"the folder %1 could not be created"_s.arg(folder));
+        return;
+    }
+    BackgroundWrites::WriteOptions options;
+    options.permissions = Files::PrivateFile;
+    options.type = "pref";
+    options.creator = "BRWK";
+    options.links = Files::Links::Follow;
+    options.context = context;
+    options.done = std::move(done);
+    BackgroundWrites::writeFile(preferencesFilePath(), formatPreferences(pairs), std::move(options));
 }
 
 } // namespace settings

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+class QObject;
 
 // The preferences file "Orvane": key line / value line pairs, UTF-8, LF line ends. Nothing here knows a
 // window or Globals, so the format can be tested and reused on its own.
@@ -88,8 +91,12 @@ struct ReadResult {
 };
 ReadResult readPreferencesFile();
 
-// Atomic; a new file is private to the user (0600). Sets type "pref" and creator BRWK afterwards.
-// Returns an empty string, or the reason it failed.
-QString writePreferencesFile(const PrefPairs& pairs);
+// Whether there is a preferences file, on disk or on its way there.
+bool preferencesFileExists();
+
+// Handed to the writer thread (a flush to disk can take seconds): atomic; a new file is private to the user
+// (0600); type "pref" and creator BRWK afterwards. A read made meanwhile sees these pairs. `done` gets "" or
+// the reason it failed, on the event loop while `context` lives (at once when the folder can't be made).
+void writePreferencesFile(const PrefPairs& pairs, QObject* context, std::function<void(const QString& reason)> done);
 
 } // namespace settings
