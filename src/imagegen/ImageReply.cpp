@@ -126,8 +126,12 @@ void CheckTempImageExists()
     if (!QFileInfo(DataFolders::appDataFolder()).isDir() || !QFileInfo(files.tempFolder).isDir())
         return;
     // Decoded behind the window: a stored picture can be as large as a reply.
-    imagegen::openStoredPictureLater(files, &ImageGenerateWin::instance(), [](const QImage& picture, bool latest) {
-        ImageGenerateWin& window = ImageGenerateWin::instance();
+    ImageGenerateWin* asked = &ImageGenerateWin::instance();
+    imagegen::openStoredPictureLater(files, asked, [asked](const QImage& picture, bool latest) {
+        // A window closed meanwhile waits only to be deleted: neither it nor a new one is touched.
+        if (ImageGenerateWin::existing() != asked)
+            return;
+        ImageGenerateWin& window = *asked;
         if (picture.isNull()) {
             window.ImageCanvas->clear();
             return;

@@ -8,6 +8,7 @@
 #include "app/MainWin.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/ApiKey.h"
@@ -20,6 +21,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 // Generate against the maker's image proxy over TLS: the request on the wire, the image in the canvas and
 // in the files, one image of the allowance spent.
@@ -307,6 +313,7 @@ TEST_F(ImageWindowTest, SaveImage)
     EXPECT_EQ(Files::typeCode(folder + u"/pic.png"_s), QByteArray("PNG "));
 
     QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    ASSERT_TRUE(picturesDecoded());
     ASSERT_FALSE(Globals::LatestImageDisplayed);
     dialogs.answers = {folder + u"/prev.PNG"_s};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
@@ -355,14 +362,75 @@ TEST_F(ImageWindowTest, RestorePrevious)
         ImageGenerateWin& w = window();
         for (const bool latestShown : c.latestShownAfterEachPress) {
             QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+            ASSERT_TRUE(picturesDecoded());
             EXPECT_EQ(Globals::LatestImageDisplayed, latestShown);
             EXPECT_EQ(w.ImageCanvas->picture().size(), latestShown ? QSize(64, 32) : QSize(32, 32));
         }
+        // Presses made before the first picture arrives each switch on from the one before.
+        const bool shownBefore = Globals::LatestImageDisplayed;
+        for (int press = 0; press < 3; ++press)
+            QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+        ASSERT_TRUE(picturesDecoded());
+        const bool switches = c.latestShownAfterEachPress[0] != c.latestShownAfterEachPress[1];
+        EXPECT_EQ(Globals::LatestImageDisplayed, switches ? !shownBefore : shownBefore);
     }
     // Nothing stored: nothing happens.
     QFile::remove(files().latest());
     QFile::remove(files().previous());
     Globals::GeneratedImage = {};
     QTest::mouseClick(window().RestorePreviousButton, Qt::LeftButton);
+    ASSERT_TRUE(picturesDecoded());
     EXPECT_TRUE(Globals::GeneratedImage.isNull());
+}
+
+// Restore Previous and Save Image's fallback decode the stored picture behind the window, after the writer
+// is done with the two files (a flush can take seconds): the press returns before either, the picture then
+// shown is the one the store left, and a window closed meanwhile is left alone.
+TEST_F(ImageWindowTest, RestoreAndSaveDecodeBehindTheWindow)
+{
+    write(files().latest(), red);
+    write(files().previous(), blue);
+    ImageGenerateWin& w = window();
+    ASSERT_TRUE(picturesDecoded());
+    ASSERT_TRUE(Globals::LatestImageDisplayed);
+
+    // A store of a new image held on the writer, as a slow flush would hold it.
+    const QByteArray green = pngOf({16, 48}, Qt::green);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const imagegen::ImageFiles stored = files();
+    BackgroundWrites::run({stored.latest(), stored.previous()}, [release, stored, green] {
+        for (int waited = 0; waited < 120'000 && !release->load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return imagegen::storeNewImage(stored, green);
+    });
+    QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    EXPECT_TRUE(BackgroundWrites::pending(stored.latest())); // the press did not wait for the writer
+    EXPECT_TRUE(Globals::LatestImageDisplayed);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    release->store(true);
+    ASSERT_TRUE(picturesDecoded());
+    // The store moved red to "Previous": that is the other image now.
+    EXPECT_FALSE(Globals::LatestImageDisplayed);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(Globals::GeneratedImage.pixelColor(0, 0), QColor(Qt::red));
+
+    // Save Image with nothing decoded on show: the copy is made, the picture follows once decoded.
+    const QString folder = tempFolder() + u"/out"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileDialogAnswers dialogs;
+    dialogs.answers = {folder + u"/pic"_s};
+    Globals::GeneratedImage = {};
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_EQ(readFile(folder + u"/pic.png"_s), red);
+    EXPECT_TRUE(Globals::GeneratedImage.isNull());
+    ASSERT_TRUE(picturesDecoded());
+    EXPECT_EQ(Globals::GeneratedImage.size(), QSize(64, 32));
+
+    // Closed while its picture is decoded: neither the closed window nor a new one is touched.
+    QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    w.close();
+    ASSERT_TRUE(picturesDecoded());
+    EXPECT_EQ(ImageGenerateWin::existing(), nullptr);
+    EXPECT_FALSE(Globals::LatestImageDisplayed);
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -89,6 +89,38 @@ void openStoredPictureLater(const ImageFiles& files, QObject* context,
         context, [latest, done = std::move(done)](const QImage& picture) { done(picture, *latest); });
 }
 
+void openPictureLater(const QString& path, QObject* context, std::function<void(const QImage&)> done)
+{
+    PngImage::decodeLater([path] { return openPicture(path); }, context, std::move(done));
+}
+
+void switchPictureLater(const ImageFiles& files, std::shared_ptr<std::atomic<bool>> latestShown, QObject* context,
+                        std::function<void(const SwitchedPicture&)> done)
+{
+    // Written by the decoder before the answer is queued, read on the event loop after it arrives.
+    auto outcome = std::make_shared<SwitchedPicture>();
+    PngImage::decodeLater(
+        [files, latestShown, outcome] {
+            // Waited for here, not on the window's thread: a store still being flushed can take seconds.
+            settleImageFiles(files);
+            bool latest = !latestShown->load();
+            if (!isUsableImageFile(latest ? files.latest() : files.previous()))
+                latest = !latest;
+            const QString chosen = latest ? files.latest() : files.previous();
+            if (!isUsableImageFile(chosen))
+                return QImage();
+            latestShown->store(latest);
+            outcome->found = true;
+            outcome->latest = latest;
+            return openPicture(chosen);
+        },
+        context,
+        [outcome, done = std::move(done)](const QImage& picture) {
+            outcome->picture = picture;
+            done(*outcome);
+        });
+}
+
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
 QString ImageFiles::previousFolder() const { return tempFolder + u"/Previous"_s; }
 QString ImageFiles::previous() const { return previousFolder() + u"/TemporaryImage.png"_s; }

@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -47,6 +49,24 @@ void readPictureLater(const QByteArray& png, QObject* context, std::function<voi
 // which; null when neither does). Whoever stores images settles the files first.
 void openStoredPictureLater(const ImageFiles& files, QObject* context,
                             std::function<void(const QImage& picture, bool latest)> done);
+
+// The same for a file: `done` gets what openPicture gives, on the event loop, unless `context` is gone by then.
+void openPictureLater(const QString& path, QObject* context, std::function<void(const QImage&)> done);
+
+// What Restore Previous found: whether a stored image was there to switch to, the picture (null when that
+// file doesn't decode) and whether it is the latest image.
+struct SwitchedPicture {
+    bool found{false};
+    QImage picture;
+    bool latest{true};
+};
+// Restore Previous behind the window: once the writer is done with the two files, the stored image other than
+// the one `latestShown` says is on show (the same one again when the other is missing) is decoded, and
+// `latestShown` is set to the one chosen. Switches are made in turn on the decoder, so presses made while one
+// is on its way each switch from where the one before left off; whoever starts a run of them fills
+// `latestShown` first. `done` gets the outcome on the event loop, unless `context` is gone by then.
+void switchPictureLater(const ImageFiles& files, std::shared_ptr<std::atomic<bool>> latestShown, QObject* context,
+                        std::function<void(const SwitchedPicture&)> done);
 
 // Stores `png` as the latest image and moves the latest before it into "Previous" (only when that one is
 // a PNG; anything else there is dropped). The new file is complete on disk before anything moves, and each
