@@ -24,13 +24,11 @@ void saveError(const QString& message) { Ui::MsgBox(u"Error\r\r"_s + message); }
 void ImageGenerateWin::SaveImageButton_Action()
 {
     using namespace Globals;
+    // Neither the flush of a store still queued nor the copy's own holds up the window: the copy is made on
+    // the writer, after the store.
     const imagegen::ImageFiles files{DataFolders::tempDataFolder()};
-    imagegen::settleImageFiles(files);
-    const bool showsPrevious = !LatestImageDisplayed && QFileInfo(files.previousFolder()).isDir();
-    QString source = showsPrevious ? files.previous() : files.latest();
-    if (!imagegen::isUsableImageFile(source))
-        source = showsPrevious ? files.latest() : files.previous();
-    if (!imagegen::isUsableImageFile(source))
+    const bool previousShown = !LatestImageDisplayed && QFileInfo(files.previousFolder()).isDir();
+    if (imagegen::shownImageFile(files, previousShown).isEmpty() && !imagegen::imageFilesPending(files))
         return saveError(u"Couldn't find the generated image."_s);
 
     const QString chosen = FileDialogs::SaveFileName(this, u"Filename"_s, u"PNG Files (*.png);;All Files (*)"_s);
@@ -38,17 +36,23 @@ void ImageGenerateWin::SaveImageButton_Action()
         const QFileInfo chosenInfo(chosen);
         if (chosenInfo.fileName().isEmpty() || !chosenInfo.dir().exists()) {
             saveError(u"Couldn't create the save file."_s);
-        } else if (!imagegen::saveImageCopy(source, imagegen::savedImagePath(chosen)).isEmpty()) {
-            saveError(u"Couldn't save the generated image."_s);
+        } else {
+            imagegen::saveShownImageLater(files, previousShown, imagegen::savedImagePath(chosen),
+                                          [](const imagegen::SavedCopy& copy) {
+                                              if (!copy.found)
+                                                  saveError(u"Couldn't find the generated image."_s);
+                                              else if (!copy.reason.isEmpty())
+                                                  saveError(u"Couldn't save the generated image."_s);
+                                          });
         }
     }
     if (!GeneratedImage.isNull()) {
         RenderGeneratedImage(DummyCanvas, ImageCanvas, GeneratedImage);
         return;
     }
-    // Nothing decoded on show yet: the saved file is shown once it is, behind the window (a large picture
+    // Nothing decoded on show yet: the stored image is shown once it is, behind the window (a large picture
     // takes a second).
-    imagegen::openPictureLater(source, this, [this](const QImage& picture) {
+    imagegen::openShownPictureLater(files, previousShown, this, [this](const QImage& picture) {
         if (ImageGenerateWin::existing() != this || picture.isNull() || !GeneratedImage.isNull())
             return;
         GeneratedImage = picture;

@@ -292,7 +292,8 @@ TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
 }
 
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has
-// gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog.
+// gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog; a copy
+// that can't be made is told.
 TEST_F(ImageWindowTest, SaveImage)
 {
     write(files().latest(), red);
@@ -302,9 +303,15 @@ TEST_F(ImageWindowTest, SaveImage)
     FileDialogAnswers dialogs;
     ImageGenerateWin& w = window();
     ASSERT_TRUE(picturesDecoded());
+    // The copy is made behind the window.
+    const auto save = [&w] {
+        QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+        BackgroundWrites::settle();
+        drainEvents();
+    };
 
     dialogs.answers = {folder + u"/pic"_s};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].kind, FileDialogs::Request::Save);
     EXPECT_EQ(dialogs.asked[0].defaultName, u"Filename"_s);
@@ -316,22 +323,28 @@ TEST_F(ImageWindowTest, SaveImage)
     ASSERT_TRUE(picturesDecoded());
     ASSERT_FALSE(Globals::LatestImageDisplayed);
     dialogs.answers = {folder + u"/prev.PNG"_s};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_EQ(readFile(folder + u"/prev.PNG"_s), blue);
 
     ASSERT_TRUE(QFile::remove(files().previous()));
     dialogs.answers = {folder + u"/fallback"_s};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_EQ(readFile(folder + u"/fallback.png"_s), red);
 
     dialogs.answers = {QString()};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
     EXPECT_TRUE(messages.isEmpty());
 
+    // A name taken by a folder can't be written over.
+    ASSERT_TRUE(QDir().mkpath(folder + u"/taken.png"_s));
+    dialogs.answers = {folder + u"/taken"_s};
+    save();
+    EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't save the generated image."_s});
+
     ASSERT_TRUE(QFile::remove(files().latest()));
     dialogs.asked.clear();
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't find the generated image."_s});
 }
@@ -414,17 +427,30 @@ TEST_F(ImageWindowTest, RestoreAndSaveDecodeBehindTheWindow)
     EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
     EXPECT_EQ(Globals::GeneratedImage.pixelColor(0, 0), QColor(Qt::red));
 
-    // Save Image with nothing decoded on show: the copy is made, the picture follows once decoded.
+    // Save Image, nothing decoded on show, while a store is held: the press waits for neither; the copy is of
+    // the image on show once the store is done, and the picture follows once decoded.
+    const QByteArray yellow = pngOf({48, 16}, Qt::yellow);
+    release->store(false);
+    BackgroundWrites::run({stored.latest(), stored.previous()}, [release, stored, yellow] {
+        for (int waited = 0; waited < 120'000 && !release->load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return imagegen::storeNewImage(stored, yellow);
+    });
     const QString folder = tempFolder() + u"/out"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
     FileDialogAnswers dialogs;
     dialogs.answers = {folder + u"/pic"_s};
     Globals::GeneratedImage = {};
     QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
-    EXPECT_EQ(readFile(folder + u"/pic.png"_s), red);
+    EXPECT_TRUE(BackgroundWrites::pending(stored.latest()));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/pic.png"_s));
     EXPECT_TRUE(Globals::GeneratedImage.isNull());
+    release->store(true);
     ASSERT_TRUE(picturesDecoded());
-    EXPECT_EQ(Globals::GeneratedImage.size(), QSize(64, 32));
+    BackgroundWrites::settle();
+    // The window shows the previous image: after the store, that is green.
+    EXPECT_EQ(readFile(folder + u"/pic.png"_s), green);
+    EXPECT_EQ(Globals::GeneratedImage.size(), QSize(16, 48));
 
     // Closed while its picture is decoded: neither the closed window nor a new one is touched.
     QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);

@@ -89,9 +89,31 @@ void openStoredPictureLater(const ImageFiles& files, QObject* context,
         context, [latest, done = std::move(done)](const QImage& picture) { done(picture, *latest); });
 }
 
-void openPictureLater(const QString& path, QObject* context, std::function<void(const QImage&)> done)
+QString shownImageFile(const ImageFiles& files, bool previousShown)
 {
-    PngImage::decodeLater([path] { return openPicture(path); }, context, std::move(done));
+    const QString shown = previousShown ? files.previous() : files.latest();
+    if (isUsableImageFile(shown))
+        return shown;
+    const QString other = previousShown ? files.latest() : files.previous();
+    return isUsableImageFile(other) ? other : QString();
+}
+
+bool imageFilesPending(const ImageFiles& files)
+{
+    return BackgroundWrites::pending(files.latest()) || BackgroundWrites::pending(files.previous());
+}
+
+void openShownPictureLater(const ImageFiles& files, bool previousShown, QObject* context,
+                           std::function<void(const QImage&)> done)
+{
+    PngImage::decodeLater(
+        [files, previousShown] {
+            // Waited for here, not on the window's thread: a store still being flushed can take seconds.
+            settleImageFiles(files);
+            const QString shown = shownImageFile(files, previousShown);
+            return shown.isEmpty() ? QImage() : openPicture(shown);
+        },
+        context, std::move(done));
 }
 
 void switchPictureLater(const ImageFiles& files, std::shared_ptr<std::atomic<bool>> latestShown, QObject* context,
@@ -211,6 +233,25 @@ QString saveImageCopy(const QString& source, const QString& target)
         return reason;
     Files::setTypeAndCreator(target, "PNG ", "ogle");
     return {};
+}
+
+void saveShownImageLater(const ImageFiles& files, bool previousShown, const QString& target,
+                         std::function<void(const SavedCopy&)> done)
+{
+    // Written by the writer before the answer is queued, read on the event loop after it arrives.
+    auto found = std::make_shared<bool>(false);
+    // The writer works in turn: a store queued before this one is on disk when it runs.
+    BackgroundWrites::run(
+        {target, files.latest(), files.previous()},
+        [files, previousShown, target, found] {
+            const QString shown = shownImageFile(files, previousShown);
+            *found = !shown.isEmpty();
+            return *found ? saveImageCopy(shown, target) : QString();
+        },
+        nullptr,
+        [found, done = std::move(done)](const QString& reason) {
+            done({*found, reason});
+        });
 }
 
 } // namespace imagegen

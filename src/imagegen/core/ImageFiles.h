@@ -50,8 +50,15 @@ void readPictureLater(const QByteArray& png, QObject* context, std::function<voi
 void openStoredPictureLater(const ImageFiles& files, QObject* context,
                             std::function<void(const QImage& picture, bool latest)> done);
 
-// The same for a file: `done` gets what openPicture gives, on the event loop, unless `context` is gone by then.
-void openPictureLater(const QString& path, QObject* context, std::function<void(const QImage&)> done);
+// The stored image on show: the previous one when `previousShown`, else the latest; the other one when that
+// has gone; empty when neither is there. Whoever stores images settles the files first.
+QString shownImageFile(const ImageFiles& files, bool previousShown);
+// Whether the writer still has work queued for the two files (a store that will leave an image there).
+bool imageFilesPending(const ImageFiles& files);
+// The shownImageFile picture decoded behind the window, once the writer is done with the two files: `done`
+// gets it (null as openPicture gives it) on the event loop, unless `context` is gone by then.
+void openShownPictureLater(const ImageFiles& files, bool previousShown, QObject* context,
+                           std::function<void(const QImage&)> done);
 
 // What Restore Previous found: whether a stored image was there to switch to, the picture (null when that
 // file doesn't decode) and whether it is the latest image.
@@ -94,5 +101,15 @@ QString savedImagePath(const QString& chosenPath);
 // Copies `source` to `target` through a temporary file beside the target, renamed over it once complete:
 // a failed save leaves an existing target as it was and no other file changes. Returns "" or the reason.
 QString saveImageCopy(const QString& source, const QString& target);
+
+// Save Image behind the window: on the writer, after what is queued for the two stored files, the
+// shownImageFile is copied to `target` as saveImageCopy does. `done` gets the outcome on the event loop, even
+// once the window that asked has closed: a failed save is told all the same.
+struct SavedCopy {
+    bool found{false}; // a stored image was there to copy
+    QString reason;    // "" or why the copy failed
+};
+void saveShownImageLater(const ImageFiles& files, bool previousShown, const QString& target,
+                         std::function<void(const SavedCopy&)> done);
 
 } // namespace imagegen
