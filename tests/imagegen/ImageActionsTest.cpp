@@ -349,6 +349,26 @@ TEST_F(ImageWindowTest, SaveImage)
     EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't find the generated image."_s});
 }
 
+// The window opens without waiting for a store still on the writer: it shows the image that store leaves.
+TEST_F(ImageWindowTest, OpeningWaitsForNoStore)
+{
+    write(files().latest(), red);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const imagegen::ImageFiles stored = files();
+    BackgroundWrites::run({stored.latest(), stored.previous()}, [release, stored, this] {
+        for (int waited = 0; waited < 120'000 && !release->load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return imagegen::storeNewImage(stored, blue);
+    });
+    ImageGenerateWin& w = window();
+    EXPECT_TRUE(BackgroundWrites::pending(stored.latest()));
+    release->store(true);
+    ASSERT_TRUE(picturesDecoded());
+    EXPECT_TRUE(Globals::LatestImageDisplayed);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(32, 32));
+    EXPECT_TRUE(w.SaveImageButton->isEnabled());
+}
+
 // Restore Previous switches between the two stored images, falling back to the one that is there.
 TEST_F(ImageWindowTest, RestorePrevious)
 {

@@ -80,6 +80,7 @@ void openStoredPictureLater(const ImageFiles& files, QObject* context,
     auto latest = std::make_shared<bool>(true);
     PngImage::decodeLater(
         [files, latest] {
+            settleImageFiles(files);
             if (isUsableImageFile(files.latest()))
                 if (QImage picture = openPicture(files.latest()); !picture.isNull())
                     return picture;

@@ -45,8 +45,8 @@ QImage readPicture(const QByteArray& png);
 // Pictures decoded off the window's thread, a large one taking seconds: `done` gets the picture (null as above)
 // on the event loop, in the order asked, unless `context` is gone by then.
 void readPictureLater(const QByteArray& png, QObject* context, std::function<void(const QImage&)> done);
-// The stored picture to show: the latest image when it opens as one, else the previous one (`latest` says
-// which; null when neither does). Whoever stores images settles the files first.
+// The stored picture to show, once the writer is done with the two files: the latest image when it opens as
+// one, else the previous one (`latest` says which; null when neither does).
 void openStoredPictureLater(const ImageFiles& files, QObject* context,
                             std::function<void(const QImage& picture, bool latest)> done);
 
