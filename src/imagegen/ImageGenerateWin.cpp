@@ -5,6 +5,7 @@
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
 #include "imagegen/core/ImageRequest.h"
+#include "platform/widgets/Controls.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Shape.h"
@@ -63,8 +64,9 @@ ImageGenerateWin::ImageGenerateWin() : Window<ImageGenerateWin>({297, 338})
     SaveImageButton = place(new QPushButton(u"Save Image"_s, c), u"SaveImageButton"_s, {13, 305, 98, 20}, chicago12,
                             anchorsFrom("LB"));
     SaveImageButton->setEnabled(false);
-    ImageGenerationStatus = plainLabel(
-        place(new QLabel(c), u"ImageGenerationStatus"_s, {112, 53, 171, 20}, system9, anchorsFrom("LTR")), {});
+    // Two lines between the prompt and the canvas: the longest of the program's own messages wraps into them.
+    ImageGenerationStatus =
+        place(new FittedLabel(c), u"ImageGenerationStatus"_s, {112, 50, 171, 25}, system9, anchorsFrom("LTR"));
     ImageGenerationStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ImageCanvas = place(new PictureCanvas(c), u"ImageCanvas"_s, {43, 83, 205, 205}, anchorsFrom("LTRB"));
     TokensRemainingLabel =

@@ -2,6 +2,9 @@
 
 #include "platform/widgets/Window.h"
 
+#include <atomic>
+#include <memory>
+
 class PictureCanvas;
 class QComboBox;
 class Shape;
@@ -51,4 +54,9 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Restore Previous presses whose picture is still being decoded, and which image the last of them shows.
+    int m_switchesOnTheirWay{};
+    std::shared_ptr<std::atomic<bool>> m_latestShownAfterSwitches;
 };

@@ -113,9 +113,10 @@ void OfferShownImage()
 {
     if (GeneratedImage.isNull())
         return;
+    // A store still queued leaves an image there: no need to wait for its flush.
     const imagegen::ImageFiles files = imagegen::storedImages();
-    imagegen::settleImageFiles(files);
-    if (!imagegen::isUsableImageFile(files.latest()) && !imagegen::isUsableImageFile(files.previous()))
+    if (!imagegen::isUsableImageFile(files.latest()) && !imagegen::isUsableImageFile(files.previous()) &&
+        !imagegen::imageFilesPending(files))
         return;
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.SaveImageButton->setEnabled(true);
@@ -125,12 +126,16 @@ void OfferShownImage()
 void CheckTempImageExists()
 {
     const imagegen::ImageFiles files = imagegen::storedImages();
-    imagegen::settleImageFiles(files);
     if (!QFileInfo(DataFolders::appDataFolder()).isDir() || !QFileInfo(files.tempFolder).isDir())
         return;
-    // Decoded behind the window: a stored picture can be as large as a reply.
-    imagegen::openStoredPictureLater(files, &ImageGenerateWin::instance(), [](const QImage& picture, bool latest) {
-        ImageGenerateWin& window = ImageGenerateWin::instance();
+    // Decoded behind the window, once the writer is done with the files: a stored picture can be as large as a
+    // reply.
+    ImageGenerateWin* asked = &ImageGenerateWin::instance();
+    imagegen::openStoredPictureLater(files, asked, [asked](const QImage& picture, bool latest) {
+        // A window closed meanwhile waits only to be deleted: neither it nor a new one is touched.
+        if (ImageGenerateWin::existing() != asked)
+            return;
+        ImageGenerateWin& window = *asked;
         if (picture.isNull()) {
             window.ImageCanvas->clear();
             return;

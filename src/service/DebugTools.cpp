@@ -5,6 +5,7 @@
 #include "chat/RequestSockets.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
+#include "platform/widgets/Controls.h"
 #include "platform/widgets/Fields.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MessageBox.h"
@@ -35,9 +36,6 @@ const QColor BAD(255, 0, 0);
 const QColor BLACK(0, 0, 0);
 const QColor INDICATOR_GREY(96, 96, 96);
 const QColor INDICATOR_GREEN(0, 255, 0);
-
-// The result labels are narrower than a long answer: show what fits.
-constexpr int RESULT_WIDTH = 54;
 
 DebugTools::Timing s_timing;
 
@@ -99,6 +97,12 @@ DebugTools::DebugTools() : Window<DebugTools>({334, 280})
         setTextColour(control, BLACK);
         return control;
     };
+    const auto counter = [&](const QString& name, const QString& text, QRect frame) {
+        auto* control = place(new FittedLabel(c), name, frame, small);
+        control->setText(text);
+        setTextColour(control, BLACK);
+        return control;
+    };
     // A group box only frames its controls (they are the window's, as in the form): it takes no clicks,
     // so the Test button inside its area stays usable.
     const auto group = [&](const QString& name, const QString& title, QRect frame) {
@@ -122,11 +126,11 @@ DebugTools::DebugTools() : Window<DebugTools>({334, 280})
     StaticText4 = label(u"StaticText4"_s, u"Date:"_s, {20, 122, 38, 13}, small);
     StaticText5 = label(u"StaticText5"_s, u"DALLE:"_s, {123, 109, 38, 13}, small);
     StaticText6 = label(u"StaticText6"_s, u"HTTPS:"_s, {20, 109, 38, 13}, small);
-    StatusHTTP = label(u"StatusHTTP"_s, u"OFFLINE"_s, {57, 96, 54, 13}, small);
-    StatusHTTPS = label(u"StatusHTTPS"_s, u"OFFLINE"_s, {57, 109, 54, 13}, small);
-    StatusUpdates = label(u"StatusUpdates"_s, u"OFFLINE"_s, {175, 96, 54, 13}, small);
-    StatusDalle = label(u"StatusDalle"_s, u"OFFLINE"_s, {175, 109, 54, 13}, small);
-    StatusDate = label(u"StatusDate"_s, u"OFFLINE"_s, {57, 122, 54, 13}, small);
+    StatusHTTP = counter(u"StatusHTTP"_s, u"OFFLINE"_s, {57, 96, 54, 13});
+    StatusHTTPS = counter(u"StatusHTTPS"_s, u"OFFLINE"_s, {57, 109, 54, 13});
+    StatusUpdates = counter(u"StatusUpdates"_s, u"OFFLINE"_s, {175, 96, 54, 13});
+    StatusDalle = counter(u"StatusDalle"_s, u"OFFLINE"_s, {175, 109, 54, 13});
+    StatusDate = counter(u"StatusDate"_s, u"OFFLINE"_s, {57, 122, 54, 13});
     StatusUpdateTimer = new ModeTimer(this, s_timing.watcherMs, ModeTimer::Off, [this] { StatusUpdateTimer_Action(); });
     StatusUpdateTimer->setObjectName(u"StatusUpdateTimer"_s);
     RequestTimer = new ModeTimer(this, s_timing.firstRequestMs, ModeTimer::Off, [this] { RequestTimer_Action(); });
@@ -138,11 +142,12 @@ DebugTools::DebugTools() : Window<DebugTools>({334, 280})
     DebugTrimConvo->setChecked(true);
     DebugTrimConvo->setEnabled(false);
     StaticText8 = label(u"StaticText8"_s, u"Max Tokens:"_s, {14, 192, 58, 20}, small);
-    DebugMaxTokens = label(u"DebugMaxTokens"_s, u"1000"_s, {119, 192, 25, 20}, small);
+    // The counters reach the group's right edge: "34/4096" or a long message trace read whole, or visibly cut.
+    DebugMaxTokens = counter(u"DebugMaxTokens"_s, u"1000"_s, {119, 192, 193, 20});
     DebugTotalTokensLabel = label(u"DebugTotalTokensLabel"_s, u"Total Tokens:"_s, {14, 208, 63, 20}, small);
-    DebugTotalTokens = label(u"DebugTotalTokens"_s, u"0"_s, {120, 208, 32, 20}, small);
+    DebugTotalTokens = counter(u"DebugTotalTokens"_s, u"0"_s, {120, 208, 192, 20});
     DebugMessagesLable = label(u"DebugMessagesLable"_s, u"Messages In Memory:"_s, {14, 224, 101, 20}, small);
-    DebugMessages = label(u"DebugMessages"_s, u"0"_s, {120, 223, 23, 21}, small);
+    DebugMessages = counter(u"DebugMessages"_s, u"0"_s, {120, 223, 192, 21});
     PushButton2 =
         place(new QPushButton(u"Retry HTTPS Initialisation"_s, c), u"PushButton2"_s, {8, 254, 174, 20}, large);
 
@@ -231,7 +236,7 @@ void DebugTools::showResult(Stage stage, const QString& text, const QColor& colo
 {
     QLabel* control = label(stage);
     setTextColour(control, colour);
-    control->setText(control->fontMetrics().elidedText(text, Qt::ElideRight, RESULT_WIDTH));
+    control->setText(text);
 }
 
 void DebugTools::Testbutton_Action()

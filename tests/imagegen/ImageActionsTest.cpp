@@ -9,6 +9,7 @@
 #include "platform/BackgroundWrites.h"
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/ServiceEndpoints.h"
 #include "settings/ApiKey.h"
@@ -21,6 +22,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 // Generate against the maker's image proxy over TLS: the request on the wire, the image in the canvas and
 // in the files, one image of the allowance spent.
@@ -294,7 +300,8 @@ TEST_F(ImageWindowTest, ImageFoldersThatAreLinksAreNotWrittenThrough)
 }
 
 // Save Image copies the file the window shows (the previous one after Restore, the other one when it has
-// gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog.
+// gone) under the chosen name with ".png" added; cancelling saves nothing; without an image, no dialog; a copy
+// that can't be made is told.
 TEST_F(ImageWindowTest, SaveImage)
 {
     write(files().latest(), red);
@@ -304,9 +311,15 @@ TEST_F(ImageWindowTest, SaveImage)
     FileDialogAnswers dialogs;
     ImageGenerateWin& w = window();
     ASSERT_TRUE(picturesDecoded());
+    // The copy is made behind the window.
+    const auto save = [&w] {
+        QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+        BackgroundWrites::settle();
+        drainEvents();
+    };
 
     dialogs.answers = {folder + u"/pic"_s};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].kind, FileDialogs::Request::Save);
     EXPECT_EQ(dialogs.asked[0].defaultName, u"Filename"_s);
@@ -315,26 +328,53 @@ TEST_F(ImageWindowTest, SaveImage)
     EXPECT_EQ(Files::typeCode(folder + u"/pic.png"_s), QByteArray("PNG "));
 
     QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    ASSERT_TRUE(picturesDecoded());
     ASSERT_FALSE(Globals::LatestImageDisplayed);
     dialogs.answers = {folder + u"/prev.PNG"_s};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_EQ(readFile(folder + u"/prev.PNG"_s), blue);
 
     ASSERT_TRUE(QFile::remove(files().previous()));
     dialogs.answers = {folder + u"/fallback"_s};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_EQ(readFile(folder + u"/fallback.png"_s), red);
 
     dialogs.answers = {QString()};
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"fallback.png"_s, u"pic.png"_s, u"prev.PNG"_s}));
     EXPECT_TRUE(messages.isEmpty());
 
+    // A name taken by a folder can't be written over.
+    ASSERT_TRUE(QDir().mkpath(folder + u"/taken.png"_s));
+    dialogs.answers = {folder + u"/taken"_s};
+    save();
+    EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't save the generated image."_s});
+
     ASSERT_TRUE(QFile::remove(files().latest()));
     dialogs.asked.clear();
-    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    save();
     EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_EQ(takeMessages(), QStringList{u"Error\r\rCouldn't find the generated image."_s});
+}
+
+// The window opens without waiting for a store still on the writer: it shows the image that store leaves.
+TEST_F(ImageWindowTest, OpeningWaitsForNoStore)
+{
+    write(files().latest(), red);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const imagegen::ImageFiles stored = files();
+    BackgroundWrites::run({stored.latest(), stored.previous()}, [release, stored, this] {
+        for (int waited = 0; waited < 120'000 && !release->load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return imagegen::storeNewImage(stored, blue);
+    });
+    ImageGenerateWin& w = window();
+    EXPECT_TRUE(BackgroundWrites::pending(stored.latest()));
+    release->store(true);
+    ASSERT_TRUE(picturesDecoded());
+    EXPECT_TRUE(Globals::LatestImageDisplayed);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(32, 32));
+    EXPECT_TRUE(w.SaveImageButton->isEnabled());
 }
 
 // Restore Previous switches between the two stored images, falling back to the one that is there.
@@ -363,14 +403,88 @@ TEST_F(ImageWindowTest, RestorePrevious)
         ImageGenerateWin& w = window();
         for (const bool latestShown : c.latestShownAfterEachPress) {
             QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+            ASSERT_TRUE(picturesDecoded());
             EXPECT_EQ(Globals::LatestImageDisplayed, latestShown);
             EXPECT_EQ(w.ImageCanvas->picture().size(), latestShown ? QSize(64, 32) : QSize(32, 32));
         }
+        // Presses made before the first picture arrives each switch on from the one before.
+        const bool shownBefore = Globals::LatestImageDisplayed;
+        for (int press = 0; press < 3; ++press)
+            QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+        ASSERT_TRUE(picturesDecoded());
+        const bool switches = c.latestShownAfterEachPress[0] != c.latestShownAfterEachPress[1];
+        EXPECT_EQ(Globals::LatestImageDisplayed, switches ? !shownBefore : shownBefore);
     }
     // Nothing stored: nothing happens.
     QFile::remove(files().latest());
     QFile::remove(files().previous());
     Globals::GeneratedImage = {};
     QTest::mouseClick(window().RestorePreviousButton, Qt::LeftButton);
+    ASSERT_TRUE(picturesDecoded());
     EXPECT_TRUE(Globals::GeneratedImage.isNull());
+}
+
+// Restore Previous and Save Image's fallback decode the stored picture behind the window, after the writer
+// is done with the two files (a flush can take seconds): the press returns before either, the picture then
+// shown is the one the store left, and a window closed meanwhile is left alone.
+TEST_F(ImageWindowTest, RestoreAndSaveDecodeBehindTheWindow)
+{
+    write(files().latest(), red);
+    write(files().previous(), blue);
+    ImageGenerateWin& w = window();
+    ASSERT_TRUE(picturesDecoded());
+    ASSERT_TRUE(Globals::LatestImageDisplayed);
+
+    // A store of a new image held on the writer, as a slow flush would hold it.
+    const QByteArray green = pngOf({16, 48}, Qt::green);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const imagegen::ImageFiles stored = files();
+    BackgroundWrites::run({stored.latest(), stored.previous()}, [release, stored, green] {
+        for (int waited = 0; waited < 120'000 && !release->load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return imagegen::storeNewImage(stored, green);
+    });
+    QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    EXPECT_TRUE(BackgroundWrites::pending(stored.latest())); // the press did not wait for the writer
+    EXPECT_TRUE(Globals::LatestImageDisplayed);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    release->store(true);
+    ASSERT_TRUE(picturesDecoded());
+    // The store moved red to "Previous": that is the other image now.
+    EXPECT_FALSE(Globals::LatestImageDisplayed);
+    EXPECT_EQ(w.ImageCanvas->picture().size(), QSize(64, 32));
+    EXPECT_EQ(Globals::GeneratedImage.pixelColor(0, 0), QColor(Qt::red));
+
+    // Save Image, nothing decoded on show, while a store is held: the press waits for neither; the copy is of
+    // the image on show once the store is done, and the picture follows once decoded.
+    const QByteArray yellow = pngOf({48, 16}, Qt::yellow);
+    release->store(false);
+    BackgroundWrites::run({stored.latest(), stored.previous()}, [release, stored, yellow] {
+        for (int waited = 0; waited < 120'000 && !release->load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return imagegen::storeNewImage(stored, yellow);
+    });
+    const QString folder = tempFolder() + u"/out"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileDialogAnswers dialogs;
+    dialogs.answers = {folder + u"/pic"_s};
+    Globals::GeneratedImage = {};
+    QTest::mouseClick(w.SaveImageButton, Qt::LeftButton);
+    EXPECT_TRUE(BackgroundWrites::pending(stored.latest()));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/pic.png"_s));
+    EXPECT_TRUE(Globals::GeneratedImage.isNull());
+    release->store(true);
+    ASSERT_TRUE(picturesDecoded());
+    BackgroundWrites::settle();
+    // The window shows the previous image: after the store, that is green.
+    EXPECT_EQ(readFile(folder + u"/pic.png"_s), green);
+    EXPECT_EQ(Globals::GeneratedImage.size(), QSize(16, 48));
+
+    // Closed while its picture is decoded: neither the closed window nor a new one is touched.
+    QTest::mouseClick(w.RestorePreviousButton, Qt::LeftButton);
+    w.close();
+    ASSERT_TRUE(picturesDecoded());
+    EXPECT_EQ(ImageGenerateWin::existing(), nullptr);
+    EXPECT_FALSE(Globals::LatestImageDisplayed);
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "ImageTestSupport.h"
+#include "WindowLooks.h"
 
 #include "imagegen/ImageGlobals.h"
 #include "imagegen/PictureCanvas.h"
@@ -67,6 +68,48 @@ TEST_F(ImageWindowTest, Slovenian)
     EXPECT_EQ(w.GenerateImageButton->text(), u"Ustvari"_s);
     EXPECT_EQ(w.SaveImageButton->text(), u"Shrani sliko "_s);
     EXPECT_EQ(w.RestorePreviousButton->text(), u"Restore Previous"_s);
+}
+
+// At the window's first size, in both languages, every text its labels show reads whole (the status line's
+// longest messages on two lines), and nothing else lies over the status line.
+TEST_F(ImageWindowTest, TextsReadWhole)
+{
+    const QStringList statuses = {
+        u"Connecting..."_s,
+        u"Connecting to server..."_s,
+        u"Still waiting for the previous image..."_s,
+        u"Waiting for response..."_s,
+        u"Rendering image..."_s,
+        u"The server did not return a valid PNG image."_s,
+        u"Image request failed: the image server took too long to respond."_s,
+        u"Image request failed: redirect refused"_s,
+        u"Image request failed: 404"_s,
+        u"TCP Error: -3162"_s,
+        u"Error: Reply headers too large."_s,
+        u"OpenAI API overloaded. Try again."_s,
+        u"Server undergoing maintennance."_s,
+        u"HTTPS Error: Try again soon."_s,
+        u"Secure server error: -3162"_s,
+    };
+    for (const QString& language : {u"English"_s, u"Slovenian"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        WindowRegistry::destroyAll();
+        Globals::Language = language;
+        ImageGenerateWin& w = window();
+        for (QLabel* label : {w.PromptLabel, w.TokensRemainingLabel, w.StaticText1}) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_TRUE(readsWhole(*label)) << label->text().toStdString();
+        }
+        for (const QString& count : {u"0"_s, u"24"_s}) {
+            w.ImageGenTokens->setText(count);
+            EXPECT_TRUE(readsWhole(*w.ImageGenTokens)) << count.toStdString();
+        }
+        for (const QString& status : statuses) {
+            w.ImageGenerationStatus->setText(status);
+            EXPECT_TRUE(readsWhole(*w.ImageGenerationStatus)) << status.toStdString();
+        }
+        EXPECT_EQ(overlapping(w, *w.ImageGenerationStatus), QStringList());
+    }
 }
 
 // Ctrl+W (with or without Shift) closes; every key clears the main window's image button.

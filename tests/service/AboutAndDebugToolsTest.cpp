@@ -2,6 +2,7 @@
 #include "FakeServer.h"
 #include "OrvaneTest.h"
 #include "QuietMainWin.h"
+#include "WindowLooks.h"
 
 #include "app/MainWin.h"
 #include "app/Menu.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/Shape.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
+#include "service/ServiceGlobals.h"
 #include "settings/SettingsGlobals.h"
 #include "state/Globals.h"
 #include "state/Version.h"
@@ -269,4 +271,49 @@ TEST_F(AboutAndDebugToolsTest, CloseResetsAndRetryRestartsTheProbe)
     EXPECT_EQ(Globals::RequestRetries, 0);
     EXPECT_EQ(main.HTTPSTimer->mode(), ModeTimer::Repeating);
     main.HTTPSTimer->setMode(ModeTimer::Off);
+}
+
+// Debug Tools' labels and counters read whole ("34/4096", not "34/409"; "2 sys+u", not "2 sys"); a trace
+// longer than the group holds is visibly cut, the whole of it in the tooltip's text.
+TEST_F(AboutAndDebugToolsTest, DebugCountersReadWhole)
+{
+    DebugTools& tools = DebugTools::instance();
+    Globals::DebugWindowOpen = true;
+    for (QLabel* label : {tools.StaticText1, tools.StaticText2, tools.StaticText3, tools.StaticText4, tools.StaticText5,
+                          tools.StaticText6, tools.StaticText7, tools.StaticText8, tools.DebugTotalTokensLabel,
+                          tools.DebugMessagesLable}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_TRUE(readsWhole(*label)) << label->text().toStdString();
+    }
+    struct Case {
+        QLabel* label;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {tools.DebugMaxTokens, {u"1000"_s, u"4096"_s, u"128000"_s}},
+        {tools.DebugTotalTokens, {u"34/4096"_s, u"4096/4096"_s, u"127999/128000"_s}},
+        {tools.DebugMessages, {u"1 sys"_s, u"2 sys+u"_s, u"4 sys+u+a+u"_s, u"12 sys+u+a+u+a+u+a+u+a+u+a"_s}},
+        {tools.AttemptLabel, {u"0"_s, u"10"_s}},
+        {tools.StatusHTTP, {u"OFFLINE"_s, u"Testing.."_s, u"FAIL"_s, u"OK"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        for (const QString& text : c.texts) {
+            c.label->setText(text);
+            EXPECT_TRUE(readsWhole(*c.label)) << text.toStdString();
+        }
+    }
+    Globals::ContextMaxTokens = 4096;
+    Globals::ShowDebugCounts();
+    EXPECT_TRUE(readsWhole(*tools.DebugTotalTokens)) << tools.DebugTotalTokens->text().toStdString();
+
+    const QString longTrace = u"200 sys"_s + u"+u+a"_s.repeated(100);
+    Globals::ShowDebugRequestTrace(longTrace);
+    auto* trace = dynamic_cast<FittedLabel*>(tools.DebugMessages);
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace->text(), longTrace);
+    EXPECT_FALSE(trace->showsWholeText());
+    ASSERT_FALSE(trace->shownLines().isEmpty());
+    EXPECT_TRUE(trace->shownLines().constLast().endsWith(u'\u2026'));
+    EXPECT_TRUE(trace->shownLines().join(u' ').startsWith(u"200 sys+u+a"_s));
 }

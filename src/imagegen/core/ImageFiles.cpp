@@ -80,6 +80,7 @@ void openStoredPictureLater(const ImageFiles& files, QObject* context,
     auto latest = std::make_shared<bool>(true);
     PngImage::decodeLater(
         [files, latest] {
+            settleImageFiles(files);
             if (isUsableImageFile(files.latest()))
                 if (QImage picture = openPicture(files.latest()); !picture.isNull())
                     return picture;
@@ -87,6 +88,60 @@ void openStoredPictureLater(const ImageFiles& files, QObject* context,
             return isUsableImageFile(files.previous()) ? openPicture(files.previous()) : QImage();
         },
         context, [latest, done = std::move(done)](const QImage& picture) { done(picture, *latest); });
+}
+
+QString shownImageFile(const ImageFiles& files, bool previousShown)
+{
+    const QString shown = previousShown ? files.previous() : files.latest();
+    if (isUsableImageFile(shown))
+        return shown;
+    const QString other = previousShown ? files.latest() : files.previous();
+    return isUsableImageFile(other) ? other : QString();
+}
+
+bool imageFilesPending(const ImageFiles& files)
+{
+    return BackgroundWrites::pending(files.latest()) || BackgroundWrites::pending(files.previous());
+}
+
+void openShownPictureLater(const ImageFiles& files, bool previousShown, QObject* context,
+                           std::function<void(const QImage&)> done)
+{
+    PngImage::decodeLater(
+        [files, previousShown] {
+            // Waited for here, not on the window's thread: a store still being flushed can take seconds.
+            settleImageFiles(files);
+            const QString shown = shownImageFile(files, previousShown);
+            return shown.isEmpty() ? QImage() : openPicture(shown);
+        },
+        context, std::move(done));
+}
+
+void switchPictureLater(const ImageFiles& files, std::shared_ptr<std::atomic<bool>> latestShown, QObject* context,
+                        std::function<void(const SwitchedPicture&)> done)
+{
+    // Written by the decoder before the answer is queued, read on the event loop after it arrives.
+    auto outcome = std::make_shared<SwitchedPicture>();
+    PngImage::decodeLater(
+        [files, latestShown, outcome] {
+            // Waited for here, not on the window's thread: a store still being flushed can take seconds.
+            settleImageFiles(files);
+            bool latest = !latestShown->load();
+            if (!isUsableImageFile(latest ? files.latest() : files.previous()))
+                latest = !latest;
+            const QString chosen = latest ? files.latest() : files.previous();
+            if (!isUsableImageFile(chosen))
+                return QImage();
+            latestShown->store(latest);
+            outcome->found = true;
+            outcome->latest = latest;
+            return openPicture(chosen);
+        },
+        context,
+        [outcome, done = std::move(done)](const QImage& picture) {
+            outcome->picture = picture;
+            done(*outcome);
+        });
 }
 
 QString ImageFiles::latest() const { return tempFolder + u"/TemporaryImage.png"_s; }
@@ -179,6 +234,25 @@ QString saveImageCopy(const QString& source, const QString& target)
         return reason;
     Files::setTypeAndCreator(target, "PNG ", "ogle");
     return {};
+}
+
+void saveShownImageLater(const ImageFiles& files, bool previousShown, const QString& target,
+                         std::function<void(const SavedCopy&)> done)
+{
+    // Written by the writer before the answer is queued, read on the event loop after it arrives.
+    auto found = std::make_shared<bool>(false);
+    // The writer works in turn: a store queued before this one is on disk when it runs.
+    BackgroundWrites::run(
+        {target, files.latest(), files.previous()},
+        [files, previousShown, target, found] {
+            const QString shown = shownImageFile(files, previousShown);
+            *found = !shown.isEmpty();
+            return *found ? saveImageCopy(shown, target) : QString();
+        },
+        nullptr,
+        [found, done = std::move(done)](const QString& reason) {
+            done({*found, reason});
+        });
 }
 
 } // namespace imagegen

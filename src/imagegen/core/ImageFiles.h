@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -43,10 +45,35 @@ QImage readPicture(const QByteArray& png);
 // Pictures decoded off the window's thread, a large one taking seconds: `done` gets the picture (null as above)
 // on the event loop, in the order asked, unless `context` is gone by then.
 void readPictureLater(const QByteArray& png, QObject* context, std::function<void(const QImage&)> done);
-// The stored picture to show: the latest image when it opens as one, else the previous one (`latest` says
-// which; null when neither does). Whoever stores images settles the files first.
+// The stored picture to show, once the writer is done with the two files: the latest image when it opens as
+// one, else the previous one (`latest` says which; null when neither does).
 void openStoredPictureLater(const ImageFiles& files, QObject* context,
                             std::function<void(const QImage& picture, bool latest)> done);
+
+// The stored image on show: the previous one when `previousShown`, else the latest; the other one when that
+// has gone; empty when neither is there. Whoever stores images settles the files first.
+QString shownImageFile(const ImageFiles& files, bool previousShown);
+// Whether the writer still has work queued for the two files (a store that will leave an image there).
+bool imageFilesPending(const ImageFiles& files);
+// The shownImageFile picture decoded behind the window, once the writer is done with the two files: `done`
+// gets it (null as openPicture gives it) on the event loop, unless `context` is gone by then.
+void openShownPictureLater(const ImageFiles& files, bool previousShown, QObject* context,
+                           std::function<void(const QImage&)> done);
+
+// What Restore Previous found: whether a stored image was there to switch to, the picture (null when that
+// file doesn't decode) and whether it is the latest image.
+struct SwitchedPicture {
+    bool found{false};
+    QImage picture;
+    bool latest{true};
+};
+// Restore Previous behind the window: once the writer is done with the two files, the stored image other than
+// the one `latestShown` says is on show (the same one again when the other is missing) is decoded, and
+// `latestShown` is set to the one chosen. Switches are made in turn on the decoder, so presses made while one
+// is on its way each switch from where the one before left off; whoever starts a run of them fills
+// `latestShown` first. `done` gets the outcome on the event loop, unless `context` is gone by then.
+void switchPictureLater(const ImageFiles& files, std::shared_ptr<std::atomic<bool>> latestShown, QObject* context,
+                        std::function<void(const SwitchedPicture&)> done);
 
 // Stores `png` as the latest image and moves the latest before it into "Previous" (only when that one is
 // a PNG; anything else there is dropped). The new file is complete on disk before anything moves, and each
@@ -74,5 +101,15 @@ QString savedImagePath(const QString& chosenPath);
 // Copies `source` to `target` through a temporary file beside the target, renamed over it once complete:
 // a failed save leaves an existing target as it was and no other file changes. Returns "" or the reason.
 QString saveImageCopy(const QString& source, const QString& target);
+
+// Save Image behind the window: on the writer, after what is queued for the two stored files, the
+// shownImageFile is copied to `target` as saveImageCopy does. `done` gets the outcome on the event loop, even
+// once the window that asked has closed: a failed save is told all the same.
+struct SavedCopy {
+    bool found{false}; // a stored image was there to copy
+    QString reason;    // "" or why the copy failed
+};
+void saveShownImageLater(const ImageFiles& files, bool previousShown, const QString& target,
+                         std::function<void(const SavedCopy&)> done);
 
 } // namespace imagegen

@@ -1,5 +1,6 @@
 #include "WindowLooks.h"
 
+#include "platform/widgets/Controls.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/Window.h"
 
@@ -41,4 +42,25 @@ QStringList looks(OrvaneWindow& window)
     }
     lines.sort();
     return lines;
+}
+
+bool readsWhole(const QLabel& label)
+{
+    if (const auto* fitted = dynamic_cast<const FittedLabel*>(&label))
+        return fitted->showsWholeText();
+    const QRect area = label.contentsRect();
+    const QFontMetrics metrics(label.font());
+    return !label.text().contains(u'\n') && metrics.horizontalAdvance(label.text()) <= area.width();
+}
+
+QStringList overlapping(OrvaneWindow& window, const QWidget& control)
+{
+    QStringList names;
+    for (QWidget* other : window.content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == &control || other->objectName().isEmpty() || !other->isVisibleTo(&window))
+            continue;
+        if (other->geometry().intersects(control.geometry()))
+            names.append(other->objectName());
+    }
+    return names;
 }
