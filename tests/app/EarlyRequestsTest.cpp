@@ -75,7 +75,8 @@ protected:
 
     bool requestsEnded()
     {
-        return waitUntil([this] { return liveRequests().isEmpty() && !w->HTTPSock->isBusy() && !PngImage::decoding(); });
+        return waitUntil(
+            [this] { return liveRequests().isEmpty() && !w->HTTPSock->isBusy() && !PngImage::decoding(); });
     }
 
     FakeServer m_fake;
