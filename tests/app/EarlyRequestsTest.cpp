@@ -14,6 +14,7 @@
 #include "platform/ServicePaths.h"
 #include "settings/ApiKey.h"
 #include "settings/SettingsGlobals.h"
+#include "usage/UsageGlobals.h"
 #include "webclient/core/BasicHTTP.h"
 
 #include <QBuffer>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,9 +44,8 @@ QByteArray redPng()
 }
 
 // Start-up as it stands a few tenths of a second after the window is up, with a key in the keyring: Send is
-// enabled, the keyring asked, and the one-second step still to come (held: the test runs it). Its parameter:
-// whether the keyring has answered before the step (as usual) or only after it (a slow keyring).
-class EarlyRequestsTest : public OrvaneTest, public ::testing::WithParamInterface<bool> {
+// enabled, the keyring asked, and the one-second step still to come (held: the test runs it).
+class EarlyRequestsTest : public OrvaneTest {
 protected:
     void SetUp() override
     {
@@ -84,11 +85,14 @@ protected:
     MainWin* w{};
 };
 
+// Its parameter: whether the keyring has answered before the step (as usual) or only after it (a slow keyring).
+class EarlySendTest : public EarlyRequestsTest, public ::testing::WithParamInterface<bool> {};
+
 } // namespace
 
 // A Send and a Generate made before the one-second step wait for it (and for the keyring), then go out once
 // each, with the key, to the maker's proxy; the prompt kept in the history is the one that went.
-TEST_P(EarlyRequestsTest, SendAndGenerateWaitForTheStartupStep)
+TEST_P(EarlySendTest, SendAndGenerateWaitForTheStartupStep)
 {
     const bool keyFirst = GetParam();
     m_fake.enqueue(ServicePaths::ChatProxy, {.body = "Fine, thanks."});
@@ -144,7 +148,66 @@ TEST_P(EarlyRequestsTest, SendAndGenerateWaitForTheStartupStep)
     EXPECT_EQ(w->SendButton->text(), u"Send"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyring, EarlyRequestsTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Keyring, EarlySendTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "AnsweredBeforeTheStep" : "AnsweredAfterTheStep";
                          });
+
+// The image test and a usage alert asked for before the step wait for it too, then go once; the alert (for a
+// user of the shared key) with the e-mail address the step settles.
+TEST_F(EarlyRequestsTest, ImageTestAndUsageAlertWaitForTheStartupStep)
+{
+    struct Case {
+        const char* name;
+        bool ownKey;
+        std::function<void()> ask;
+        QByteArray path;
+        QByteArray header; // and its value, when the case has one to check
+        QByteArray value;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"image test",
+         true,
+         [] { ImageGenerateWin::instance().TestImage_Action(); },
+         ServicePaths::ImageTest,
+         {},
+         {},
+         0},
+        {"usage alert", false, [] { Globals::RecordAPIUsage(u"gpt-5"_s, 300'000, 0, 0, 2'000'000, u"1"_s); },
+         ServicePaths::UsageAlert, "Email", "me@example.org", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::AppValidationDone = false;
+        Globals::CurrentHiddenUserEmail.clear();
+        Globals::CurrentUserEmail = u"me@example.org"_s;
+        w->StartupTimer->setMode(ModeTimer::Once);
+        if (!c.ownKey)
+            keychain->entries.clear();
+        settings::apikey::load({});
+        Globals::APIKey.clear();
+        settings::apikey::readNow();
+        ASSERT_TRUE(waitUntil([] { return settings::apikey::isKnown(); }));
+        m_fake.enqueue(c.path, {.headers = {{"Content-Type", "image/png"}}, .body = redPng()});
+        const qsizetype before = m_fake.requests().size();
+
+        c.ask();
+        drainEvents();
+        EXPECT_TRUE(liveRequests().isEmpty());
+        EXPECT_EQ(m_fake.requests().size(), before);
+        if (HasFailure())
+            return;
+
+        runStartupStep();
+        ASSERT_TRUE(m_fake.waitForRequests(before + 1));
+        ASSERT_TRUE(requestsEnded());
+        drainEvents();
+        ASSERT_EQ(m_fake.requests().size(), before + 1);
+        EXPECT_EQ(m_fake.requests().back().path, c.path);
+        if (!c.header.isEmpty()) {
+            EXPECT_EQ(m_fake.requests().back().header(c.header), c.value);
+        }
+        EXPECT_EQ(takeMessages().size(), c.boxes);
+    }
+}
