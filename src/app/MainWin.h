@@ -4,9 +4,11 @@
 #include "platform/widgets/Window.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class BasicHTTP;
@@ -165,6 +167,11 @@ public:
     // same loop turn stay two requests, and only the test's carries the test's mark.
     void QueueChat(const QString& content, bool test);
     void StartupTimer_Action();
+    // Whether the one-second start-up step is still to come: until it runs, the chat's address, the token
+    // limits and the settings' defaults are not settled.
+    bool StartupStepDue() const;
+    // Runs `then` right after the start-up step (dropped if `context` has gone by then).
+    void AfterStartupStep(QObject* context, std::function<void()> then);
     void HTTPSTimer_Action();
     void DateCheckTimer_Action();
     void RequestCheck_Action();
@@ -192,4 +199,5 @@ private:
     QSet<QString> m_reportedWriteFailures;
     bool m_waitingForFirstIdle{false};
     std::vector<std::function<void()>> m_afterFirstIdle;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterStartupStep;
 };

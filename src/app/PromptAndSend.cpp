@@ -10,7 +10,6 @@
 #include "platform/Speech.h"
 #include "platform/Text.h"
 #include "service/core/TestRequests.h"
-#include "settings/ApiKey.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -91,12 +90,11 @@ void MainWin::QueueChat(const QString& content, bool test)
 
 void MainWin::RequestThread_Run(CoopThread::Done done)
 {
-    // A chat never goes out without the key: while the keyring has not answered yet, it waits for it.
-    if (!settings::apikey::isKnown()) {
-        settings::apikey::whenKnown(this,
-                                    [this, done = std::move(done)]() mutable { RequestThread_Run(std::move(done)); });
+    // A chat never goes out without the key nor to an address not settled yet: until the keyring has answered
+    // and the one-second start-up step has run, it waits for them. The thread stays running meanwhile, so
+    // chats queued in between go with it.
+    if (Globals::DeferUntilStartupSettled(this, [this, done]() mutable { RequestThread_Run(std::move(done)); }))
         return;
-    }
     QList<PendingChat> chats = std::exchange(PendingChats, {});
     if (chats.isEmpty())
         chats.append({Globals::PostContent, false});

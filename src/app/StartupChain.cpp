@@ -2,6 +2,7 @@
 // the watchdog timer; and the one-second step that finishes setting up the settings (without building the
 // settings window: it fills itself from them when it is first shown).
 #include "state/Globals.h"
+#include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "imagegen/ImageGlobals.h"
@@ -10,6 +11,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
+#include "settings/ApiKey.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 #include "usage/UsageGlobals.h"
@@ -19,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -126,4 +130,35 @@ void MainWin::StartupTimer_Action()
     Globals::TryStartupUsageCheck();
     Globals::SetDefaultPrefs();
     PreferencesButton->setEnabled(true);
+
+    // What was asked for before this step waited for it: it goes now, or waits on for the keyring.
+    for (auto& [context, then] : std::exchange(m_afterStartupStep, {}))
+        if (context)
+            then();
 }
+
+// A once-timer is off again before its action runs: the step is due while it is armed and has not run yet.
+bool MainWin::StartupStepDue() const { return !Globals::AppValidationDone && StartupTimer->mode() != ModeTimer::Off; }
+
+void MainWin::AfterStartupStep(QObject* context, std::function<void()> then)
+{
+    if (StartupStepDue())
+        m_afterStartupStep.emplace_back(context, std::move(then));
+    else
+        then();
+}
+
+namespace Globals {
+
+bool DeferUntilStartupSettled(QObject* context, std::function<void()> retry)
+{
+    MainWin* main = MainWin::existing();
+    if (main && main->StartupStepDue()) {
+        // The retry checks again, so it then waits for the keyring too if that has not answered yet.
+        main->AfterStartupStep(context, std::move(retry));
+        return true;
+    }
+    return settings::apikey::deferUntilKnown(context, std::move(retry));
+}
+
+} // namespace Globals

@@ -1,5 +1,6 @@
 // What the image window does: its preparation, the prompt rule, Generate, the test image, and showing the
 // stored image when it opens, activates and resizes.
+#include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "appearance/AppearanceGlobals.h"
 #include "chat/RequestSockets.h"
@@ -71,9 +72,10 @@ void ImageGenerateWin::GenerateImageButton_Action()
     using namespace Globals;
     // The plain-HTTP client fetches one image at a time; a second start would cut the first one short. The
     // user sees why nothing starts: the image still on its way ends (by its deadline at the latest) first.
-    // No image goes out without the user's key, nor spends the free allowance because the key looked empty:
-    // before the keyring has answered, the request waits for it.
-    if (settings::apikey::deferUntilKnown(this, [this] { GenerateImageButton_Action(); })) {
+    // No image goes out without the user's key, nor spends the free allowance because the key looked empty,
+    // nor goes to an image address not settled yet: before the keyring has answered and the one-second
+    // start-up step has run, the request waits for them.
+    if (Globals::DeferUntilStartupSettled(this, [this] { GenerateImageButton_Action(); })) {
         ImageGenerationStatus->setText(u"Connecting..."_s);
         return;
     }
@@ -101,7 +103,7 @@ void ImageGenerateWin::GenerateImageButton_Action()
 
 void ImageGenerateWin::TestImage_Action()
 {
-    if (settings::apikey::deferUntilKnown(this, [this] { TestImage_Action(); }))
+    if (Globals::DeferUntilStartupSettled(this, [this] { TestImage_Action(); }))
         return;
     Globals::RequestType = RequestKind::Image;
     QObject* app = QCoreApplication::instance();

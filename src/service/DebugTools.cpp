@@ -1,5 +1,6 @@
 #include "service/DebugTools.h"
 
+#include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "chat/ChatGlobals.h"
 #include "chat/RequestSockets.h"
@@ -15,7 +16,6 @@
 #include "service/ServiceGlobals.h"
 #include "service/core/AllowanceReset.h"
 #include "service/core/TestRequests.h"
-#include "settings/ApiKey.h"
 #include "state/Globals.h"
 
 #include <QCheckBox>
@@ -326,12 +326,12 @@ void DebugTools::RequestTimer_Action()
         MainWin::instance().QueueChat(Globals::PostContent, true);
         break;
     case Stage::Dalle: {
-        // Marked when it goes: a request waiting for the keyring would leave the mark for another's.
+        // Marked when it goes: a request waiting for start-up to settle would leave the mark for another's.
         const auto send = [] {
             testrequests::markNextRequest(RequestKind::Image);
             (new MyHTTPSocket(QCoreApplication::instance()))->GenerateImage();
         };
-        if (!settings::apikey::deferUntilKnown(this, send))
+        if (!Globals::DeferUntilStartupSettled(this, send))
             send();
         break;
     }

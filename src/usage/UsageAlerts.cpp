@@ -1,6 +1,7 @@
 // The usage level on the main window's usage button, and the alert to the maker's proxy when the shared
 // key's usage reaches Moderate or High.
 #include "state/Globals.h"
+#include "app/MainGlobals.h"
 #include "app/MainWin.h"
 #include "platform/widgets/Pictures.h"
 #include "chat/RequestSockets.h"
@@ -10,7 +11,6 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
-#include "settings/ApiKey.h"
 #include "settings/core/DataFolders.h"
 #include "usage/UsageGlobals.h"
 #include "usage/core/UsageFigures.h"
@@ -129,8 +129,9 @@ void UpdateUsageIndicator()
 
     if (!isAlertLevel(level))
         return;
-    // Alerts are for users of the shared key: whether this user is one is known once the keyring answers.
-    if (settings::apikey::deferUntilKnown(QCoreApplication::instance(), [] { UpdateUsageIndicator(); }))
+    // Alerts are for users of the shared key: whether this user is one is known once the keyring answers; the
+    // e-mail they carry is settled by the one-second start-up step.
+    if (DeferUntilStartupSettled(QCoreApplication::instance(), [] { UpdateUsageIndicator(); }))
         return;
     // Another request's answer is still to come or being handled: the alert waits for it.
     if (RequestSocket::otherRequestInFlight(RequestKind::UsageAlert)) {
