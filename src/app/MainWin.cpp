@@ -131,7 +131,7 @@ void MainWin::placeChatFields()
 
     // Lies over the prompt field; clicks go through to it.
     Status = plainText(
-        place(new QLabel(c), u"Status"_s, {20, 218, 222, 21}, Fonts::font(u"System"_s, 10), anchorsFrom("B")), {});
+        place(new FittedLabel(c), u"Status"_s, {20, 218, 222, 21}, Fonts::font(u"System"_s, 10), anchorsFrom("B")), {});
     Status->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextColour(Status, Qt::black);
 }

@@ -204,6 +204,7 @@ TEST_F(SettingsTest, ALinkedFileIsReadAndSavedThroughItsLink)
 
     PreferencesWindow::instance().FontSizeInput->setText(u"16"_s);
     Globals::UpdatePreferences();
+    BackgroundWrites::settle(prefsPath()); // written by the writer thread, through the link
     drainEvents();
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
@@ -267,6 +268,7 @@ TEST_F(SettingsTest, SaveWithoutTheFileWritesNothing)
     Globals::HttpsEnabled = true;
     PreferencesWindow::instance().FontSizeInput->setText(u"16"_s);
     Globals::UpdatePreferences();
+    BackgroundWrites::settle(prefsPath()); // written by the writer thread, through the link
     drainEvents();
     EXPECT_FALSE(QFile::exists(prefsPath()));
     EXPECT_EQ(takeMessages(), QStringList{u"Preference file not found. Please restart the application."_s});
