@@ -282,8 +282,7 @@ void UpstreamReplyReader::closed()
 
 UpstreamRequest::UpstreamRequest(UpstreamReplyReader::Limits limits, QObject* parent)
     : QObject(parent), m_reader(limits)
-{
-}
+{}
 
 UpstreamRequest::~UpstreamRequest()
 {
@@ -299,7 +298,8 @@ void UpstreamRequest::post(const QString& url, const HttpHeaderList& headers, co
 {
     const std::optional<QUrl> address = Http::requestUrl(url, false);
     if (!address) {
-        QMetaObject::invokeMethod(this, [this] { end(Http::ErrorHostNotFound); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { end(Http::ErrorHostNotFound); }, Qt::QueuedConnection);
         return;
     }
     const bool tls = address->scheme() == u"https"_s;

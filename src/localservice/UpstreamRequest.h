@@ -28,8 +28,8 @@ public:
     // Why a reply failed, as the error codes the service's messages know.
     static constexpr int HeadersTooLarge = Http::ErrorHeadersTooLarge; // also: too many interim replies
     static constexpr int BodyTooLarge = Http::ErrorReplyTooLarge;
-    static constexpr int BrokeOff = Http::ErrorUnreachable;                 // closed before the reply was whole
-    static constexpr int Malformed = Http::OtherErrorBase + 399;            // Qt calls this a protocol failure
+    static constexpr int BrokeOff = Http::ErrorUnreachable;      // closed before the reply was whole
+    static constexpr int Malformed = Http::OtherErrorBase + 399; // Qt calls this a protocol failure
 
     explicit UpstreamReplyReader(Limits limits) : m_limits(limits) {}
 

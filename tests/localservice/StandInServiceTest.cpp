@@ -422,6 +422,23 @@ TEST_F(StandInServiceTest, UpstreamHeaderBlocksAreBounded)
     }
 }
 
+// An https upstream is verified TLS: one whose certificate no trusted authority signed never gets the key
+// nor the chat, and the program hears that the service could not be reached.
+TEST_F(StandInServiceTest, AnUntrustedUpstreamCertificateIsRefused)
+{
+    FakeServer upstream(FakeServer::Mode::Tls);
+    upstream.setFallback({.body = R"({"choices":[{"message":{"content":"ok"}}]})"});
+    ServiceSettings settings = settingsIn(dir);
+    settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+    settings.upstreamKey = "sk-file-key";
+    StandIn standIn(settings);
+    const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                                     {{u"Text-Encoding"_s, "mac_roman"}});
+    EXPECT_EQ(reply.status, 502);
+    EXPECT_TRUE(reply.body.startsWith("The chat service at 127.0.0.1 could not be reached")) << reply.body.data();
+    EXPECT_TRUE(upstream.requests().isEmpty());
+}
+
 // A body the proxy can't read is a 400 with the reason.
 TEST_F(StandInServiceTest, UnreadableChatRequestIsRefused)
 {
