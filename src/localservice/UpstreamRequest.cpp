@@ -1,6 +1,7 @@
 #include "localservice/UpstreamRequest.h"
 
 #include "platform/Text.h"
+#include "state/Version.h"
 
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -313,7 +314,8 @@ void UpstreamRequest::post(const QString& url, const HttpHeaderList& headers, co
         host = '[' + host + ']';
     if (address->port() >= 0)
         host += ':' + QByteArray::number(address->port());
-    m_request = "POST " + target + " HTTP/1.1\r\nHost: " + host +
+    m_request = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: orvane-localservice/" +
+                Version::Text.toUtf8() +
                 "\r\nAccept: */*\r\nAccept-Language: en\r\nConnection: close\r\nContent-Type: " +
                 Http::cleanHeaderValue(contentType.toLatin1()) +
                 "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -351,7 +353,7 @@ void UpstreamRequest::onReadable()
         return;
     // In pieces no larger than the read buffer, each checked before the next is read.
     while (m_socket && !m_ended && m_socket->bytesAvailable() > 0) {
-        const QByteArray piece = m_socket->read(READ_BUFFER_BYTES);
+        const QByteArray piece = m_socket->read(std::min(m_socket->bytesAvailable(), READ_BUFFER_BYTES));
         if (piece.isEmpty())
             break;
         m_reader.feed(piece);
