@@ -79,24 +79,15 @@ AppendedEntry appendConversationEntry(const QString& text)
 
     AppendedEntry appended{folder + QChar(u'/') + name, {}, {}};
     appended.failure = isUsableName(name) ? Files::makePrivateFolder(folder) : u"The name can't be used for a file."_s;
-    const QByteArray bytes = TextEncoding::encodeForCharset(entry, UserCharset);
     if (appended.failure.isEmpty())
-        appended.failure = appendToFile(appended.path, carried + bytes);
+        appended.failure = appendToFile(appended.path, carried + TextEncoding::encodeForCharset(entry, UserCharset));
     if (!appended.failure.isEmpty())
         return appended;
     Files::setTypeAndCreator(appended.path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
     UnsavedConversationFile.clear();
-    // The file format keeps the charset, so what it can't hold is handed back to be told. Every lost
-    // character leaves a "?" the text didn't have: bytes that gained none lost nothing, and a long entry is
-    // not looked at again.
-    const auto gainedMarks = [](const QByteArray& written, const QString& source) {
-        return written.count('?') != source.count(QChar(u'?'));
-    };
-    if (gainedMarks(bytes, entry))
-        appended.lost = TextEncoding::lostCharacters(entry, TextEncoding::forCharset(UserCharset));
-    if (!carried.isEmpty() && gainedMarks(carried, ConversationHistory))
-        appended.lost =
-            TextEncoding::lostCharacters(ConversationHistory + entry, TextEncoding::forCharset(UserCharset));
+    // The file format keeps the charset, so what it can't hold is handed back to be told.
+    const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
+    appended.lost = TextEncoding::lostCharacters(written, TextEncoding::forCharset(UserCharset));
     // The preview is made once, from the conversation's start; an entry already there is not read again.
     if (!Files::isPlainFile(previewsFolder() + QChar(u'/') + name))
         GetConversationPreview(name);
