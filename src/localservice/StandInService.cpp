@@ -2,9 +2,8 @@
 
 #include "localservice/ChatProxy.h"
 #include "localservice/ImageProxy.h"
-#include "platform/Files.h"
 #include "localservice/UpstreamRequest.h"
-#include "platform/Http.h"
+#include "platform/Files.h"
 #include "platform/ServicePaths.h"
 #include "state/Version.h"
 
