@@ -1,13 +1,15 @@
-// Random bytes as a client's request to the local service and as the JSON its reader takes from the
-// program and from the chat service: nothing may crash, hang or convert out of range, and every
-// refusal must say why.
+// Random bytes as a client's request to the local service, as an upstream service's answer, and as the JSON
+// its reader takes from the program and from the chat service: nothing may crash, hang or convert out of
+// range, every refusal must say why, and no bound may be passed.
 #include "localservice/ChatProxy.h"
 #include "localservice/HttpServer.h"
 #include "localservice/Json.h"
 #include "localservice/RequestPolicy.h"
+#include "localservice/UpstreamRequest.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,6 +36,25 @@ void read(const QByteArray& text, TextEncoding::Encoding encoding)
         __builtin_trap();
     if (value)
         walk(*value);
+}
+
+// The bytes as an answer in two pieces, split where the first byte says, read to the connection's end.
+void readAnswer(const QByteArray& bytes)
+{
+    const UpstreamReplyReader::Limits limits{.headerBytes = 512, .interimReplies = 3, .bodyBytes = 1024};
+    UpstreamReplyReader reader(limits);
+    const qsizetype split = bytes.isEmpty() ? 0 : std::min<qsizetype>(bytes.size(), uint8_t(bytes[0]));
+    reader.feed(QByteArrayView(bytes).first(split));
+    reader.feed(QByteArrayView(bytes).sliced(split));
+    reader.closed();
+    const bool done = reader.state() == UpstreamReplyReader::State::Done;
+    const bool failed = reader.state() == UpstreamReplyReader::State::Failed;
+    if (!done && !failed)
+        __builtin_trap();
+    if (failed != (reader.failure() != 0) || reader.body().size() > limits.bodyBytes)
+        __builtin_trap();
+    if (done && (reader.status() < 200 || reader.status() > 999))
+        __builtin_trap();
 }
 
 } // namespace
@@ -64,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
 
+    readAnswer(bytes);
     read(bytes, TextEncoding::Encoding::Utf8);
     read(bytes, TextEncoding::Encoding::ShiftJis);
     QString error;

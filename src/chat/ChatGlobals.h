@@ -39,8 +39,12 @@ void SetContextMaxTokens();
 
 // --- Message list and transcript.
 
-// Appends one message to the conversation file, the message list and the transcript.
+// Appends one message to the conversation file, the message list and the transcript. The characters the
+// file could not keep are gathered until TellLostCharacters.
 void UpdateConversationHistory(const QString& label, const QString& text);
+// At the end of an exchange (its answer written, or its request failed): one box names every character its
+// entries lost to "?", the prompt's and the answer's, each once.
+void TellLostCharacters();
 // The field gets the text of `ConversationHistory`. A field that still holds the transcript as this put it
 // there, which has only grown since, gets just the new text.
 void ShowConversationHistory(QPlainTextEdit* field);

@@ -5,6 +5,8 @@
 #include "chat/core/Entries.h"
 #include "chat/core/TranscriptTracker.h"
 #include "conversations/ConversationsGlobals.h"
+#include "conversations/core/SavedChat.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Fields.h"
 #include "platform/Text.h"
 #include "service/ServiceGlobals.h"
@@ -47,8 +49,10 @@ void UpdateConversationHistory(const QString& label, const QString& text)
     entry += CR;
     // Before the file: a new conversation file starts with the transcript, which must not keep the markers.
     RestoreUserLabels();
-    // The file gets the message as it came, before the clean-up below.
-    UpdateConversation(entry);
+    // The file gets the message as it came, before the clean-up below. What it lost is named once the
+    // exchange is over, prompt and answer in one box.
+    if (const QString lost = UpdateConversation(entry); !lost.isEmpty())
+        LostCharactersUntold = chat::withCharacters(LostCharactersUntold, lost);
     entry.chop(2 * CR.size());
     // Each clean-up runs only where what it looks for is there, found by the quick look-ups: a long answer
     // isn't searched five times over.
@@ -65,6 +69,16 @@ void UpdateConversationHistory(const QString& label, const QString& text)
     entry += CR;
     AddMessage(entry);
     transcript().append(ConversationHistory, entry, LocalisedID());
+}
+
+void TellLostCharacters()
+{
+    if (LostCharactersUntold.isEmpty())
+        return;
+    const QString notice = conversations::lostCharactersNotice(LostCharactersUntold, UserCharset);
+    LostCharactersUntold.clear();
+    if (!notice.isEmpty())
+        Ui::MsgBox(notice);
 }
 
 void ShowConversationHistory(QPlainTextEdit* field)

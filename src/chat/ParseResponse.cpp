@@ -40,6 +40,7 @@ void ParseResponse(const QByteArray& content)
     }
     RecordEstimatedChatUsage(answer);
     UpdateConversationHistory(AIResponder, answer);
+    TellLostCharacters();
     ShowConversationHistory(main.ConversationField);
     UpdateResponseScrollPosition({}, before);
     main.SetSendEnabled(true);

@@ -90,6 +90,9 @@ void RequestSocket::Event_Error(int code)
     if (m_testTag.isTest())
         return;
     show(chat::errorNotice(code, m_kind));
+    // The exchange ends without an answer: what its prompt lost is told now, not with the next one.
+    if (m_kind == RequestKind::Post)
+        Globals::TellLostCharacters();
     if (m_kind == RequestKind::Get)
         Globals::NoticeUnreadable();
     if (m_kind == RequestKind::Image)
@@ -117,6 +120,8 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
 
     if (status != 200) {
         show(chat::statusNotice(status, m_kind, address, chat::replyBodyText(body)));
+        if (m_kind == RequestKind::Post)
+            Globals::TellLostCharacters();
         Globals::LastResponseHeaders.clear();
         Globals::RequestType = RequestKind::None;
         if (m_kind == RequestKind::Get)

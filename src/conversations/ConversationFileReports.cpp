@@ -8,15 +8,12 @@
 
 namespace Globals {
 
-void UpdateConversation(const QString& text)
+QString UpdateConversation(const QString& text)
 {
     const conversations::AppendedEntry appended = conversations::appendConversationEntry(text);
-    if (!appended.failure.isEmpty()) {
+    if (!appended.failure.isEmpty())
         MainWin::instance().ReportConversationWriteFailure(appended.path, appended.failure);
-        return;
-    }
-    if (!appended.notice.isEmpty())
-        Ui::MsgBox(appended.notice);
+    return appended.lost;
 }
 
 QString ReadConversationFile(const QString& path)

@@ -11,8 +11,9 @@ namespace Globals {
 // Conversation files (conversations/core/ConversationFiles.h), with what went wrong shown.
 
 // Appends one transcript entry to the current conversation's file (conversations::appendConversationEntry)
-// and tells the user what went wrong.
-void UpdateConversation(const QString& text);
+// and tells the user what went wrong. Returns the characters the file got as "?" (each once), for the chat
+// to name when its exchange ends.
+QString UpdateConversation(const QString& text);
 // The whole text of a conversation file, CR line ends; "" when it is missing, unreadable or too large
 // (the last after a message box).
 QString ReadConversationFile(const QString& path);

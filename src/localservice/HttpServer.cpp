@@ -1,6 +1,7 @@
 #include "localservice/HttpServer.h"
 
 #include "platform/Http.h"
+#include "platform/Text.h"
 
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -256,16 +257,24 @@ RequestParse parseRequest(const QByteArray& received, qsizetype maxHeaderBytes, 
     }
     if (request.hasHeader("Transfer-Encoding"))
         return failed(411, "Send the body with a Content-Length.");
-    qsizetype length = 0;
-    if (request.hasHeader("Content-Length")) {
-        const QByteArray text = request.header("Content-Length");
-        bool ok = false;
-        length = text.toLongLong(&ok);
-        if (!ok || length < 0 || text.startsWith('+'))
-            return failed(400, "Bad Content-Length.");
-        if (length > maxBodyBytes)
-            return failed(413, "Request body too large.");
+    // Every Content-Length line, and every item of a list in one, must name the same length (RFC 9112,
+    // 6.3): two lengths would let a peer on the way read the body differently from us.
+    qsizetype length = -1;
+    for (const auto& [name, value] : request.headers) {
+        if (!Text::equals(QString::fromLatin1(name), u"Content-Length"))
+            continue;
+        for (const QByteArray& item : value.split(',')) {
+            const QByteArray text = item.trimmed();
+            const bool digits = !text.isEmpty() && text.size() <= 18 &&
+                                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || (length >= 0 && text.toLongLong() != length))
+                return failed(400, "Bad Content-Length.");
+            length = text.toLongLong();
+        }
     }
+    if (length > maxBodyBytes)
+        return failed(413, "Request body too large.");
+    length = std::max<qsizetype>(length, 0);
     const qsizetype bodyStart = end + separator;
     if (received.size() - bodyStart < length)
         return result;

@@ -2,8 +2,8 @@
 
 #include "localservice/ChatProxy.h"
 #include "localservice/ImageProxy.h"
+#include "localservice/UpstreamRequest.h"
 #include "platform/Files.h"
-#include "platform/HttpRequestSocket.h"
 #include "platform/ServicePaths.h"
 #include "state/Version.h"
 
@@ -212,12 +212,15 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
                                   const QString& what, UpstreamDone done)
 {
     const QString upstreamHost = QUrl(url).host();
-    auto* socket = new HttpRequestSocket(this);
-    // The program takes answers of this size; a larger one is not worth keeping.
-    socket->setMaxBodyBytes(HttpServer::MaxBodyBytes);
+    // The program takes answers of this size; a larger one is not worth keeping. The header blocks are
+    // bounded as the server bounds a request's, and read by our own reader, which stops at the bound.
+    auto* socket = new UpstreamRequest({.headerBytes = HttpServer::MaxHeaderBytes,
+                                        .interimReplies = MaxInterimReplies,
+                                        .bodyBytes = HttpServer::MaxBodyBytes},
+                                       this);
+    HttpHeaderList headers;
     if (!key.isEmpty())
-        socket->setRequestHeader(u"Authorization"_s, "Bearer " + key);
-    socket->setPostContent(body, u"application/json"_s);
+        headers.append("Authorization", "Bearer " + key);
 
     auto* silence = new QTimer(socket);
     silence->setSingleShot(true);
@@ -241,13 +244,12 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
     };
     connect(silence, &QTimer::timeout, this, tooLate);
     connect(deadline, &QTimer::timeout, this, tooLate);
-    connect(socket, &HttpRequestSocket::headersReceived, silence, qOverload<>(&QTimer::start));
-    connect(socket, &HttpRequestSocket::receiveProgress, silence, qOverload<>(&QTimer::start));
+    connect(socket, &UpstreamRequest::progress, silence, qOverload<>(&QTimer::start));
     // Once the service has answered at all, a failure is an answer cut short, not a service out of reach.
     auto answered = std::make_shared<bool>(false);
-    connect(socket, &HttpRequestSocket::headersReceived, this, [answered] { *answered = true; });
-    connect(socket, &HttpRequestSocket::error, this, [finish, what, upstreamHost, answered](int code) {
-        if (code == Http::ErrorReplyTooLarge || code == Http::ErrorHeadersTooLarge)
+    connect(socket, &UpstreamRequest::headersReceived, this, [answered] { *answered = true; });
+    connect(socket, &UpstreamRequest::failed, this, [finish, what, upstreamHost, answered](int code) {
+        if (code == UpstreamReplyReader::BodyTooLarge || code == UpstreamReplyReader::HeadersTooLarge)
             return finish(502, {}, u"The answer of the "_s + what + u" at "_s + upstreamHost + u" was too large."_s);
         if (*answered)
             return finish(502, {},
@@ -257,13 +259,11 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
                u"The "_s + what + u" at "_s + upstreamHost + u" could not be reached (error "_s +
                    QString::number(code) + u")."_s);
     });
-    connect(socket, &HttpRequestSocket::pageReceived, this,
-            [finish](const QString&, int status, const HttpHeaderList&, const QByteArray& answer) {
-                finish(status, answer, {});
-            });
+    connect(socket, &UpstreamRequest::finished, this,
+            [finish](int status, const QByteArray& answer) { finish(status, answer, {}); });
     silence->start();
     deadline->start(m_upstreamDeadline);
-    socket->post(url);
+    socket->post(url, headers, body, u"application/json"_s);
 }
 
 } // namespace localservice

@@ -41,6 +41,9 @@ public:
     // drips a byte at a time stays within the first), before the request ends as 504.
     void setUpstreamTimeout(std::chrono::milliseconds timeout) { m_upstreamTimeout = timeout; }
     void setUpstreamDeadline(std::chrono::milliseconds deadline) { m_upstreamDeadline = deadline; }
+    // How many interim (1xx) replies an upstream service may send before its answer; beyond them the answer
+    // is refused as too large, as one whose header block passes HttpServer::MaxHeaderBytes.
+    static constexpr int MaxInterimReplies = 8;
 
     // The answer to a chat while no upstream service is set.
     QString noUpstreamText() const;

@@ -236,8 +236,11 @@ QString lostCharacters(const QString& text, Encoding encoding)
     if (encoding == Encoding::Utf8)
         return {};
     // Every lost character leaves a "?" that the text didn't have (none of these encodings has "?" as a
-    // second byte), so a text that gains none has lost nothing.
-    if (encode(text, encoding).count('?') == text.count(QChar(u'?')))
+    // second byte), so a text that gains none has lost nothing; but for the yen sign and the overline, which
+    // Shift JIS writes as the backslash and the tilde that every peer reads there.
+    const bool quietLoss =
+        encoding == Encoding::ShiftJis && (text.contains(QChar(u'\u00a5')) || text.contains(QChar(u'\u203e')));
+    if (!quietLoss && encode(text, encoding).count('?') == text.count(QChar(u'?')))
         return {};
     QString lost;
     QList<char32_t> seen;

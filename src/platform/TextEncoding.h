@@ -24,7 +24,7 @@ QString decode(const QByteArray& bytes, Encoding encoding);
 QString decodeStart(const QByteArray& bytes, Encoding encoding, qsizetype characters);
 
 // The characters of `text` that `encoding` can't hold, each once, in the order they first appear: written
-// out, they become "?".
+// out, they become "?" (Shift JIS's yen sign and overline: the backslash and the tilde).
 QString lostCharacters(const QString& text, Encoding encoding);
 // The first of the settings' character sets ("Western", "Japanese", "Cyrillic", "Central European") that
 // holds every one of `characters`; empty when none does.

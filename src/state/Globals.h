@@ -74,7 +74,7 @@ struct State {
     QString PostContent;
     QString CurrentPrompt;
     QString CurrentConversation;
-    QString LostCharactersToldFor;   // the conversation file whose lost characters the user was told of
+    QString LostCharactersUntold;    // what this exchange's file entries lost to "?", told when it ends
     QString UnsavedConversationFile; // the conversation file that could not be written last; empty once one is
     QString LoadedConversationFilename;
     QString LoadedConversationText;
@@ -173,7 +173,7 @@ inline QString& ChatPrompt = g.ChatPrompt;
 inline QString& PostContent = g.PostContent;
 inline QString& CurrentPrompt = g.CurrentPrompt;
 inline QString& CurrentConversation = g.CurrentConversation;
-inline QString& LostCharactersToldFor = g.LostCharactersToldFor;
+inline QString& LostCharactersUntold = g.LostCharactersUntold;
 inline QString& UnsavedConversationFile = g.UnsavedConversationFile;
 inline QString& LoadedConversationFilename = g.LoadedConversationFilename;
 inline QString& LoadedConversationText = g.LoadedConversationText;

@@ -166,13 +166,13 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
     struct Case {
         const char* charset;
         QString prompt;
-        bool lossTold; // the conversation file can't hold it: the user is told, once
+        QString lost; // what the conversation file can't hold: told once the exchange ends, not at Send
     };
     const Case cases[] = {
-        {"Japanese", u"\u3053\u3093\u306b\u3061\u306f"_s, false},
-        {"Japanese", u"\U0001F600"_s, true},
-        {"Western", u"caf\u00e9"_s, false},
-        {"", u"   "_s, false},
+        {"Japanese", u"\u3053\u3093\u306b\u3061\u306f"_s, {}},
+        {"Japanese", u"\U0001F600"_s, u"\U0001F600"_s},
+        {"Western", u"caf\u00e9"_s, {}},
+        {"", u"   "_s, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
@@ -183,7 +183,9 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
         w->SendButton_Action();
         EXPECT_EQ(Globals::CurrentPrompt, c.prompt);
         EXPECT_EQ(Globals::PostContent, u"You:    \\n"_s + c.prompt + u"\\n\\n"_s);
-        EXPECT_EQ(takeMessages().size(), c.lossTold ? 1 : 0);
+        EXPECT_TRUE(takeMessages().isEmpty());
+        EXPECT_EQ(Globals::LostCharactersUntold, c.lost);
+        Globals::LostCharactersUntold.clear();
     }
 
     Globals::ConversationHistory.clear();

@@ -37,10 +37,13 @@ const QList<Exchange> JAPANESE_CHAT = {
 
 class ConversationFilesTest : public ConversationTest {
 protected:
-    static void chat(const QList<Exchange>& exchanges)
+    // The characters each entry lost, one entry after the other.
+    static QString chat(const QList<Exchange>& exchanges)
     {
+        QString lost;
         for (const auto& e : exchanges)
-            addEntry(QLatin1String(e.label), e.text);
+            lost += addEntry(QLatin1String(e.label), e.text);
+        return lost;
     }
 };
 
@@ -57,7 +60,7 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         const char* golden;
         QString preview;
         QString readBack; // the transcript, with what the encoding can't hold as "?"
-        QString lost;     // told once for the conversation
+        QString lost;     // handed back by the entries that lost them; the file step itself shows no box
     };
     const Case cases[] = {
         {"western", "Western", WESTERN_CHAT, "two-exchanges-western.golden", u"Caf\u00e9? Ceci est un"_s,
@@ -65,7 +68,7 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
          "Assistant:    \rBonjour !\rTr\u00e8s bien, merci.\r\r"
          "You:    \rDeux lignes\rpour finir\r\r"
          "Assistant:    \r\u00c0 bient\u00f4t.\r\rFin\r\r"_s,
-         u"\u2192 \U0001F600"_s},
+         u"\u2192\U0001F600"_s},
         {"japanese", "Japanese", JAPANESE_CHAT, "two-exchanges-japanese.golden",
          u"\u65e5\u672c\u8a9e\u306e\u30c6\u30b9\u30c8\u3001\u3053\u3093\u306b\u3061\u306f "
          "\u4e16\u754c"_s,
@@ -81,7 +84,7 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         startRow();
         Globals::UserCharset = QLatin1String(c.charset);
 
-        chat(c.chat);
+        EXPECT_EQ(chat(c.chat), c.lost);
 
         EXPECT_EQ(Globals::CurrentConversation, startName());
         EXPECT_EQ(conversationNames(), QStringList{startName()});
@@ -91,11 +94,7 @@ TEST_F(ConversationFilesTest, TwoExchangesMakeOneFileAndOnePreview)
         EXPECT_EQ(QDir(conversations::previewsFolder()).entryList(QDir::Files), QStringList{startName()});
         EXPECT_EQ(Globals::GetConversationPreview(startName()), c.preview);
         EXPECT_EQ(Globals::ReadConversationFile(conversationPath(startName())), c.readBack);
-        const QStringList told = takeMessages();
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told[0].startsWith(u"Some characters can't be kept with the "_s + QLatin1String(c.charset) +
-                                       u" character set and were written as \"?\": "_s + c.lost + u"\r\r"_s))
-            << told[0].toStdString();
+        EXPECT_TRUE(takeMessages().isEmpty());
     }
 }
 
@@ -108,10 +107,12 @@ TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
         const char* charset;
         QString transcript;
         bool carried;
+        QString lost{}; // what the first entry hands back: the carried transcript's losses too
     };
     const Case cases[] = {
         {"five characters", "Western", u"ab\u00e9de"_s, false},
         {"six characters", "Western", u"ab\u00e9def"_s, true},
+        {"six characters, one lost", "Western", u"ab\u2192def"_s, true, u"\u2192"_s},
         {"three characters, six Shift JIS bytes", "Japanese", u"\u65e5\u672c\u8a9e"_s, true},
         {"two characters, four Shift JIS bytes", "Japanese", u"\u65e5\u672c"_s, false},
     };
@@ -121,8 +122,8 @@ TEST_F(ConversationFilesTest, ALoadedTranscriptIsCarriedIntoTheNewFile)
         Globals::UserCharset = QLatin1String(c.charset);
         Globals::ConversationHistory = c.transcript;
 
-        addEntry(u"You:"_s, u"first"_s);
-        addEntry(u"Assistant:"_s, u"second"_s);
+        EXPECT_EQ(addEntry(u"You:"_s, u"first"_s), c.lost);
+        EXPECT_EQ(addEntry(u"Assistant:"_s, u"second"_s), QString());
 
         const QString entries = u"You:    \rfirst\r\rAssistant:    \rsecond\r\r"_s;
         const QString expected = c.carried ? c.transcript + entries : entries;

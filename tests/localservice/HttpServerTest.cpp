@@ -162,3 +162,45 @@ TEST_F(HttpServerTest, InputAfterARequestIsDropped)
     answer(held);
     EXPECT_TRUE(client.waitForStatus(200));
 }
+
+// Two Content-Length values that differ leave the body's end in doubt: refused with 400 before the handler
+// sees the request. The same length said twice, or as a list, is one length.
+TEST_F(HttpServerTest, ContentLengthsMustAgree)
+{
+    struct Case {
+        const char* name;
+        QByteArray headers;
+        int status;
+        QByteArray body; // what the handler got, when it got the request
+    };
+    const Case cases[] = {
+        {"one", "Content-Length: 5\r\n", 200, "hello"},
+        {"equal twice", "Content-Length: 5\r\ncontent-length: 5\r\n", 200, "hello"},
+        {"equal in a list", "Content-Length: 5, 5\r\n", 200, "hello"},
+        {"different twice", "Content-Length: 5\r\nContent-Length: 3\r\n", 400, {}},
+        {"different twice, larger second", "Content-Length: 3\r\nContent-Length: 5\r\n", 400, {}},
+        {"different in a list", "Content-Length: 5, 3\r\n", 400, {}},
+        {"empty item in a list", "Content-Length: 5,\r\n", 400, {}},
+        {"signed", "Content-Length: +5\r\n", 400, {}},
+        {"not a number", "Content-Length: 5x\r\n", 400, {}},
+    };
+    std::vector<HttpRequest> seen;
+    HttpServer recording([&](const HttpRequest& request, const Responder& r) {
+        seen.push_back(request);
+        r.respond({200, {}, "ok"});
+    });
+    ASSERT_TRUE(recording.listenOnLoopback());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        Client client(recording.serverPort());
+        client.send("POST / HTTP/1.1\r\n" + c.headers + "\r\nhello");
+        EXPECT_TRUE(client.waitForStatus(c.status)) << client.reply.toStdString();
+        if (c.status == 200) {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].body, c.body);
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
+    }
+}

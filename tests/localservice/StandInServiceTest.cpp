@@ -371,6 +371,74 @@ TEST_F(StandInServiceTest, UpstreamFailuresBecomeStatuses)
     upstream.releaseHeld();
 }
 
+// An upstream answer is read by a reader that stops at its bounds: a header block past HttpServer's bound (one
+// endless line, or endless interim replies) is refused as too large, as an oversized body is, while one just
+// within the bounds is taken.
+TEST_F(StandInServiceTest, UpstreamHeaderBlocksAreBounded)
+{
+    const QByteArray answer = R"({"choices":[{"message":{"content":"ok"}}]})";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const QByteArray whole = "Content-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer;
+    QByteArray interim;
+    for (int i = 0; i < StandInService::MaxInterimReplies; ++i)
+        interim += "HTTP/1.1 100 Continue\r\n\r\n";
+    QByteArray endlessInterim;
+    for (int i = 0; i < 100000; ++i)
+        endlessInterim += "HTTP/1.1 100 Continue\r\n\r\n";
+    const auto filler = [](qsizetype bytes) { return "X-Filler: " + QByteArray(bytes - 12, 'h') + "\r\n"; };
+    // The status line, the headers and the blank line of `head` + `whole`, without the filler.
+    const qsizetype plain = head.size() + whole.size() - answer.size();
+
+    const QByteArray tooLarge = "The answer of the chat service at 127.0.0.1 was too large.";
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"one 8 MB header line", head + filler(8 * 1024 * 1024) + whole, 502, tooLarge},
+        {"100,000 interim replies", endlessInterim + head + whole, 502, tooLarge},
+        {"a header block one byte past the bound", head + filler(HttpServer::MaxHeaderBytes - plain + 1) + whole, 502,
+         tooLarge},
+        {"a header block at the bound", head + filler(HttpServer::MaxHeaderBytes - plain) + whole, 200, "ok"},
+        {"interim replies up to the bound", interim + head + whole, 200, "ok"},
+        {"a chunked answer",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(answer.size(), 16) + "\r\n" + answer +
+             "\r\n0\r\n\r\n",
+         200, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileServer upstream({.act = HostileServer::Act::Raw, .body = c.reply});
+        ServiceSettings settings = settingsIn(dir);
+        settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+        StandIn standIn(settings);
+        const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                                         {{u"Text-Encoding"_s, "mac_roman"}});
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        ASSERT_EQ(upstream.requests().size(), 1);
+    }
+}
+
+// An https upstream is verified TLS: one whose certificate no trusted authority signed never gets the key
+// nor the chat, and the program hears that the service could not be reached.
+TEST_F(StandInServiceTest, AnUntrustedUpstreamCertificateIsRefused)
+{
+    FakeServer upstream(FakeServer::Mode::Tls);
+    upstream.setFallback({.body = R"({"choices":[{"message":{"content":"ok"}}]})"});
+    ServiceSettings settings = settingsIn(dir);
+    settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+    settings.upstreamKey = "sk-file-key";
+    StandIn standIn(settings);
+    const Reply reply = standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                                     {{u"Text-Encoding"_s, "mac_roman"}});
+    EXPECT_EQ(reply.status, 502);
+    EXPECT_TRUE(reply.body.startsWith("The chat service at 127.0.0.1 could not be reached")) << reply.body.data();
+    EXPECT_TRUE(upstream.requests().isEmpty());
+}
+
 // A body the proxy can't read is a 400 with the reason.
 TEST_F(StandInServiceTest, UnreadableChatRequestIsRefused)
 {

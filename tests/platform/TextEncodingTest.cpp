@@ -93,6 +93,9 @@ TEST(TextEncodingTest, LostCharactersAndTheCharsetThatKeepsThem)
         EXPECT_EQ(TextEncoding::lostCharacters(text, encoding), c.lost);
         EXPECT_EQ(TextEncoding::lostCharacters(u"plain text? ok"_s, encoding), QString());
     }
+    // Shift JIS writes these two as the backslash and the tilde, which read back as themselves: lost too,
+    // though no "?" shows it.
+    EXPECT_EQ(TextEncoding::lostCharacters(u"\u65e5 \u00a5100 \u203e"_s, Encoding::ShiftJis), u"\u00a5\u203e"_s);
     EXPECT_EQ(TextEncoding::charsetHolding(u"\u2192\u4e2d\u6587"_s), u"Japanese"_s);
     EXPECT_EQ(TextEncoding::charsetHolding(u"\u0414"_s), u"Japanese"_s);
     EXPECT_EQ(TextEncoding::charsetHolding(u"\u010d"_s), u"Central European"_s);

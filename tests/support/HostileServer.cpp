@@ -101,6 +101,9 @@ void HostileServer::play(Client& client)
         return;
     case Act::Silence:
         return;
+    case Act::Raw:
+        client.remaining = m_script.body.size();
+        return pump(client);
     }
 }
 
@@ -111,6 +114,14 @@ void HostileServer::pump(Client& client)
     if (!socket || !client.playing || socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
         return;
     const bool headers = m_script.act == Act::HugeHeaders;
+    if (m_script.act == Act::Raw) {
+        if (client.remaining <= 0)
+            return socket->disconnectFromHost();
+        const qint64 n = std::min(PIECE, client.remaining);
+        m_sent += socket->write(m_script.body.sliced(m_script.body.size() - client.remaining, n));
+        client.remaining -= n;
+        return;
+    }
     if (m_script.act != Act::EndlessBody && !headers)
         return;
     if (client.remaining <= 0) {

@@ -22,6 +22,7 @@ public:
         HugeHeaders, // a status line and then `bytes` of header lines, then a short body
         Drip,        // a status line and headers announcing 64 KB, then one body byte every `intervalMs`
         Silence,     // says nothing, keeps the connection open
+        Raw,         // `body` as it is, status line and headers included, then closed
     };
     struct Script {
         Act act{Act::Body};

@@ -4,6 +4,8 @@
 #include "chat/core/ChatCoreGlobals.h"
 #include "platform/Text.h"
 
+#include <QList>
+
 using namespace Qt::Literals::StringLiterals;
 using TextEncoding::Encoding;
 
@@ -64,6 +66,21 @@ qsizetype characterCount(const QString& text)
             --n;
     }
     return n;
+}
+
+QString withCharacters(const QString& characters, const QString& more)
+{
+    const QList<uint> have = characters.toUcs4();
+    QString all = characters;
+    QList<uint> added;
+    for (const uint point : more.toUcs4()) {
+        if (have.contains(point) || added.contains(point))
+            continue;
+        added.append(point);
+        const auto one = char32_t(point);
+        all += QString::fromUcs4(&one, 1);
+    }
+    return all;
 }
 
 qsizetype estimateLength(const QString& text, const QString& name)

@@ -36,4 +36,8 @@ qsizetype estimateLength(const QString& text, const QString& name);
 // Characters, not UTF-16 units: an emoji counts once.
 qsizetype characterCount(const QString& text);
 
+// `characters` followed by those of `more` it lacks, in their order: a set of characters, each once (an
+// emoji is one character).
+QString withCharacters(const QString& characters, const QString& more);
+
 } // namespace chat

@@ -131,13 +131,9 @@ AppendedEntry appendConversationEntry(const QString& text)
         return appended;
     Files::setTypeAndCreator(appended.path, QByteArrayLiteral("TEXT"), QByteArrayLiteral("ttxt"));
     UnsavedConversationFile.clear();
-    // Once per conversation: the file format keeps the charset, so what it can't hold is said, not hidden.
-    if (LostCharactersToldFor != name) {
-        const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
-        appended.notice = lostCharactersNotice(written, UserCharset);
-        if (!appended.notice.isEmpty())
-            LostCharactersToldFor = name;
-    }
+    // The file format keeps the charset, so what it can't hold is handed back to be told.
+    const QString written = carried.isEmpty() ? entry : ConversationHistory + entry;
+    appended.lost = TextEncoding::lostCharacters(written, TextEncoding::forCharset(UserCharset));
     // The preview is made once, from the conversation's start; an entry already there is not read again.
     if (!Files::isPlainFile(previewsFolder() + QChar(u'/') + name))
         GetConversationPreview(name);

@@ -37,7 +37,7 @@ ConversationBytes readConversationBytes(const QString& path);
 struct AppendedEntry {
     QString path;    // the conversation's file
     QString failure; // why the entry could not be written; empty when it was
-    QString notice;  // what the conversation's charset can't hold, handed back once per conversation
+    QString lost;    // the characters of what was written that the charset can't hold, each once
 };
 
 // Appends one transcript entry (`<br>` for a line end) to the current conversation's file, starting a new file

@@ -21,29 +21,21 @@ class ConversationFilesCoreTest : public ConversationTest {};
 } // namespace
 
 // Every charset's file holds what Python's codec for that Mac encoding makes of the same text; what the
-// charset can't hold is handed back to be told, once per conversation.
+// charset can't hold is handed back with every entry that loses it, for the chat to tell.
 TEST_F(ConversationFilesCoreTest, EncodingsAgreeWithPythonCodecs)
 {
     struct Case {
         const char* charset;
         const char* codec;
         QString text;
-        QString notice; // what the user is told of the characters lost
+        QString lost; // the characters the file got as "?"
     };
-    const QString lead = u"Some characters can't be kept with the "_s;
     const Case cases[] = {
-        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00"_s,
-         lead + u"Western character set and were written as \"?\": \u4e00\r\r"
-                u"Choosing the Japanese character set in Settings keeps them."_s},
-        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9"_s,
-         lead + u"Japanese character set and were written as \"?\": \u00e9\r\r"
-                u"Choosing the Western character set in Settings keeps them."_s},
-        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s,
-         lead + u"cyrillic character set and were written as \"?\": \u00e9\r\r"
-                u"Choosing the Western character set in Settings keeps them."_s},
-        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s,
-         lead + u"Central European character set and were written as \"?\": \u65e5\r\r"
-                u"Choosing the Japanese character set in Settings keeps them."_s},
+        {"", "mac_roman", u"\u00e9\u00f1\u00fc\u00df\u2122\u00a9 \u00bf\u00a1 \u03c0 \u4e00 \u4e00"_s, u"\u4e00"_s},
+        {"Japanese", "shift_jis", u"\u65e5\u672c\u8a9e \uff76\uff85 \u00e9 \u0150 \u00e9"_s, u"\u00e9\u0150"_s},
+        {"cyrillic", "mac_cyrillic", u"\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0416 \u00e9"_s, u"\u00e9"_s},
+        {"Central European", "mac_latin2", u"\u010d\u0161\u017e \u0141\u00f3d\u017a \u00df \u65e5"_s, u"\u65e5"_s},
+        {"Japanese", "shift_jis", u"\u65e5\u672c \u30c6\u30b9\u30c8 ok?"_s, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charset);
@@ -56,9 +48,9 @@ TEST_F(ConversationFilesCoreTest, EncodingsAgreeWithPythonCodecs)
 
         EXPECT_EQ(first.failure, QString());
         EXPECT_EQ(readFile(conversationPath(startName())), expected);
-        EXPECT_EQ(first.notice, c.notice);
-        // Once per conversation.
-        EXPECT_EQ(conversations::appendConversationEntry(entry).notice, QString());
+        EXPECT_EQ(first.lost, c.lost);
+        // Every entry hands back its own: telling is the chat's, once per exchange.
+        EXPECT_EQ(conversations::appendConversationEntry(entry).lost, c.lost);
     }
 }
 
@@ -166,7 +158,7 @@ TEST_F(ConversationFilesCoreTest, AWriteFailureIsHandedBack)
         const QString name = c.conversation.isEmpty() ? startName() : c.conversation;
         EXPECT_EQ(appended.path, conversationPath(name));
         EXPECT_EQ(appended.failure, c.reason);
-        EXPECT_EQ(appended.notice, QString());
+        EXPECT_EQ(appended.lost, QString());
         EXPECT_FALSE(QFileInfo::exists(conversations::appDataFolder() + u"/outside"_s));
     }
     QFile::remove(conversations::conversationsFolder());
