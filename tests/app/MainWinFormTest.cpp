@@ -80,6 +80,24 @@ TEST_F(MainWinFormTest, ControlsFollowTheWindowSize)
 
 // A fresh window: the lock and its tip hidden, Settings enabled, the low-usage icon, the stacking order
 // of the table (later controls above earlier ones).
+// The status line reads whole, or visibly cut: a server's message after "Proxy Error: " has no bound.
+TEST_F(MainWinFormTest, StatusReadsWholeOrEndsInAnEllipsis)
+{
+    MainWin& w = MainWin::instance();
+    auto* status = dynamic_cast<FittedLabel*>(w.Status);
+    ASSERT_NE(status, nullptr);
+    status->setText(u"Initialisation requests failed."_s);
+    EXPECT_TRUE(status->showsWholeText());
+
+    const QString longError = u"Proxy Error: "_s + u"upstream refused the request "_s.repeated(6);
+    status->setText(longError);
+    EXPECT_EQ(status->text(), longError);
+    EXPECT_FALSE(status->showsWholeText());
+    ASSERT_FALSE(status->shownLines().isEmpty());
+    EXPECT_TRUE(status->shownLines().constFirst().startsWith(u"Proxy Error: "_s));
+    EXPECT_TRUE(status->shownLines().constLast().endsWith(u'\u2026'));
+}
+
 TEST_F(MainWinFormTest, FreshWindowState)
 {
     MainWin& w = MainWin::instance();
