@@ -35,7 +35,7 @@ std::optional<QStringList> configLines(const QString& path)
 // The lines come from what the program last meant the file to say, queued or failed bytes included, so a
 // write that failed on a full disk loses no spend: the newest count is written once there is room. False when
 // there is no file to write into, or one that can't be read (never replaced by a few lines of our own).
-bool storeImageGenTokenCount(int count)
+bool storeImageGenTokenCount(int count, QObject* context = nullptr, std::function<void(bool)> stored = {})
 {
     const QString line = imagegen::quotaLine(std::clamp(count, 0, imagegen::MONTHLY_IMAGES), imagegen::currentMonth());
     const QString path = DataFolders::configFile();
@@ -49,6 +49,10 @@ bool storeImageGenTokenCount(int count)
     BackgroundWrites::WriteOptions options;
     options.type = "pref";
     options.creator = "BRWK";
+    if (stored) {
+        options.context = context;
+        options.done = [stored = std::move(stored)](const QString& reason) { stored(reason.isEmpty()); };
+    }
     BackgroundWrites::writeFile(path, LineFile::join(imagegen::withQuotaLine(*lines, line)), std::move(options));
     return true;
 }
@@ -68,23 +72,13 @@ int GetImageGenTokens()
     return count;
 }
 
-void RenewImageGenTokens(int count)
+bool SetImageGenTokenCount(int count, QObject* context, std::function<void(bool stored)> stored)
 {
     count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
-    if (storeImageGenTokenCount(count))
-        ImageGenMaxTokens = count;
-}
-
-bool SetImageGenTokenCount(int count)
-{
-    count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
-    if (!storeImageGenTokenCount(count))
+    if (!storeImageGenTokenCount(count, context, std::move(stored)))
         return false;
     ImageGenMaxTokens = count;
-    // Asked for by the user, who is told whether it is on disk.
-    const QString path = DataFolders::configFile();
-    BackgroundWrites::settle(path);
-    return !BackgroundWrites::intended(path);
+    return true;
 }
 
 void UpdateImageGenTokens()

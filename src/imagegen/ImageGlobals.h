@@ -3,19 +3,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class PictureCanvas;
 class QImage;
+class QObject;
 
 // Procedures of image generation.
 namespace Globals {
 
 // The images left this month (0 to 24) as the config file holds them; also stored in ImageGenMaxTokens.
 int GetImageGenTokens();
-// Writes `count` (limited to 0 to 24) with the current month into the config file; true once it is on disk.
-bool SetImageGenTokenCount(int count);
-// The same write handed to the writer thread, not waited for (the month's renewal); the count in memory and
-// every later read of the file have it at once.
-void RenewImageGenTokens(int count);
+// Writes `count` (limited to 0 to 24) with the current month into the config file, behind the window (a flush
+// to disk can take seconds): the count in memory and every later read of the file have it at once, and a write
+// that fails is made again once there is room. False when there is no config file to write into. `stored`, when
+// given, is told on the event loop (while `context` lives) whether the write reached the disk; without it, a
+// failure is told as every failed write is.
+bool SetImageGenTokenCount(int count, QObject* context = nullptr, std::function<void(bool stored)> stored = {});
 // Spends one image of the allowance, and disables Generate and the prompt when none is left.
 void UpdateImageGenTokens();
 // Asks the maker's service for the date in the background.

@@ -37,7 +37,7 @@ void UpdateRecordedDate()
     const imagegen::QuotaLine quota = imagegen::readQuotaLine(ReadFileByLine(reader, imagegen::QUOTA_LINE).trimmed());
 
     if (!quota.hasMonth || imagegen::monthNumber(quota.month) != imagegen::monthNumber(current)) {
-        RenewImageGenTokens(imagegen::MONTHLY_IMAGES);
+        SetImageGenTokenCount(imagegen::MONTHLY_IMAGES);
         return;
     }
     if (quota.count >= 0)

@@ -184,20 +184,28 @@ void DebugTools::PushButton1_Action()
         Ui::MsgBox(u"Incorrect Password"_s);
         return;
     }
-    if (!Globals::SetImageGenTokenCount(24)) {
-        Ui::MsgBox(u"Token reset failed. Could not update the config file."_s);
-        return;
-    }
-    ImageGenerateWin& image = ImageGenerateWin::instance();
-    const int left = Globals::ImageGenMaxTokens;
-    image.ImageGenTokens->setText(QString::number(left));
-    image.GenerateImageButton->setEnabled(left > 0);
-    if (auto* prompt = image.findChild<QLineEdit*>(u"ImagePrompt"_s)) {
-        prompt->setEnabled(left > 0);
-        if (left > 0)
-            prompt->clear();
-    }
-    Ui::MsgBox(u"Image generation tokens have been reset to "_s + QString::number(left));
+    // The new count is written behind the window; the user hears once it is on disk, or that it is not.
+    const auto told = [](bool stored) {
+        if (!stored) {
+            Ui::MsgBox(u"Token reset failed. Could not update the config file."_s);
+            return;
+        }
+        ImageGenerateWin& image = ImageGenerateWin::instance();
+        const int left = Globals::ImageGenMaxTokens;
+        image.ImageGenTokens->setText(QString::number(left));
+        image.GenerateImageButton->setEnabled(left > 0);
+        if (auto* prompt = image.findChild<QLineEdit*>(u"ImagePrompt"_s)) {
+            prompt->setEnabled(left > 0);
+            if (left > 0)
+                prompt->clear();
+        }
+        // The prompt may have been empty already (the window set up again meanwhile): Generate then still
+        // follows the window's own rule.
+        image.ImagePrompt_TextChange();
+        Ui::MsgBox(u"Image generation tokens have been reset to "_s + QString::number(left));
+    };
+    if (!Globals::SetImageGenTokenCount(24, nullptr, told))
+        told(false);
 }
 
 void DebugTools::PushButton2_Action()

@@ -2,12 +2,14 @@
 // a document.
 #include "service/WebPage.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/widgets/WebPages.h"
 #include "service/ServiceGlobals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,12 +85,23 @@ void OpenUrl(const QString& address, const QString& fileName)
         return;
     }
     const QString path = QDir(folder).filePath(fileName);
-    if (!Files::writeAtomically(path, page.toUtf8()).isEmpty()) {
-        Ui::MsgBox(u"Error: Could not create text file."_s);
-        return;
-    }
-    Files::setTypeAndCreator(path, "TEXT"_ba, "MSIE"_ba);
-    WebPages::openDocument(path);
+    // Written behind the window (a flush to disk can take seconds), and opened once it is there.
+    BackgroundWrites::run(
+        {path},
+        [path, bytes = page.toUtf8()] {
+            QString reason = Files::writeAtomically(path, bytes);
+            if (reason.isEmpty())
+                Files::setTypeAndCreator(path, "TEXT"_ba, "MSIE"_ba);
+            return reason;
+        },
+        QCoreApplication::instance(),
+        [path](const QString& reason) {
+            if (!reason.isEmpty()) {
+                Ui::MsgBox(u"Error: Could not create text file."_s);
+                return;
+            }
+            WebPages::openDocument(path);
+        });
 }
 
 } // namespace Globals

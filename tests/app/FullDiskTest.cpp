@@ -254,6 +254,7 @@ TEST_F(FullDiskTest, FreedDiskMakesEveryFileRight)
         Globals::APIKey.clear();
         Globals::UsageAlertsGiven.clear();
         ASSERT_TRUE(Globals::SetImageGenTokenCount(24));
+        BackgroundWrites::settle(); // on disk before the disk fills
         put(usageFile, "");
         QFile::remove(alerts);
         drainEvents();

@@ -1,3 +1,4 @@
+#include "DesktopFakes.h"
 #include "OrvaneTest.h"
 #include "QuietMainWin.h"
 #include "WindowLooks.h"
@@ -19,6 +20,7 @@
 #include "imagegen/ImageGenerateWin.h"
 #include "service/DebugTools.h"
 #include "service/ServerMessageWindow.h"
+#include "service/ServiceGlobals.h"
 #include "service/UpdateWindow.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesWindow.h"
@@ -68,9 +70,9 @@ class StartupTest : public OrvaneTest {};
 
 } // namespace
 
-// First start, the month's renewal of the allowance and a Settings Save never wait for the disk on the window's
-// thread (a flush can take seconds): every flush is the writer thread's, and a read meanwhile sees what is
-// on its way there.
+// First start, the month's renewal of the allowance, a Settings Save, Debug Tools' allowance reset and a web
+// page opened through its redirect page never wait for the disk on the window's thread (a flush can take
+// seconds): every flush is the writer thread's, and a read meanwhile sees what is on its way there.
 TEST_F(StartupTest, TheWindowsThreadNeverWaitsForAFlush)
 {
     ScopedClock clock{QDateTime(QDate(2026, 4, 15), QTime(12, 0))};
@@ -101,9 +103,22 @@ TEST_F(StartupTest, TheWindowsThreadNeverWaitsForAFlush)
     ASSERT_TRUE(email);
     EXPECT_EQ(email->value, u"someone@example.org"_s);
 
+    RecordingOpener opener;
+    DebugTools& tools = DebugTools::instance();
+    tools.TokenPassword->setText(u"rusty kettle"_s);
+    tools.PushButton1_Action();
+    Globals::OpenUrl(u"https://example.org/"_s, u"OrvaneUpdate.html"_s);
+    // Told, and opened, once on disk.
+    drainEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(opener.opened.isEmpty());
+
     BackgroundWrites::holdForTests(false);
     BackgroundWrites::settle();
     drainEvents();
+    EXPECT_EQ(takeMessages(), QStringList{u"Image generation tokens have been reset to 24"_s});
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened.constFirst().endsWith(u"/OrvaneUpdate.html"_s));
     EXPECT_EQ(onWindowThread.load(), 0);
     EXPECT_GE(onWriter.load(), 2);
     EXPECT_TRUE(readFile(settings::preferencesFilePath()).contains("\nsomeone@example.org\n"));

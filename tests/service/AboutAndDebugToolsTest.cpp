@@ -8,6 +8,7 @@
 #include "app/Menu.h"
 #include "imagegen/ImageGenerateWin.h"
 #include "imagegen/ImageGlobals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/widgets/Controls.h"
 #include "platform/ModeTimer.h"
 #include "platform/ServiceEndpoints.h"
@@ -72,6 +73,9 @@ protected:
         DebugTools& tools = DebugTools::instance();
         tools.TokenPassword->setText(typed);
         QTest::mouseClick(tools.PushButton1, Qt::LeftButton);
+        // The count is written behind the window; the user hears once it is on disk.
+        BackgroundWrites::settle();
+        drainEvents();
     }
 
 private:

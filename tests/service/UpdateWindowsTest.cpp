@@ -2,6 +2,7 @@
 #include "OrvaneTest.h"
 
 #include "state/Globals.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/widgets/Fields.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/Paths.h"
@@ -29,6 +30,12 @@ namespace {
 class UpdateWindowsTest : public OrvaneTest {
 protected:
     QString pagePath() const { return Paths::privateTemporaryFolder() + u"/OrvaneUpdate.html"_s; }
+    // The redirect page is written behind the window and opened once it is there.
+    static void settlePage()
+    {
+        BackgroundWrites::settle();
+        drainEvents();
+    }
 };
 
 } // namespace
@@ -67,7 +74,7 @@ TEST_F(UpdateWindowsTest, DownloadOpensTheAddressTwiceAndCloses)
     ASSERT_TRUE(window && window->isVisible());
 
     QTest::mouseClick(window->PushButton1, Qt::LeftButton);
-    drainEvents();
+    settlePage();
 
     EXPECT_EQ(opener.opened,
               (QStringList{u"https://dl.test/get?a=1&b=2"_s, QUrl::fromLocalFile(pagePath()).toString()}));
@@ -163,6 +170,7 @@ TEST_F(UpdateWindowsTest, RedirectPageLivesInAPrivateFolderAndIsReplaced)
     RecordingOpener opener;
     Globals::OpenUrl(u"https://one.test/"_s, u"OrvaneUpdate.html"_s);
     Globals::OpenUrl(u"https://two.test/"_s, u"OrvaneUpdate.html"_s);
+    settlePage();
 
     const QString folder = QFileInfo(pagePath()).path();
     EXPECT_EQ(QFileInfo(folder).path(), tempFolder());
@@ -196,6 +204,7 @@ TEST_F(UpdateWindowsTest, UnwritablePageReportsTheTextFile)
     ASSERT_TRUE(QDir().mkpath(pagePath()));
 
     Globals::OpenUrl(u"https://one.test/"_s, u"OrvaneUpdate.html"_s);
+    settlePage();
 
     EXPECT_EQ(takeMessages(), QStringList{u"Error: Could not create text file."_s});
     EXPECT_TRUE(opener.opened.isEmpty());

@@ -1,5 +1,6 @@
 #include "service/core/AllowanceReset.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/Files.h"
 #include "platform/HttpRequestSocket.h"
 #include "platform/Paths.h"
@@ -47,13 +48,17 @@ QString settingsFilePath() { return QDir(Paths::preferencesFolder()).filePath(u"
 QString resetPassword()
 {
     const QString path = settingsFilePath();
-    Files::WholeFile file = Files::readWholeFile(path, MAX_SETTINGS_SIZE, Files::Links::Follow);
+    // Made from the shipped default on first use, behind the window (a flush to disk can take seconds): until
+    // it is on disk, and should it fail, the shipped value holds, as it would after a restart.
+    if (const std::optional<QByteArray> queued = BackgroundWrites::intended(path))
+        return valueOf(*queued, PASSWORD_KEY);
+    const Files::WholeFile file = Files::readWholeFile(path, MAX_SETTINGS_SIZE, Files::Links::Follow);
     if (!file.exists) {
         const QByteArray defaults = shippedDefaults();
-        // Without a file the shipped value still holds, as it would after a restart.
-        if (!Files::writeAtomically(path, defaults, Files::PrivateFile, Files::Links::Follow).isEmpty())
-            return valueOf(defaults, PASSWORD_KEY);
-        file = Files::readWholeFile(path, MAX_SETTINGS_SIZE, Files::Links::Follow);
+        BackgroundWrites::WriteOptions options;
+        options.links = Files::Links::Follow;
+        BackgroundWrites::writeFile(path, defaults, std::move(options));
+        return valueOf(defaults, PASSWORD_KEY);
     }
     if (!file.bytes)
         return {};

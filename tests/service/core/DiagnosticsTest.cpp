@@ -1,5 +1,6 @@
 #include "OrvaneTest.h"
 
+#include "platform/BackgroundWrites.h"
 #include "platform/HttpRequestSocket.h"
 #include "service/core/AllowanceReset.h"
 #include "service/core/EndpointStages.h"
@@ -32,6 +33,8 @@ protected:
 TEST_F(AllowanceResetTest, PasswordComesFromAPrivateSettingsFile)
 {
     EXPECT_EQ(allowancereset::resetPassword(), u"Rusty Kettle"_s);
+    EXPECT_EQ(allowancereset::resetPassword(), u"Rusty Kettle"_s); // while the new file is still on its way
+    BackgroundWrites::settle();
     QFile file(allowancereset::settingsFilePath());
     EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
