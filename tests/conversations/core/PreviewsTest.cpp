@@ -157,10 +157,14 @@ TEST_F(PreviewsTest, PlantedFifosAndLinksAreNeitherReadNorWaitedOn)
                                     QFile::encodeName(previewPath(u"real"_s))};
         while (!done) {
             for (const QByteArray& path : paths) {
-                // Opening for writing without waiting succeeds only while someone waits to read.
+                // Opening a FIFO for writing without waiting succeeds only while someone waits to read. The
+                // entry rebuilt by the writer thread may already have replaced the FIFO with a plain file:
+                // opening that tells nothing.
                 const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {
-                    released = true;
+                    struct stat info {};
+                    if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+                        released = true;
                     ::close(fd);
                 }
             }
