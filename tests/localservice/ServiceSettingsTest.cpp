@@ -5,6 +5,7 @@
 #include "platform/ServiceEndpoints.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -71,4 +72,34 @@ TEST(ServiceSettingsTest, ReadsValuesAndKeepsTheKeyPrivate)
     EXPECT_TRUE(notes[2].contains(u"made private"_s));
     for (const QString& note : notes)
         EXPECT_FALSE(note.contains(u"sk-secret"_s) || note.contains(u"Token of"_s));
+}
+
+// The user's own file may be a link into a folder of his (his dotfiles): it is read where the link leads, and
+// made private there; a link to something that is not a regular file is refused, and told.
+TEST(ServiceSettingsTest, ALinkedFileIsReadWhereItLeads)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(u"dotfiles-service.conf"_s);
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("port=48002\nupstreamKey=sk-linked\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(kept, Files::PrivateFile | QFileDevice::ReadOther));
+    const QString path = dir.filePath(u"orvane-localservice.conf"_s);
+    ASSERT_TRUE(QFile::link(kept, path));
+
+    QStringList notes;
+    const ServiceSettings s = ServiceSettings::load(path, &notes);
+    EXPECT_EQ(s.port, 48002);
+    EXPECT_EQ(s.upstreamKey, "sk-linked");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(isPrivate(kept));
+
+    const QString folderLink = dir.filePath(u"folder.conf"_s);
+    ASSERT_TRUE(QFile::link(dir.path(), folderLink));
+    notes.clear();
+    EXPECT_EQ(ServiceSettings::load(folderLink, &notes).port, ServiceEndpoints::DefaultPort);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].startsWith(folderLink));
 }
