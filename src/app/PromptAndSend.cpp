@@ -10,6 +10,7 @@
 #include "platform/Speech.h"
 #include "platform/Text.h"
 #include "service/core/TestRequests.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,11 +22,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Modifiers are read as the keyboard stands now, not as the event recorded them.
+// Modifiers are read as the keyboard stands now, not as the event recorded them. Return sends by the rule the
+// settings' defaults settle, so it sends from the first moment, also before the start-up step has run.
 bool MainWin::ChatPromptInput_KeyDown(QKeyEvent* event)
 {
     const int key = event->key();
-    if (Text::isTrue(Globals::UseEnterAsSend) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (Globals::EnterSends(Globals::UseEnterAsSend) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         if (Keyboard::Now() & (Qt::ShiftModifier | Qt::AltModifier)) {
             // A line break where the field's own Return would put it: at the caret, over the selection.
             ChatPromptInput->textCursor().insertText(u"\n"_s);
@@ -57,7 +59,11 @@ void MainWin::SendButton_Action()
     // A locked chat holds the lock text in the prompt: it must never go out as a chat.
     if (RemoteLocked)
         return;
-    const QString prompt = Ui::Text(ChatPromptInput);
+    // Line breaks at its end (a Return the field took before Return sent) would stand as a blank line in the
+    // transcript and in what is sent.
+    QString prompt = Ui::Text(ChatPromptInput);
+    while (prompt.endsWith(u'\r') || prompt.endsWith(u'\n'))
+        prompt.chop(1);
     if (prompt.isEmpty())
         return;
 
