@@ -90,7 +90,9 @@ void MainWin::SendButton_Action()
 
 void MainWin::QueueChat(const QString& content, bool test)
 {
-    PendingChats.append({content, test});
+    chat::ChatSend send = chat::currentSend();
+    send.messages.prompt = content;
+    PendingChats.append({std::move(send), test});
     RequestThread->Run();
 }
 
@@ -98,12 +100,15 @@ void MainWin::RequestThread_Run(CoopThread::Done done)
 {
     // A chat never goes out without the key nor to an address not settled yet: until the keyring has answered
     // and the one-second start-up step has run, it waits for them. The thread stays running meanwhile, so
-    // chats queued in between go with it.
+    // chats queued in between go with it, each as its own Send took it.
     if (Globals::DeferUntilStartupSettled(this, [this, done]() mutable { RequestThread_Run(std::move(done)); }))
         return;
     QList<PendingChat> chats = std::exchange(PendingChats, {});
-    if (chats.isEmpty())
-        chats.append({Globals::PostContent, false});
+    if (chats.isEmpty()) {
+        chat::ChatSend send = chat::currentSend();
+        send.messages.prompt = Globals::PostContent;
+        chats.append({std::move(send), false});
+    }
     // The test's chat first, so the shared prompt is the user's once both are out.
     std::stable_partition(chats.begin(), chats.end(), [](const PendingChat& chat) { return chat.test; });
     for (const PendingChat& chat : std::as_const(chats)) {
@@ -114,9 +119,9 @@ void MainWin::RequestThread_Run(CoopThread::Done done)
                 continue;
         }
         Globals::RequestType = RequestKind::Post;
-        Globals::PostContent = chat.content;
-        Globals::ChatPrompt = chat.content;
-        Globals::POSTStandard();
+        Globals::PostContent = chat.send.messages.prompt;
+        Globals::ChatPrompt = chat.send.messages.prompt;
+        Globals::POSTStandard(chat.send);
     }
     done();
 }
