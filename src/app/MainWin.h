@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/core/RequestBody.h"
 #include "platform/CoopThread.h"
 #include "platform/widgets/Window.h"
 
@@ -74,11 +75,12 @@ public:
     ModeTimer* UpdateCheckTimer{};
     CoopThread* UpdateCheckThread{};
     CoopThread* RequestThread{};
+    // A chat waiting for the request thread, as its Send (or the endpoint test) made it.
     struct PendingChat {
-        QString content;
+        chat::ChatSend send;
         bool test{false};
     };
-    QList<PendingChat> PendingChats; // waiting for the request thread
+    QList<PendingChat> PendingChats;
     ModeTimer* StartupTimer{};
     ModeTimer* HTTPSTimer{};
     ModeTimer* DateCheckTimer{};
@@ -164,7 +166,9 @@ public:
     void RequestThread_Run(CoopThread::Done done);
     // Starts the request thread for a chat. The thread runs once for every start made before it runs, so
     // each chat queued here goes out as its own request: a user's Send and the endpoint test's chat in the
-    // same loop turn stay two requests, and only the test's carries the test's mark.
+    // same loop turn stay two requests, and only the test's carries the test's mark. The chat is taken now
+    // (the conversation as it stands, `content` as its request text): one that waits for start-up to settle
+    // still goes as it was sent.
     void QueueChat(const QString& content, bool test);
     void StartupTimer_Action();
     // Whether the one-second start-up step is still to come: until it runs, the chat's address, the token

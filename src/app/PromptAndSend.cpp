@@ -10,6 +10,7 @@
 #include "platform/Speech.h"
 #include "platform/Text.h"
 #include "service/core/TestRequests.h"
+#include "settings/core/SettingsCoreGlobals.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,11 +22,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Modifiers are read as the keyboard stands now, not as the event recorded them.
+// Modifiers are read as the keyboard stands now, not as the event recorded them. Return sends by the rule the
+// settings' defaults settle, so it sends from the first moment, also before the start-up step has run.
 bool MainWin::ChatPromptInput_KeyDown(QKeyEvent* event)
 {
     const int key = event->key();
-    if (Text::isTrue(Globals::UseEnterAsSend) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (Globals::EnterSends(Globals::UseEnterAsSend) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         if (Keyboard::Now() & (Qt::ShiftModifier | Qt::AltModifier)) {
             // A line break where the field's own Return would put it: at the caret, over the selection.
             ChatPromptInput->textCursor().insertText(u"\n"_s);
@@ -57,7 +59,11 @@ void MainWin::SendButton_Action()
     // A locked chat holds the lock text in the prompt: it must never go out as a chat.
     if (RemoteLocked)
         return;
-    const QString prompt = Ui::Text(ChatPromptInput);
+    // Line breaks at its end (a Return the field took before Return sent) would stand as a blank line in the
+    // transcript and in what is sent.
+    QString prompt = Ui::Text(ChatPromptInput);
+    while (prompt.endsWith(u'\r') || prompt.endsWith(u'\n'))
+        prompt.chop(1);
     if (prompt.isEmpty())
         return;
 
@@ -84,7 +90,9 @@ void MainWin::SendButton_Action()
 
 void MainWin::QueueChat(const QString& content, bool test)
 {
-    PendingChats.append({content, test});
+    chat::ChatSend send = chat::currentSend();
+    send.messages.prompt = content;
+    PendingChats.append({std::move(send), test});
     RequestThread->Run();
 }
 
@@ -92,12 +100,15 @@ void MainWin::RequestThread_Run(CoopThread::Done done)
 {
     // A chat never goes out without the key nor to an address not settled yet: until the keyring has answered
     // and the one-second start-up step has run, it waits for them. The thread stays running meanwhile, so
-    // chats queued in between go with it.
+    // chats queued in between go with it, each as its own Send took it.
     if (Globals::DeferUntilStartupSettled(this, [this, done]() mutable { RequestThread_Run(std::move(done)); }))
         return;
     QList<PendingChat> chats = std::exchange(PendingChats, {});
-    if (chats.isEmpty())
-        chats.append({Globals::PostContent, false});
+    if (chats.isEmpty()) {
+        chat::ChatSend send = chat::currentSend();
+        send.messages.prompt = Globals::PostContent;
+        chats.append({std::move(send), false});
+    }
     // The test's chat first, so the shared prompt is the user's once both are out.
     std::stable_partition(chats.begin(), chats.end(), [](const PendingChat& chat) { return chat.test; });
     for (const PendingChat& chat : std::as_const(chats)) {
@@ -108,9 +119,9 @@ void MainWin::RequestThread_Run(CoopThread::Done done)
                 continue;
         }
         Globals::RequestType = RequestKind::Post;
-        Globals::PostContent = chat.content;
-        Globals::ChatPrompt = chat.content;
-        Globals::POSTStandard();
+        Globals::PostContent = chat.send.messages.prompt;
+        Globals::ChatPrompt = chat.send.messages.prompt;
+        Globals::POSTStandard(chat.send);
     }
     done();
 }

@@ -2,6 +2,7 @@
 
 #include "chat/core/AnswerDecoding.h"
 #include "chat/core/ChatCoreGlobals.h"
+#include "chat/core/RequestBody.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,9 @@ void SetContextMaxTokens();
 // Appends one message to the conversation file, the message list and the transcript. The characters the
 // file could not keep are gathered until TellLostCharacters.
 void UpdateConversationHistory(const QString& label, const QString& text);
+// Appends one message to the file of an earlier conversation only (an answer that came after the chat moved
+// on to another conversation); the characters it lost are gathered as above.
+void UpdateEarlierConversationHistory(const QString& conversationFile, const QString& label, const QString& text);
 // At the end of an exchange (its answer written, or its request failed): one box names every character its
 // entries lost to "?", the prompt's and the answer's, each once.
 void TellLostCharacters();
@@ -69,6 +73,8 @@ QString BuildChatMessagesJSON();
 
 // Posts the chat request on a new request object and returns; the answer comes as its page event.
 void POSTStandard();
+// The same for a chat as its Send made it.
+void POSTStandard(const chat::ChatSend& send);
 // The HTTPS probe; `whenOver` runs once the probe has answered or given up.
 void HttpsCheck(std::function<void()> whenOver);
 
@@ -77,5 +83,8 @@ void HttpsCheck(std::function<void()> whenOver);
 // A chat answer that came with status 200: decoded, appended under the assistant's label, shown, and the
 // main window made ready for the next prompt.
 void ParseResponse(const QByteArray& content);
+// The same for an answer whose conversation the chat has left: it goes to that conversation's file, not to
+// the transcript, the message list or the speech.
+void ParseEarlierResponse(const QByteArray& content, const QString& conversationFile);
 
 } // namespace Globals

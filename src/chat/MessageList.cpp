@@ -31,14 +31,11 @@ chat::TranscriptTracker& transcript()
     return tracker;
 }
 
-} // namespace
-
-namespace Globals {
-
-void UpdateConversationHistory(const QString& label, const QString& text)
+// An entry as the conversation file takes it. Built once, with room for its two CRs: a long answer isn't
+// copied again on its way to the file, the message list and the transcript.
+QString fileEntry(const QString& label, const QString& text)
 {
-    // Built once, with room for its two CRs: a long answer isn't copied again on its way to the file, the
-    // message list and the transcript.
+    using Globals::CR;
     QString entry;
     entry.reserve(label.size() + LABEL_GAP.size() + text.size() + 3 * CR.size());
     entry += label;
@@ -47,6 +44,16 @@ void UpdateConversationHistory(const QString& label, const QString& text)
     entry += text;
     entry += CR;
     entry += CR;
+    return entry;
+}
+
+} // namespace
+
+namespace Globals {
+
+void UpdateConversationHistory(const QString& label, const QString& text)
+{
+    QString entry = fileEntry(label, text);
     // Before the file: a new conversation file starts with the transcript, which must not keep the markers.
     RestoreUserLabels();
     // The file gets the message as it came, before the clean-up below. What it lost is named once the
@@ -69,6 +76,12 @@ void UpdateConversationHistory(const QString& label, const QString& text)
     entry += CR;
     AddMessage(entry);
     transcript().append(ConversationHistory, entry, LocalisedID());
+}
+
+void UpdateEarlierConversationHistory(const QString& conversationFile, const QString& label, const QString& text)
+{
+    if (const QString lost = UpdateEarlierConversation(conversationFile, fileEntry(label, text)); !lost.isEmpty())
+        LostCharactersUntold = chat::withCharacters(LostCharactersUntold, lost);
 }
 
 void TellLostCharacters()

@@ -24,6 +24,14 @@ QString removeFirst(QString text, const QString& what)
     return text;
 }
 
+void readyForNextPrompt(MainWin& main)
+{
+    main.SetSendEnabled(true);
+    main.SendButton->setText(u"Send"_s);
+    main.ClearStatus();
+    Globals::RequestType = RequestKind::None;
+}
+
 } // namespace
 
 namespace Globals {
@@ -43,10 +51,20 @@ void ParseResponse(const QByteArray& content)
     TellLostCharacters();
     ShowConversationHistory(main.ConversationField);
     UpdateResponseScrollPosition({}, before);
-    main.SetSendEnabled(true);
-    main.SendButton->setText(u"Send"_s);
-    main.ClearStatus();
-    RequestType = RequestKind::None;
+    readyForNextPrompt(main);
+}
+
+// The chat in the window is another conversation now: this answer is neither shown nor spoken there. Its own
+// conversation's file keeps it, after the prompt it answers.
+void ParseEarlierResponse(const QByteArray& content, const QString& conversationFile)
+{
+    MainWin& main = MainWin::instance();
+    main.Status->setText(u"Decoding response..."_s);
+    const QString answer = PrepareResponseText(content, UserCharset);
+    RecordEstimatedChatUsage(answer);
+    UpdateEarlierConversationHistory(conversationFile, AIResponder, answer);
+    TellLostCharacters();
+    readyForNextPrompt(main);
 }
 
 } // namespace Globals

@@ -71,6 +71,7 @@ void RequestSocket::Event_HeadersReceived(const HttpHeaderList& headers, int sta
     const usage::ReportedUsage usage = usage::readUsageHeaders(
         [&headers](const QString& name) { return QString::fromUtf8(headers.value(name.toLatin1())).trimmed(); });
     if (usage.isRecordable()) {
+        m_gotServerUsage = true;
         Globals::GotServerUsage = true;
         Globals::RecordAPIUsage(usage.model, usage.inputTokens, usage.outputTokens, usage.images, usage.costMicroUSD,
                                 usage.sharedFlag);
@@ -135,12 +136,27 @@ void RequestSocket::Event_PageReceived(const QString& address, int status, const
     Globals::FlushPendingUsageAlert();
 }
 
+// The chat in the window is the one the Send was made in: New Chat or a load has not replaced it since, or
+// it has been loaded again from the file it was written to.
+bool RequestSocket::answersCurrentConversation() const
+{
+    return m_send.conversation == Globals::ConversationNumber ||
+           (!m_send.conversationFile.isEmpty() && m_send.conversationFile == Globals::CurrentConversation);
+}
+
 void RequestSocket::dispatch(const QByteArray& body)
 {
     using namespace Globals;
     MainWin& main = MainWin::instance();
     if (m_kind == RequestKind::Post) {
-        ParseResponse(body);
+        // The answer's usage is counted once, by what its own request sent and its own reply reported: other
+        // chats may be out at the same time.
+        const QScopedValueRollback prompt(ChatPrompt, m_send.messages.prompt);
+        GotServerUsage = m_gotServerUsage;
+        if (answersCurrentConversation())
+            ParseResponse(body);
+        else
+            ParseEarlierResponse(body, m_send.conversationFile);
     } else if (m_kind == RequestKind::Get) {
         main.Status->setText(u"Reading update info..."_s);
         const QString text = QString::fromUtf8(body);

@@ -86,7 +86,9 @@ ScopedBackgroundTimeouts::ScopedBackgroundTimeouts(std::chrono::milliseconds ina
 
 ScopedBackgroundTimeouts::~ScopedBackgroundTimeouts() { backgroundTimeouts() = m_previous; }
 
-HttpHeaderList chatRequestHeaders()
+HttpHeaderList chatRequestHeaders() { return chatRequestHeaders(Globals::CurrentPrompt); }
+
+HttpHeaderList chatRequestHeaders(const QString& currentPrompt)
 {
     using namespace Globals;
     HttpHeaderList h;
@@ -104,7 +106,7 @@ HttpHeaderList chatRequestHeaders()
             h.append("Temperature", Temperature.toUtf8());
         if (CurrentProxyServer.isEmpty()) {
             // The prompt travels in the charset's bytes, as the body's messages do.
-            h.append("Current-Prompt", proxyText(FormatPrompt(CurrentPrompt)));
+            h.append("Current-Prompt", proxyText(FormatPrompt(currentPrompt)));
             h.append("Theme", CurrentTheme.toUtf8());
             h.append("Speech-Enabled", EnableSpeakResponse.toUtf8());
             h.append("Email", CurrentHiddenUserEmail.toUtf8());
@@ -123,12 +125,14 @@ HttpHeaderList chatRequestHeaders()
 
 namespace Globals {
 
-void POSTStandard()
+void POSTStandard() { POSTStandard(chat::currentSend()); }
+
+void POSTStandard(const chat::ChatSend& send)
 {
     QObject* app = QCoreApplication::instance();
     RequestSocket* socket = chat::chatUsesTls() ? static_cast<RequestSocket*>(new HTTPSSocket(app))
                                                 : static_cast<RequestSocket*>(new MyHTTPSocket(app));
-    socket->Post();
+    socket->Post(send);
 }
 
 } // namespace Globals
@@ -173,15 +177,18 @@ void RequestSocket::rememberRequest()
     setDeadline(limits.deadline);
 }
 
-void RequestSocket::Post()
+void RequestSocket::Post() { Post(chat::currentSend()); }
+
+void RequestSocket::Post(const chat::ChatSend& send)
 {
     using namespace Globals;
+    m_send = send;
     GotServerUsage = false;
     MarkUserLabels();
     CurrentAiModel = EffectiveChatModel();
     const chat::Peer peer = chat::currentPeer();
     QString trace;
-    setPostContent(chat::requestBody(peer, CurrentAiModel, &trace), u"application/json"_s);
+    setPostContent(chat::requestBody(peer, CurrentAiModel, send.messages, &trace), u"application/json"_s);
     ShowDebugRequestTrace(trace);
     clearRequestHeaders();
     // The endpoint test's plain-HTTP chat tests the transport, not the user's account: it sends no key to
@@ -189,7 +196,7 @@ void RequestSocket::Post()
     const QString address = chat::chatAddress(m_tls);
     const bool withoutKey =
         testrequests::pendingTag(RequestKind::Post).isTest() && !m_tls && !Http::isLoopbackAddress(address);
-    for (const auto& [name, value] : chat::chatRequestHeaders()) {
+    for (const auto& [name, value] : chat::chatRequestHeaders(send.currentPrompt)) {
         const QString header = QString::fromLatin1(name);
         if (withoutKey && Text::equals(header, u"Authorization"_s))
             continue;

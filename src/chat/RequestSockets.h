@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpRequestSocket.h"
+#include "chat/core/RequestBody.h"
 #include "service/core/TestRequests.h"
 #include "state/RequestKind.h"
 
@@ -23,8 +24,10 @@
 class RequestSocket : public HttpRequestSocket {
     Q_OBJECT
 public:
-    // Posts the chat request: the body of the message list, with the proxy's or the standard headers.
+    // Posts the chat request: the body of the message list, with the proxy's or the standard headers; of the
+    // conversation as it stands now, or as a Send took it. Its answer goes to the conversation it was made in.
     void Post();
+    void Post(const chat::ChatSend& send);
     // A GET of the address as given; the caller has set Globals.RequestType.
     void GetURL(const QString& url);
     // Posts the image request for the image window's prompt and size.
@@ -53,6 +56,7 @@ protected:
 
 private:
     void dispatch(const QByteArray& body);
+    bool answersCurrentConversation() const;
     void showProgress();
     bool outlivedItsTest() const;
 
@@ -60,6 +64,8 @@ private:
     bool m_handlingReply{false};
     RequestKind m_kind{RequestKind::None};
     testrequests::Tag m_testTag;
+    chat::ChatSend m_send;        // a chat's: what it was built from, and its conversation
+    bool m_gotServerUsage{false}; // the reply's headers reported its usage
 };
 
 class MyHTTPSocket final : public RequestSocket {
@@ -82,8 +88,10 @@ bool chatUsesTls();
 // form over TLS.
 QString chatAddress(bool tls);
 // The chat's request headers in the order they are set: the proxy's set, or the standard set when Force
-// standard POST is on. Reads Globals.CurrentAiModel, so Post sets that first.
+// standard POST is on. Reads Globals.CurrentAiModel, so Post sets that first. The proxy's "Current-Prompt" is
+// `currentPrompt`: by default Globals.CurrentPrompt.
 HttpHeaderList chatRequestHeaders();
+HttpHeaderList chatRequestHeaders(const QString& currentPrompt);
 
 // What a request of a kind may take. The chat and the image may bring 16 MB and wait as long as the
 // service needs; the background requests (notice file, date, usage alert, remote token, and any kind not

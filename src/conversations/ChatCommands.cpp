@@ -55,6 +55,8 @@ namespace Globals {
 
 void ClearChat()
 {
+    // An answer still on its way belongs to the conversation it was asked in, no longer to this chat.
+    ++ConversationNumber;
     ConversationHistory.clear();
     Ui::SetText(MainWin::instance().ConversationField, {});
     ConversationArray.clear();
@@ -122,6 +124,7 @@ void LoadSavedChat()
         return;
     }
     const QString text = conversations::savedChatTranscript(*bytes, UserCharset);
+    ++ConversationNumber;
     ConversationHistory = text;
     CurrentConversation.clear();
     LoadMessages();

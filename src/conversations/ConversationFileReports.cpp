@@ -16,6 +16,14 @@ QString UpdateConversation(const QString& text)
     return appended.lost;
 }
 
+QString UpdateEarlierConversation(const QString& name, const QString& text)
+{
+    const conversations::AppendedEntry appended = conversations::appendToEarlierConversation(name, text);
+    if (!appended.failure.isEmpty())
+        MainWin::instance().ReportConversationWriteFailure(appended.path, appended.failure);
+    return appended.lost;
+}
+
 QString ReadConversationFile(const QString& path)
 {
     const conversations::ConversationBytes read = conversations::readConversationBytes(path);

@@ -14,6 +14,8 @@ namespace Globals {
 // and tells the user what went wrong. Returns the characters the file got as "?" (each once), for the chat
 // to name when its exchange ends.
 QString UpdateConversation(const QString& text);
+// The same for the file of an earlier conversation (conversations::appendToEarlierConversation).
+QString UpdateEarlierConversation(const QString& name, const QString& text);
 // The whole text of a conversation file, CR line ends; "" when it is missing, unreadable or too large
 // (the last after a message box).
 QString ReadConversationFile(const QString& path);

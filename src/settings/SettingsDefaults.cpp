@@ -11,6 +11,7 @@
 #include "service/DebugTools.h"
 #include "settings/Preferences.h"
 #include "settings/core/PreferencesFile.h"
+#include "settings/core/SettingsCoreGlobals.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 
@@ -160,7 +161,7 @@ void fillAccountFields(PreferencesWindow* w)
 
 void fillEnterSends(PreferencesWindow* w)
 {
-    const bool enterSends = !Text::equals(UseEnterAsSend, FALSE_TEXT);
+    const bool enterSends = EnterSends(UseEnterAsSend);
     if (w)
         w->EnterSendsCheck->setChecked(enterSends);
     if (enterSends) {

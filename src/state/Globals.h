@@ -74,6 +74,9 @@ struct State {
     QString PostContent;
     QString CurrentPrompt;
     QString CurrentConversation;
+    // Changes whenever the chat is emptied or replaced: an answer can tell whether the conversation it was
+    // asked in is still the one in the window.
+    quint64 ConversationNumber = 0;
     QString LostCharactersUntold;    // what this exchange's file entries lost to "?", told when it ends
     QString UnsavedConversationFile; // the conversation file that could not be written last; empty once one is
     QString LoadedConversationFilename;
@@ -173,6 +176,7 @@ inline QString& ChatPrompt = g.ChatPrompt;
 inline QString& PostContent = g.PostContent;
 inline QString& CurrentPrompt = g.CurrentPrompt;
 inline QString& CurrentConversation = g.CurrentConversation;
+inline quint64& ConversationNumber = g.ConversationNumber;
 inline QString& LostCharactersUntold = g.LostCharactersUntold;
 inline QString& UnsavedConversationFile = g.UnsavedConversationFile;
 inline QString& LoadedConversationFilename = g.LoadedConversationFilename;

@@ -6,6 +6,7 @@
 #include "state/Globals.h"
 #include "app/MainGlobals.h"
 #include "app/MainWin.h"
+#include "chat/core/ChatCoreGlobals.h"
 #include "platform/widgets/Fields.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/ServiceEndpoints.h"
@@ -63,11 +64,14 @@ TEST_F(PromptAndSendTest, PromptKeys)
     const Case cases[] = {
         {"Return sends", "True", Qt::Key_Return, {}, u"hello"_s, 5, 5, u""_s, -1, -1, true},
         {"keypad Enter sends", "true", Qt::Key_Enter, {}, u"hello"_s, 5, 5, u""_s, -1, -1, true},
+        // Before the settings' defaults are in (a fresh home, the first second): as they will make it.
+        {"Return sends without a value yet", "", Qt::Key_Return, {}, u"hello"_s, 5, 5, u""_s, -1, -1, true},
         {"Return on nothing", "True", Qt::Key_Return, {}, u""_s, 0, 0, u""_s, 0, 0, false},
         {"Shift-Return mid-text", "True", Qt::Key_Return, Qt::ShiftModifier, u"abcd"_s, 2, 2, u"ab\rcd"_s, 3, 0, false},
         {"Option-Return over a selection", "True", Qt::Key_Return, Qt::AltModifier, u"abcd"_s, 1, 3, u"a\rd"_s, 2, 0,
          false},
         {"Return left to the field", "False", Qt::Key_Return, {}, u"ab"_s, 2, 2, u"ab\r"_s, 3, 0, false},
+        {"Return left to the field in any case", "FALSE", Qt::Key_Return, {}, u"ab"_s, 2, 2, u"ab\r"_s, 3, 0, false},
         {"Command-A", "True", Qt::Key_A, Qt::ControlModifier, u"abcd"_s, 1, 1, u"abcd"_s, 4, 4, false},
         {"Command-Shift-A", "False", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, u"abcd"_s, 1, 1, u"abcd"_s, 4,
          4, false},
@@ -193,6 +197,37 @@ TEST_F(PromptAndSendTest, SendKeepsTextAsTyped)
     w->SendButton_Action();
     EXPECT_TRUE(Globals::ConversationHistory.isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Line breaks at the end of a prompt (a Return the field took) go neither into the transcript nor into what is
+// sent; those inside it stay; a prompt of line breaks alone sends nothing.
+TEST_F(PromptAndSendTest, SendDropsTrailingLineBreaks)
+{
+    struct Case {
+        QString prompt;
+        QString sent; // empty: nothing sent
+    };
+    const Case cases[] = {
+        {u"ab\r"_s, u"ab"_s},
+        {u"ab\r\r\n"_s, u"ab"_s},
+        {u"a\rb \r"_s, u"a\rb "_s},
+        {u"\r\r"_s, {}},
+    };
+    Globals::TrimConversation = u"False"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        Globals::ConversationHistory.clear();
+        Globals::ConversationArray.clear();
+        Ui::SetText(w->ChatPromptInput, c.prompt);
+        w->SendButton_Action();
+        if (c.sent.isEmpty()) {
+            EXPECT_TRUE(Globals::ConversationHistory.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(Globals::CurrentPrompt, c.sent);
+        EXPECT_EQ(Globals::ConversationHistory, u"You:    \r"_s + c.sent + u"\r\r"_s);
+        EXPECT_EQ(Globals::PostContent, Globals::FormatPrompt(Globals::ConversationHistory));
+    }
 }
 
 // A remotely locked chat never sends the lock text, whoever pushes Send.

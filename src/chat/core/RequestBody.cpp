@@ -26,12 +26,12 @@ struct Body {
     QString temperature;
 };
 
-Body collectBody(const QString& model, QString* trace_)
+Body collectBody(const QString& model, const chat::ChatMessages& messages, QString* trace_)
 {
     using namespace Globals;
     Body body{FormatPrompt(model), FormatPrompt(InitialPrompt), {}, chat::jsonNumber(Temperature)};
     QString trace = u"sys"_s;
-    for (const QString& entry : ConversationArray) {
+    for (const QString& entry : messages.entries) {
         const QString role = ConversationEntryRole(entry);
         if (role.isEmpty())
             continue;
@@ -42,8 +42,8 @@ Body collectBody(const QString& model, QString* trace_)
         trace += role == u"user" ? u"+u"_s : u"+a"_s;
     }
     // Send has escaped the prompt already.
-    if (body.messages.isEmpty() && !ChatPrompt.isEmpty()) {
-        body.messages.append({u"user"_s, ChatPrompt});
+    if (body.messages.isEmpty() && !messages.prompt.isEmpty()) {
+        body.messages.append({u"user"_s, messages.prompt});
         trace += u"+u"_s;
     }
     if (trace_)
@@ -70,9 +70,21 @@ namespace chat {
 
 Peer currentPeer() { return Text::isTrue(Globals::OverridePOST) ? Peer::Standard : Peer::Proxy; }
 
+ChatMessages currentMessages() { return {Globals::ConversationArray, Globals::ChatPrompt}; }
+
+ChatSend currentSend()
+{
+    return {currentMessages(), Globals::CurrentPrompt, Globals::ConversationNumber, Globals::CurrentConversation};
+}
+
 QByteArray requestBody(Peer peer, const QString& model, QString* trace)
 {
-    const Body body = collectBody(model, trace);
+    return requestBody(peer, model, currentMessages(), trace);
+}
+
+QByteArray requestBody(Peer peer, const QString& model, const ChatMessages& messages, QString* trace)
+{
+    const Body body = collectBody(model, messages, trace);
     if (peer == Peer::Proxy && isScriptCharset(Globals::UserCharset))
         return assemble(body, proxyText);
     return assemble(body, utf8);
@@ -177,7 +189,7 @@ namespace chat {
 
 QString messagesJson(const QString& model, QString* trace)
 {
-    return QString::fromUtf8(assemble(collectBody(model, trace), utf8));
+    return QString::fromUtf8(assemble(collectBody(model, currentMessages(), trace), utf8));
 }
 
 } // namespace chat

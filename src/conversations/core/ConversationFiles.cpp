@@ -140,6 +140,18 @@ AppendedEntry appendConversationEntry(const QString& text)
     return appended;
 }
 
+AppendedEntry appendToEarlierConversation(const QString& name, const QString& text)
+{
+    const QString path = conversationsFolder() + QChar(u'/') + name;
+    if (!isUsableName(name) || !Files::isPlainFile(path))
+        return {};
+    const QString entry = Text::replaceAll(text, u"<br>"_s, Globals::CR);
+    AppendedEntry appended{path, appendToFile(path, TextEncoding::encodeForCharset(entry, Globals::UserCharset)), {}};
+    if (appended.failure.isEmpty())
+        appended.lost = TextEncoding::lostCharacters(entry, TextEncoding::forCharset(Globals::UserCharset));
+    return appended;
+}
+
 } // namespace conversations
 
 namespace Globals {

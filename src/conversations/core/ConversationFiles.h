@@ -44,6 +44,10 @@ struct AppendedEntry {
 // (named from the clock, the transcript so far written first) when Globals::CurrentConversation is empty,
 // and makes the conversation's preview entry when it has none.
 AppendedEntry appendConversationEntry(const QString& text);
+// Appends one transcript entry to the file of an earlier conversation, one the chat has left (an answer that
+// came after New Chat). Only to a file that is there: one the user has deleted meanwhile is not made again,
+// and nothing is written then (an empty path in the result).
+AppendedEntry appendToEarlierConversation(const QString& name, const QString& text);
 
 // A conversation as it was read, decoded only when its whole text is wanted.
 struct StoredConversation {

@@ -258,4 +258,6 @@ int FindIndex(const QStringList& keys, const QString& key, int last)
     return -1;
 }
 
+bool EnterSends(const QString& useEnterAsSend) { return !Text::equals(useEnterAsSend, u"False"_s); }
+
 } // namespace Globals
