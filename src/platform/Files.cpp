@@ -103,7 +103,9 @@ WholeFile readRegular(const QString& path, qint64 maxBytes, Links links, TooLarg
     const bool follow = links == Links::Follow;
     if ((follow ? ::stat(name.constData(), &before) : ::lstat(name.constData(), &before)) != 0) {
         const int error = errno;
-        result.exists = !(error == ENOENT || error == ENOTDIR) || (follow && ::lstat(name.constData(), &before) == 0);
+        const bool linked = follow && ::lstat(name.constData(), &before) == 0;
+        result.exists = !(error == ENOENT || error == ENOTDIR) || linked;
+        result.leadsNowhere = linked && error == ENOENT;
         result.error = systemReason(error);
         return result;
     }
@@ -254,6 +256,15 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
+// The folder a link (or a chain of them) that leads nowhere would have its file made in.
+QString folderWhereLinkLeads(const QString& path)
+{
+    QFileInfo end(path);
+    for (int hops = 0; hops < 40 && end.isSymLink(); ++hops)
+        end = QFileInfo(end.symLinkTarget());
+    return end.absolutePath();
+}
+
 // Why what is at the path must not be replaced; "" when it may be, or when nothing is there yet.
 QString whyNotReplaced(const QByteArray& name, Links links)
 {
@@ -263,10 +274,34 @@ QString whyNotReplaced(const QByteArray& name, Links links)
     if (links == Links::Refuse)
         return notRegular(info.st_mode);
     if (::stat(name.constData(), &info) != 0) {
-        // A link that leads nowhere yet: the write makes the file it names.
-        return errno == ENOENT ? QString() : errnoReason(errno);
+        // A link that leads nowhere yet: the write makes the file it names, in a folder that must be there.
+        const int error = errno;
+        if (error != ENOENT)
+            return errnoReason(error);
+        const QString folder = folderWhereLinkLeads(QFile::decodeName(name));
+        if (!QFileInfo(folder).isDir())
+            return QStringLiteral("the folder \"%1\", where the link leads, does not exist").arg(folder);
+        return {};
     }
     return S_ISREG(info.st_mode) ? QString() : notRegular(info.st_mode);
+}
+
+// The new copy of an existing file gets that file's mode, and its owner and group where the user may give
+// them. Qt copies the mode only as it reads it, which for root has every file writable: a read-only file
+// came back 0644.
+QString keepOwnerAndMode(int fd, const struct stat& existing)
+{
+    struct stat copy {};
+    if (::fstat(fd, &copy) != 0)
+        return errnoReason(errno);
+    // Best effort: only root gives a file away, and a user gives it only a group he is in; else it stays his.
+    if ((copy.st_uid != existing.st_uid || copy.st_gid != existing.st_gid) &&
+        ::fchown(fd, existing.st_uid, existing.st_gid) != 0 && copy.st_gid != existing.st_gid) {
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, uid_t(-1), existing.st_gid);
+    }
+    if (::fchmod(fd, existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
+        return errnoReason(errno);
+    return {};
 }
 
 } // namespace
@@ -279,7 +314,6 @@ AtomicFile::AtomicFile(const QString& path, QFileDevice::Permissions permissions
         fail(reason);
         return;
     }
-    const bool existed = QFile::exists(path);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(m_file->errorString());
         return;
@@ -290,7 +324,10 @@ AtomicFile::AtomicFile(const QString& path, QFileDevice::Permissions permissions
         fail(reason);
         return;
     }
-    if (!existed)
+    struct stat existing {};
+    if (::stat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        fail(keepOwnerAndMode(m_file->handle(), existing));
+    else
         m_file->setPermissions(permissions);
 }
 

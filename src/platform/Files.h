@@ -22,8 +22,9 @@ inline constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner |
 enum class Links { Refuse, Follow };
 
 // Replaces the file's whole content atomically: a crash or a full disk leaves the old copy. A new file
-// gets `permissions` (an existing one keeps its own). With Follow, a link is kept and the regular file it
-// leads to replaced (or made, when it leads nowhere). Returns an empty string, or the reason it failed.
+// gets `permissions`; an existing one keeps its own mode, and its owner and group where the user may give
+// them. With Follow, a link is kept and the regular file it leads to replaced (or made, when it leads
+// nowhere), keeping that file's mode. Returns an empty string, or the reason it failed.
 QString writeAtomically(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions = PrivateFile,
                         Links links = Links::Refuse);
 
@@ -94,6 +95,8 @@ struct WholeFile {
     std::optional<QByteArray> bytes;
     QString error;
     bool tooLarge = false; // refused for its size alone
+    // With Follow: a link is at the path but nothing where it leads, so a write would make the file there.
+    bool leadsNowhere = false;
 };
 
 // The one reader of settings and data files: a regular file only, opened without ever waiting (a FIFO or a

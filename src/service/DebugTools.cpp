@@ -180,8 +180,14 @@ bool DebugTools::Event_KeyDown(QKeyEvent* event)
 
 void DebugTools::PushButton1_Action()
 {
-    if (!allowancereset::allows(TokenPassword->text(), allowancereset::resetPassword(), Globals::RemoteTokenPW)) {
-        Ui::MsgBox(u"Incorrect Password"_s);
+    QString unreadable;
+    const QString password = allowancereset::resetPassword(&unreadable);
+    if (!allowancereset::allows(TokenPassword->text(), password, Globals::RemoteTokenPW)) {
+        // The password may well be right: the file that holds it is what failed.
+        Ui::MsgBox(unreadable.isEmpty()
+                       ? u"Incorrect Password"_s
+                       : u"The diagnostics file (orvane-diagnostics.conf) could not be read: %1. The "
+                         "reset password can't be checked until it can be read again."_s.arg(unreadable));
         return;
     }
     // The new count is written behind the window; the user hears once it is on disk, or that it is not.

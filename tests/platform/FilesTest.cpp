@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <fcntl.h>
@@ -96,6 +97,8 @@ TEST_F(FilesTest, FollowsALinkOnlyWhenAsked)
     link(u"to-file"_s, path(u"target"_s));
     link(u"to-fifo"_s, path(u"fifo"_s));
     link(u"dangling"_s, path(u"gone"_s));
+    link(u"loop-a"_s, path(u"loop-b"_s));
+    link(u"loop-b"_s, path(u"loop-a"_s));
 
     EXPECT_EQ(Files::readWholeFile(path(u"to-file"_s), 100, Files::Links::Follow).bytes, QByteArray("pem"));
     const Files::WholeFile fifo = Files::readWholeFile(path(u"to-fifo"_s), 100, Files::Links::Follow);
@@ -103,7 +106,14 @@ TEST_F(FilesTest, FollowsALinkOnlyWhenAsked)
     EXPECT_EQ(fifo.error, u"it is not a regular file"_s);
     const Files::WholeFile dangling = Files::readWholeFile(path(u"dangling"_s), 100, Files::Links::Follow);
     EXPECT_TRUE(dangling.exists);
+    EXPECT_TRUE(dangling.leadsNowhere);
     EXPECT_EQ(dangling.bytes, std::nullopt);
+    // A loop leads nowhere either, but no file can ever be made there: it is unreadable, with the reason.
+    const Files::WholeFile loop = Files::readWholeFile(path(u"loop-a"_s), 100, Files::Links::Follow);
+    EXPECT_TRUE(loop.exists);
+    EXPECT_FALSE(loop.leadsNowhere);
+    EXPECT_EQ(loop.error, u"Too many levels of symbolic links"_s);
+    EXPECT_FALSE(Files::readWholeFile(path(u"missing"_s), 100, Files::Links::Follow).leadsNowhere);
 }
 
 namespace {
@@ -193,7 +203,15 @@ TEST_F(FilesTest, TheUsersLinkIsWrittenThrough)
     EXPECT_EQ(Files::writeAtomically(path(u"dangling"_s), "made", Files::PrivateFile, Files::Links::Follow), QString());
     EXPECT_TRUE(isLink(path(u"dangling"_s)));
     EXPECT_EQ(contentOf(path(u"dotfiles/new"_s)), QByteArray("made"));
+    EXPECT_EQ(QFile::permissions(path(u"dotfiles/new"_s)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              Files::PrivateFile);
 
+    // A loop would have had Qt put a file in the place of the first link; a folder that isn't there can't
+    // take the file.
+    link(u"loop-a"_s, path(u"loop-b"_s));
+    link(u"loop-b"_s, path(u"loop-a"_s));
+    link(u"into-nothing"_s, path(u"elsewhere/dotfiles/prefs"_s));
+    link(u"chain-into-nothing"_s, path(u"into-nothing"_s));
     const struct {
         const char* name;
         QString reason;
@@ -201,6 +219,11 @@ TEST_F(FilesTest, TheUsersLinkIsWrittenThrough)
         {"to-fifo", u"it is not a regular file"_s},
         {"to-device", u"it is not a regular file"_s},
         {"to-folder", u"it is a folder, not a file"_s},
+        {"loop-a", u"Too many levels of symbolic links"_s},
+        {"into-nothing",
+         u"the folder \"%1\", where the link leads, does not exist"_s.arg(path(u"elsewhere/dotfiles"_s))},
+        {"chain-into-nothing",
+         u"the folder \"%1\", where the link leads, does not exist"_s.arg(path(u"elsewhere/dotfiles"_s))},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
@@ -208,10 +231,63 @@ TEST_F(FilesTest, TheUsersLinkIsWrittenThrough)
         EXPECT_EQ(Files::writeAtomically(at, "x", Files::PrivateFile, Files::Links::Follow), r.reason);
         EXPECT_TRUE(isLink(at));
     }
+    EXPECT_TRUE(isLink(path(u"loop-b"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"elsewhere"_s)));
     struct stat fifo {};
     ASSERT_EQ(::lstat(QFile::encodeName(path(u"fifo"_s)).constData(), &fifo), 0);
     EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
     EXPECT_EQ(QDir(path(u"dotfiles"_s)).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A rewritten file keeps its mode, read-only included, whether it is written at its own path or through the
+// user's link to it: the new copy is made with the old one's bits, not with what Qt reads of them (which for
+// root has every file writable). A file the user may not write is refused, and kept as it was.
+TEST_F(FilesTest, ARewrittenFileKeepsItsMode)
+{
+    ASSERT_TRUE(QDir().mkpath(path(u"dotfiles"_s)));
+    const struct {
+        const char* name;
+        mode_t mode;
+    } modes[] = {{"0640", 0640}, {"0604", 0604}, {"0444", 0444}, {"0400", 0400}};
+    for (const auto& m : modes) {
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (linked ? " through a link" : " at its own path"));
+            const QString target = path(u"dotfiles/prefs-"_s + QString::fromLatin1(m.name));
+            QFile::remove(target);
+            plant(u"dotfiles/prefs-"_s + QString::fromLatin1(m.name), "old\n");
+            const QByteArray targetName = QFile::encodeName(target);
+            ASSERT_EQ(::chmod(targetName.constData(), m.mode), 0);
+            QString written = target;
+            if (linked) {
+                written = path(u"link-"_s + QString::fromLatin1(m.name));
+                QFile::remove(written);
+                link(u"link-"_s + QString::fromLatin1(m.name), target);
+            }
+            const bool writable = ::access(targetName.constData(), W_OK) == 0;
+
+            const QString reason = Files::writeAtomically(written, "new\n", Files::PrivateFile,
+                                                          linked ? Files::Links::Follow : Files::Links::Refuse);
+            EXPECT_EQ(reason.isEmpty(), writable) << reason.toStdString();
+            EXPECT_EQ(contentOf(target), QByteArray(writable ? "new\n" : "old\n"));
+            struct stat info {};
+            ASSERT_EQ(::lstat(targetName.constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, m.mode);
+            EXPECT_EQ(isLink(written), linked);
+        }
+    }
+    // The owner and group too, where they may be given: only root can give a file to someone else.
+    if (::geteuid() == 0) {
+        plant(u"dotfiles/theirs"_s, "old\n");
+        ASSERT_EQ(::chown(QFile::encodeName(path(u"dotfiles/theirs"_s)).constData(), 65534, 65534), 0);
+        link(u"theirs"_s, path(u"dotfiles/theirs"_s));
+        ASSERT_EQ(Files::writeAtomically(path(u"theirs"_s), "new\n", Files::PrivateFile, Files::Links::Follow),
+                  QString());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(u"dotfiles/theirs"_s)).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    }
 }
 
 // An append goes only to a regular file: a FIFO (with no reader, or one) and a device are refused without

@@ -15,12 +15,14 @@
 #include "platform/widgets/Shape.h"
 #include "service/AboutWindow.h"
 #include "service/DebugTools.h"
+#include "service/core/AllowanceReset.h"
 #include "service/ServiceGlobals.h"
 #include "settings/SettingsGlobals.h"
 #include "state/Globals.h"
 #include "state/Version.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -214,6 +216,24 @@ TEST_F(AboutAndDebugToolsTest, ResetChecksThePassword)
         EXPECT_EQ(takeMessages(), QStringList{c.message});
         EXPECT_EQ(DebugTools::instance().TokenPassword->text(), c.typed);
     }
+}
+
+// A settings file that can't be read is told as such, not as a wrong password; the remote token still
+// resets.
+TEST_F(AboutAndDebugToolsTest, AnUnreadableSettingsFileIsToldAsSuch)
+{
+    const QString path = allowancereset::settingsFilePath();
+    ASSERT_TRUE(QFile::link(prefsFolder() + u"/elsewhere"_s, path));
+    ASSERT_TRUE(QFile::link(path, prefsFolder() + u"/elsewhere"_s));
+
+    pressReset(u"rusty kettle"_s);
+    EXPECT_EQ(takeMessages(), QStringList{u"The diagnostics file (orvane-diagnostics.conf) could not be read: Too "
+                                          "many levels of symbolic links. The reset password can't be checked "
+                                          "until it can be read again."_s});
+    Globals::RemoteTokenPW = u"TokenOfSeven"_s;
+    pressReset(u"tokenofseven"_s);
+    EXPECT_EQ(takeMessages(), QStringList{u"Image generation tokens have been reset to 24"_s});
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 // A reset frees an image window that had run out: the count shows the new allowance and the prompt is open

@@ -217,6 +217,84 @@ TEST_F(SettingsTest, ALinkedFileIsReadAndSavedThroughItsLink)
     EXPECT_EQ(Globals::FontSize, u"16"_s);
 }
 
+// A link to a file not made yet (the user's dotfiles, set up before the file is) gets the file made where it
+// leads, at the first start and at a save; the link stays. A link that can never lead to a file is told with
+// its reason, not as a missing file: a loop, or a folder that isn't there.
+TEST_F(SettingsTest, ALinkThatLeadsNowhereGetsTheFileMadeWhereItLeads)
+{
+    const QString dotfiles = prefsFolder() + u"/dotfiles"_s;
+    const QString kept = dotfiles + u"/Orvane"_s;
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    ASSERT_EQ(::symlink("dotfiles/Orvane", QFile::encodeName(prefsPath()).constData()), 0);
+
+    start();
+    BackgroundWrites::settle(prefsPath());
+    drainEvents();
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
+    EXPECT_EQ(readFile(kept), settings::formatPreferences(settings::newFilePairs()));
+    EXPECT_EQ(QFile::permissions(kept) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), Files::PrivateFile);
+
+    // Gone while the program runs (the dotfiles checked out again): the save makes it again.
+    ASSERT_TRUE(QFile::remove(kept));
+    PreferencesWindow::instance().FontSizeInput->setText(u"16"_s);
+    Globals::UpdatePreferences();
+    BackgroundWrites::settle(prefsPath());
+    drainEvents();
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
+    restart();
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(Globals::FontSize, u"16"_s);
+    quit();
+
+    const QString nowhere = prefsFolder() + u"/not-yet/Orvane"_s;
+    const QString elsewhere = prefsFolder() + u"/elsewhere"_s;
+    const struct {
+        const char* name;
+        QString target;
+        QString atStart;
+        QString atSave;
+    } unusable[] = {
+        {"into a folder that isn't there", nowhere,
+         u"The preferences file could not be created: the folder \"%1\", where the link leads, does not exist"_s.arg(
+             prefsFolder() + u"/not-yet"_s),
+         u"The settings could not be saved: the folder \"%1\", where the link leads, does not exist"_s.arg(
+             prefsFolder() + u"/not-yet"_s)},
+        {"a loop", prefsPath(),
+         u"The preferences file could not be read: Too many levels of symbolic links. The default settings are "
+         "used until it can be read again."_s,
+         u"The settings could not be saved: Too many levels of symbolic links"_s},
+        {"a loop through another link", elsewhere,
+         u"The preferences file could not be read: Too many levels of symbolic links. The default settings are "
+         "used until it can be read again."_s,
+         u"The settings could not be saved: Too many levels of symbolic links"_s},
+    };
+    for (const auto& u : unusable) {
+        SCOPED_TRACE(u.name);
+        ASSERT_TRUE(QFile::remove(prefsPath()));
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(QFile::link(u.target, prefsPath()));
+        if (u.target == elsewhere) {
+            ASSERT_TRUE(QFile::link(prefsPath(), elsewhere));
+        }
+        start();
+        BackgroundWrites::settle(prefsPath());
+        drainEvents();
+        EXPECT_EQ(takeMessages(), QStringList{u.atStart});
+        EXPECT_EQ(Globals::FontSize, u"10"_s);
+
+        Globals::UpdatePreferences();
+        BackgroundWrites::settle(prefsPath());
+        drainEvents();
+        EXPECT_EQ(takeMessages(), QStringList{u.atSave});
+        EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(prefsFolder() + u"/not-yet"_s));
+        quit();
+        BackgroundWrites::resetForTests();
+    }
+}
+
 // A save writes the 22 pairs in order from the window and the settings, and a restart reads the same
 // settings back; a multi-line custom prompt can't shift the pairs after it.
 TEST_F(SettingsTest, SaveWritesEveryPairAndARestartReadsThemBack)
@@ -264,6 +342,7 @@ TEST_F(SettingsTest, SaveWritesEveryPairAndARestartReadsThemBack)
 TEST_F(SettingsTest, SaveWithoutTheFileWritesNothing)
 {
     start();
+    BackgroundWrites::settle(prefsPath()); // the new file is written behind the window
     ASSERT_TRUE(QFile::remove(prefsPath()));
     Globals::HttpsEnabled = true;
     PreferencesWindow::instance().FontSizeInput->setText(u"16"_s);

@@ -45,7 +45,7 @@ QString valueOf(const QByteArray& text, const QString& key)
 
 QString settingsFilePath() { return QDir(Paths::preferencesFolder()).filePath(u"orvane-diagnostics.conf"_s); }
 
-QString resetPassword()
+QString resetPassword(QString* unreadable)
 {
     const QString path = settingsFilePath();
     // Made from the shipped default on first use, behind the window (a flush to disk can take seconds): until
@@ -53,15 +53,19 @@ QString resetPassword()
     if (const std::optional<QByteArray> queued = BackgroundWrites::intended(path))
         return valueOf(*queued, PASSWORD_KEY);
     const Files::WholeFile file = Files::readWholeFile(path, MAX_SETTINGS_SIZE, Files::Links::Follow);
-    if (!file.exists) {
+    // A link to a file not made yet (in the user's dotfiles, say) gets it made where it leads.
+    if (!file.exists || file.leadsNowhere) {
         const QByteArray defaults = shippedDefaults();
         BackgroundWrites::WriteOptions options;
         options.links = Files::Links::Follow;
         BackgroundWrites::writeFile(path, defaults, std::move(options));
         return valueOf(defaults, PASSWORD_KEY);
     }
-    if (!file.bytes)
+    if (!file.bytes) {
+        if (unreadable)
+            *unreadable = file.error;
         return {};
+    }
     // It holds a password: nobody else may read it, also where the user's link to it leads.
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                         QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;

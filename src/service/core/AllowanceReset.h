@@ -14,8 +14,9 @@ namespace allowancereset {
 // it is made from the defaults shipped with the program.
 QString settingsFilePath();
 
-// The reset password from the settings file: "" when it is unset or empty, or when the file can't be read.
-QString resetPassword();
+// The reset password from the settings file: "" when it is unset or empty, or when the file can't be read,
+// and then `unreadable` gets the reason.
+QString resetPassword(QString* unreadable = nullptr);
 
 // The remote token a finished fetch leaves: the whole body of a status-200 answer, else none ("").
 QString tokenFrom(const TimedGetResult& result);

@@ -7,7 +7,7 @@
 #include "settings/core/SettingsCoreGlobals.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -209,7 +209,8 @@ ReadResult readPreferencesFile()
     }
     // The user's own file, which he may keep elsewhere and link in: it is read, and saved, where the link leads.
     const Files::WholeFile file = Files::readWholeFile(path, MAX_FILE_BYTES, Files::Links::Follow);
-    result.exists = file.exists;
+    // A link to a file not made yet (his dotfiles, say) is a missing file: it is made where the link leads.
+    result.exists = file.exists && !file.leadsNowhere;
     if (!file.bytes) {
         result.error = file.error;
         return result;
@@ -225,7 +226,9 @@ ReadResult readPreferencesFile()
 bool preferencesFileExists()
 {
     const QString path = preferencesFilePath();
-    return BackgroundWrites::intended(path) || QFile::exists(path);
+    // A link counts, wherever it leads: a save makes the file there, or says why it can't.
+    const QFileInfo file(path);
+    return BackgroundWrites::intended(path) || file.exists() || file.isSymLink();
 }
 
 void writePreferencesFile(const PrefPairs& pairs, QObject* context, std::function<void(const QString& reason)> done)

@@ -91,7 +91,7 @@ struct ReadResult {
 };
 ReadResult readPreferencesFile();
 
-// Whether there is a preferences file, on disk or on its way there.
+// Whether there is a preferences file, on disk or on its way there, or a link in its place.
 bool preferencesFileExists();
 
 // Handed to the writer thread (a flush to disk can take seconds): atomic; a new file is private to the user

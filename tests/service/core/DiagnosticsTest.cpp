@@ -7,8 +7,12 @@
 #include "service/core/TestRequests.h"
 #include "state/Version.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,6 +73,67 @@ TEST_F(AllowanceResetTest, ALinkedSettingsFileIsReadThroughItsLink)
     EXPECT_EQ(allowancereset::resetPassword(), u"Open Sesame"_s);
     EXPECT_TRUE(QFileInfo(allowancereset::settingsFilePath()).isSymLink());
     EXPECT_FALSE(QFile::permissions(kept) & QFileDevice::ReadOther);
+}
+
+// A link to a file not made yet is made from the shipped default where it leads, private, and the link
+// stays. What can't be read (where a link leads, or in the file's own place) gives no password and the
+// reason, and is left as it was.
+TEST_F(AllowanceResetTest, AFileThatCantBeReadSaysWhy)
+{
+    const QString path = allowancereset::settingsFilePath();
+    const QString dotfiles = prefsFolder() + u"/dotfiles"_s;
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    ASSERT_TRUE(QFile::link(dotfiles + u"/diagnostics.conf"_s, path));
+    QString unreadable;
+    EXPECT_EQ(allowancereset::resetPassword(&unreadable), u"Rusty Kettle"_s);
+    BackgroundWrites::settle();
+    EXPECT_EQ(unreadable, QString());
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(readFile(dotfiles + u"/diagnostics.conf"_s).contains("allowanceResetPassword=Rusty Kettle\n"));
+    EXPECT_EQ(QFile::permissions(dotfiles + u"/diagnostics.conf"_s) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QFile::remove(path));
+
+    const QString elsewhere = prefsFolder() + u"/elsewhere"_s;
+    const auto linkTo = [&](const QString& target) { ASSERT_TRUE(QFile::link(target, path)); };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        QString reason;
+    } cases[] = {
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+             linkTo(elsewhere);
+         },
+         u"it is not a regular file"_s},
+        {"a link to a device", [&] { linkTo(u"/dev/zero"_s); }, u"it is not a regular file"_s},
+        {"a link to a folder", [&] { linkTo(dotfiles); }, u"it is a folder, not a file"_s},
+        {"a loop",
+         [&] {
+             linkTo(elsewhere);
+             ASSERT_TRUE(QFile::link(path, elsewhere));
+         },
+         u"Too many levels of symbolic links"_s},
+        {"a file over the bound",
+         [&] {
+             QFile huge(path);
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(huge.resize(qint64(1024) * 1024));
+         },
+         u"it is larger than 65536 bytes, more than such a file ever holds"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        unreadable.clear();
+        EXPECT_EQ(allowancereset::resetPassword(&unreadable), QString());
+        EXPECT_EQ(unreadable, c.reason);
+        BackgroundWrites::settle();
+        EXPECT_FALSE(BackgroundWrites::intended(path)) << "nothing is written in its place";
+        ASSERT_TRUE(QFile::remove(path));
+        QFile::remove(elsewhere);
+    }
 }
 
 // The typed text allows the reset when it equals the password or a remote token of 7 bytes or more,
