@@ -60,6 +60,22 @@ QString conversationsFolder() { return appDataFolder() + u"/Conversations"_s; }
 
 QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
 
+std::optional<SuffixedName> splitSuffix(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QChar(u'.'));
+    const qsizetype digits = dot < 0 ? 0 : name.size() - dot - 1;
+    if (digits < 1 || digits > 9)
+        return std::nullopt;
+    qint64 number = 0;
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c - u'0');
+    }
+    return SuffixedName{name.left(dot), number};
+}
+
 bool isUsableName(const QString& name)
 {
     return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(QChar(u'/')) &&

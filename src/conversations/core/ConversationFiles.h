@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Where conversations and their previews live, and the file steps they share.
 namespace conversations {
 
@@ -15,6 +17,15 @@ QString previewsFolder();
 
 // Whether `name` can name a file directly inside a folder: not empty, no "/", no NUL, not "." or "..".
 bool isUsableName(const QString& name);
+
+// A name and the count after its last "." ("15-12-2026_15+30+00.12" is the base "15-12-2026_15+30+00" and 12),
+// as conversations started within the same second are named; nothing when what follows the last "." is not
+// one to nine digits. The base is a view of `name`.
+struct SuffixedName {
+    QStringView base;
+    qint64 number = 0;
+};
+std::optional<SuffixedName> splitSuffix(QStringView name);
 
 // Appends the bytes, creating the file private to the user (0600). A failed append leaves the file exactly as
 // it was (Files::appendWhole). Returns "" or the reason.
