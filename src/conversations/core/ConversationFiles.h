@@ -53,7 +53,9 @@ struct AppendedEntry {
 
 // Appends one transcript entry (`<br>` for a line end) to the current conversation's file, starting a new file
 // (named from the clock, the transcript so far written first) when Globals::CurrentConversation is empty,
-// and makes the conversation's preview entry when it has none.
+// and makes the conversation's preview entry when it has none. A conversation whose file is no longer a
+// regular file of the folder (deleted, or replaced by a link, a folder or a FIFO) goes on in a file claimed
+// afresh, which gets the whole transcript; whatever took the old name is left as it is.
 AppendedEntry appendConversationEntry(const QString& text);
 
 // A conversation as it was read, decoded only when its whole text is wanted.

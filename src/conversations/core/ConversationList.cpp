@@ -211,7 +211,10 @@ ConversationPage storedConversationsPage(const QString& beforeKey)
     const QString index = previewsFolder();
     Files::makePrivateFolder(index);
     const QString folder = conversationsFolder();
-    const QStringList names = QFileInfo(folder).isDir() ? visibleItems(folder) : QStringList();
+    QStringList names = QFileInfo(folder).isDir() ? visibleItems(folder) : QStringList();
+    // Only a regular file can be opened as a conversation: a link, a folder or a FIFO put in the folder (say in
+    // the place of a conversation that went on in a file of its own) is no row to offer.
+    names.removeIf([&folder](const QString& name) { return !Files::isPlainFile(folder + QChar(u'/') + name); });
     int built = 0;
     return buildConversationPage(names, beforeKey, [&index, &built](const QString& name) {
         // An entry the writer has yet to store is built already.
