@@ -267,3 +267,29 @@ TEST_F(ConversationFilesTest, AConversationThatCantBeSavedIsNotedUntilQuit)
     Globals::QuitProgram();
     EXPECT_TRUE(takeMessages().isEmpty());
 }
+
+// A conversation whose file is replaced by a link while it goes on loses nothing, so there is nothing to tell:
+// no box, no note on the status line and none at quit; the link's target is never written.
+TEST_F(ConversationFilesTest, AConversationFileReplacedByALinkIsTakenOverSilently)
+{
+    addEntry(u"You:"_s, u"first"_s);
+    addEntry(u"Assistant:"_s, u"second"_s);
+    const QString outside = prefsFolder() + u"/outside"_s;
+    {
+        QFile target(outside);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::remove(conversationPath(startName())));
+    ASSERT_TRUE(QFile::link(outside, conversationPath(startName())));
+
+    addEntry(u"You:"_s, u"third"_s);
+    addEntry(u"Assistant:"_s, u"fourth"_s);
+
+    EXPECT_EQ(readFile(conversationPath(startName() + u".2"_s)),
+              QByteArray("You:    \rfirst\r\rAssistant:    \rsecond\r\rYou:    \rthird\r\rAssistant:    \rfourth\r\r"));
+    EXPECT_EQ(readFile(outside), QByteArray());
+    EXPECT_TRUE(QFileInfo(conversationPath(startName())).isSymLink());
+    EXPECT_EQ(Ui::Text(MainWin::instance().Status), QString());
+    Globals::QuitProgram();
+    EXPECT_TRUE(takeMessages().isEmpty());
+}

@@ -11,9 +11,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,21 +35,25 @@ struct Claim {
     QString failure;
 };
 
-// A file of its own for a new conversation: `base`, or "base.2", "base.3"... when that is taken (a
-// conversation started in the same second, here or in another instance on the same folder). The file is
-// made empty at once, so no one else can take the name in between. The suffix sits where the browser reads
-// an extension, so every such name is listed, dated and sorted like the others.
-Claim claimFile(const QString& folder, const QString& base)
+// A file of its own for a conversation: `name`, or when that is taken (a conversation started in the same
+// second, here or in another instance on the same folder, or something else put in the place of the
+// conversation's file) the counts after it: "base.2", "base.3"... The file is made empty at once, so no one
+// else can take the name in between. The count sits where the browser reads an extension, so every such
+// name is listed and dated like the others, and sorted by its count.
+Claim claimFile(const QString& folder, const QString& name)
 {
-    for (int n = 1; n <= SAME_NAME_LIMIT; ++n) {
-        const QString name = n == 1 ? base : base + QChar(u'.') + QString::number(n);
-        const Files::NewFile file = Files::createNewFile(folder + QChar(u'/') + name);
+    const std::optional<SuffixedName> suffixed = splitSuffix(name);
+    const QString base = suffixed ? suffixed->base.toString() : name;
+    const qint64 first = suffixed ? std::max<qint64>(suffixed->number, 1) : 1;
+    for (qint64 n = first; n <= first + SAME_NAME_LIMIT; ++n) {
+        const QString candidate = n == first ? name : base + QChar(u'.') + QString::number(n);
+        const Files::NewFile file = Files::createNewFile(folder + QChar(u'/') + candidate);
         if (file.created)
-            return {name, {}};
+            return {candidate, {}};
         if (!file.taken)
-            return {name, file.error};
+            return {candidate, file.error};
     }
-    return {base, u"Too many conversations were started within the same second."_s};
+    return {name, u"Too many conversations were started within the same second."_s};
 }
 
 } // namespace
@@ -59,6 +63,22 @@ QString appDataFolder() { return DataFolders::appDataFolder(); }
 QString conversationsFolder() { return appDataFolder() + u"/Conversations"_s; }
 
 QString previewsFolder() { return appDataFolder() + u"/Conversation Index"_s; }
+
+std::optional<SuffixedName> splitSuffix(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QChar(u'.'));
+    const qsizetype digits = dot < 0 ? 0 : name.size() - dot - 1;
+    if (digits < 1 || digits > 9)
+        return std::nullopt;
+    qint64 number = 0;
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c - u'0');
+    }
+    return SuffixedName{name.left(dot), number};
+}
 
 bool isUsableName(const QString& name)
 {
@@ -90,10 +110,12 @@ AppendedEntry appendConversationEntry(const QString& text)
     const QString folder = conversationsFolder();
 
     QString name = CurrentConversation;
-    // A new conversation, or one whose file is gone (never written, or deleted while it was going on): its
-    // file is claimed afresh, and the whole transcript goes in, so nothing said so far is missing from it.
-    const QFileInfo current(folder + QChar(u'/') + name);
-    const bool starting = name.isEmpty() || (isUsableName(name) && !current.exists() && !current.isSymLink());
+    // A new conversation, or one whose file is no longer a regular file of its own (never written, deleted, or
+    // replaced by a link, a folder or a FIFO while it was going on): it goes on in a file claimed afresh, and
+    // the whole transcript goes in, so nothing said so far is missing from it. Whatever holds the old name is
+    // left as it is: never written, followed or deleted.
+    const QString previous = name;
+    const bool starting = name.isEmpty() || (isUsableName(name) && !Files::isPlainFile(folder + QChar(u'/') + name));
     QByteArray carried;
     if (name.isEmpty()) {
         name = SlugifyDateTime(GetShortDateTime());
@@ -119,6 +141,11 @@ AppendedEntry appendConversationEntry(const QString& text)
         // An entry left in the index under this name belonged to a file that is gone.
         if (appended.failure.isEmpty())
             DeleteConversationPreview(name);
+        // So does the entry of the name this conversation leaves, unless a conversation is there again (one
+        // another instance started under it): the browser lists no words for what is no conversation.
+        if (appended.failure.isEmpty() && !previous.isEmpty() && previous != name &&
+            !Files::isPlainFile(folder + QChar(u'/') + previous))
+            DeleteConversationPreview(previous);
     }
     if (appended.failure.isEmpty()) {
         appended.failure = appendToFile(appended.path, carried + TextEncoding::encodeForCharset(entry, UserCharset));

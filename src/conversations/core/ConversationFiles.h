@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Where conversations and their previews live, and the file steps they share.
 namespace conversations {
 
@@ -15,6 +17,15 @@ QString previewsFolder();
 
 // Whether `name` can name a file directly inside a folder: not empty, no "/", no NUL, not "." or "..".
 bool isUsableName(const QString& name);
+
+// A name and the count after its last "." ("15-12-2026_15+30+00.12" is the base "15-12-2026_15+30+00" and 12),
+// as conversations started within the same second are named; nothing when what follows the last "." is not
+// one to nine digits. The base is a view of `name`.
+struct SuffixedName {
+    QStringView base;
+    qint64 number = 0;
+};
+std::optional<SuffixedName> splitSuffix(QStringView name);
 
 // Appends the bytes, creating the file private to the user (0600). A failed append leaves the file exactly as
 // it was (Files::appendWhole). Returns "" or the reason.
@@ -42,7 +53,9 @@ struct AppendedEntry {
 
 // Appends one transcript entry (`<br>` for a line end) to the current conversation's file, starting a new file
 // (named from the clock, the transcript so far written first) when Globals::CurrentConversation is empty,
-// and makes the conversation's preview entry when it has none.
+// and makes the conversation's preview entry when it has none. A conversation whose file is no longer a
+// regular file of the folder (deleted, or replaced by a link, a folder or a FIFO) goes on in a file claimed
+// afresh, which gets the whole transcript; whatever took the old name is left as it is.
 AppendedEntry appendConversationEntry(const QString& text);
 // Appends one transcript entry to the file of an earlier conversation, one the chat has left (an answer that
 // came after New Chat). Only to a file that is there: one the user has deleted meanwhile is not made again,

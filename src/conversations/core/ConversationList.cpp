@@ -38,9 +38,23 @@ QList<qint64> numbers(QStringView text)
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
 
 // One order for sorting and for admitting to a page, so no conversation falls between two pages: case
-// ignored first, then case, so names that differ only in case still have an order.
+// ignored first, then case, so names that differ only in case still have an order. A count after the name's
+// last "." (conversations started within the same second) is ordered as a number, so ".10" comes after ".9".
 int compareEntries(const QString& a, const QString& b)
 {
+    const std::optional<SuffixedName> countedA = splitSuffix(a);
+    const std::optional<SuffixedName> countedB = splitSuffix(b);
+    if (countedA || countedB) {
+        const QStringView baseA = countedA ? countedA->base : QStringView(a);
+        const QStringView baseB = countedB ? countedB->base : QStringView(b);
+        if (const int c = baseA.compare(baseB, Qt::CaseInsensitive); c != 0)
+            return c;
+        // The name without a count is the first of its second.
+        const qint64 countA = countedA ? countedA->number : -1;
+        const qint64 countB = countedB ? countedB->number : -1;
+        if (countA != countB)
+            return countA < countB ? -1 : 1;
+    }
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
 }
@@ -197,7 +211,10 @@ ConversationPage storedConversationsPage(const QString& beforeKey)
     const QString index = previewsFolder();
     Files::makePrivateFolder(index);
     const QString folder = conversationsFolder();
-    const QStringList names = QFileInfo(folder).isDir() ? visibleItems(folder) : QStringList();
+    QStringList names = QFileInfo(folder).isDir() ? visibleItems(folder) : QStringList();
+    // Only a regular file can be opened as a conversation: a link, a folder or a FIFO put in the folder (say in
+    // the place of a conversation that went on in a file of its own) is no row to offer.
+    names.removeIf([&folder](const QString& name) { return !Files::isPlainFile(folder + QChar(u'/') + name); });
     int built = 0;
     return buildConversationPage(names, beforeKey, [&index, &built](const QString& name) {
         // An entry the writer has yet to store is built already.

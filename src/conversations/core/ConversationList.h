@@ -51,7 +51,8 @@ ConversationPage buildConversationPage(const QStringList& names, const QString& 
 
 // The page of the stored conversations that sort before `beforeKey`, each with its preview words. A page
 // builds at most a few missing previews, so a folder of copied-in conversations costs a few small reads per
-// page rather than one per row.
+// page rather than one per row. Only the folder's regular files are conversations: a link, a folder or a FIFO
+// there is not listed (Delete All still takes it).
 ConversationPage storedConversationsPage(const QString& beforeKey);
 
 } // namespace conversations

@@ -212,28 +212,90 @@ TEST_F(ConversationFilesCoreTest, ConversationsStartedInTheSameSecondHaveFilesOf
     }
 }
 
-// A conversation file swapped for a link while the chat goes on is not written through: the entry fails with
-// the reason, the link and what it leads to stay as they were, and the chat stays with its file.
-TEST_F(ConversationFilesCoreTest, AConversationFileSwappedForALinkIsNotWrittenThrough)
+// A conversation whose file is replaced while the chat goes on (by a link to a file elsewhere, a folder or a
+// FIFO) is never written through and loses nothing: the next entry claims a file of its own, with the whole
+// transcript, and later entries follow it there. What holds the old name stays as it was, and the browser
+// lists the conversation once, under its new name, with its own words.
+TEST_F(ConversationFilesCoreTest, AConversationFileReplacedWhileTheChatGoesOnIsTakenOverWhole)
 {
-    ASSERT_EQ(conversations::appendConversationEntry(u"You:    \rhello\r\r"_s).failure, QString());
-    const QString outside = prefsFolder() + u"/outside"_s;
-    {
-        QFile target(outside);
-        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-        ASSERT_EQ(target.write("13 bytes here"), 13);
+    const struct {
+        const char* name;
+        bool sameSecond; // another conversation of the same second had the clock's name
+        std::function<void(const QString& path, const QString& outside)> replace;
+        std::function<bool(const QString& path)> left; // whatever holds the old name is still there, untouched
+    } cases[] = {
+        {"a link", false, [](const QString& path, const QString& outside) { ASSERT_TRUE(QFile::link(outside, path)); },
+         [](const QString& path) { return QFileInfo(path).isSymLink(); }},
+        {"a link at a name with a count", true,
+         [](const QString& path, const QString& outside) { ASSERT_TRUE(QFile::link(outside, path)); },
+         [](const QString& path) { return QFileInfo(path).isSymLink(); }},
+        {"a dangling link", false,
+         [](const QString& path, const QString& outside) { ASSERT_TRUE(QFile::link(outside + u".none"_s, path)); },
+         [](const QString& path) { return QFileInfo(path).isSymLink(); }},
+        {"a folder", false, [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); },
+         [](const QString& path) { return QFileInfo(path).isDir() && QDir(path).isEmpty(); }},
+        {"a FIFO", false,
+         [](const QString& path, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         [](const QString& path) {
+             struct stat info {};
+             return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRow();
+        QStringList before; // what is there before this conversation
+        if (c.sameSecond) {
+            ASSERT_EQ(conversations::appendConversationEntry(u"You:    \rearlier chat\r\r"_s).failure, QString());
+            Globals::CurrentConversation.clear();
+            before.append(startName());
+        }
+        const QString name = c.sameSecond ? startName() + u".2"_s : startName();
+        const QString taken = c.sameSecond ? startName() + u".3"_s : startName() + u".2"_s;
+        const auto say = [](const QString& entry) {
+            const conversations::AppendedEntry appended = conversations::appendConversationEntry(entry);
+            Globals::ConversationHistory += entry;
+            return appended;
+        };
+        ASSERT_EQ(say(u"You:    \rhello\r\r"_s).failure, QString());
+        ASSERT_EQ(say(u"Assistant:    \rhi\r\r"_s).failure, QString());
+        ASSERT_EQ(Globals::CurrentConversation, name);
+        BackgroundWrites::settle();
+        ASSERT_TRUE(Files::isPlainFile(previewPath(name)));
+        const QString outside = prefsFolder() + u"/outside"_s;
+        {
+            QFile target(outside);
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(target.write("13 bytes here"), 13);
+        }
+        ASSERT_TRUE(QFile::remove(conversationPath(name)));
+        c.replace(conversationPath(name), outside);
+
+        const conversations::AppendedEntry moved = say(u"You:    \rstill there?\r\r"_s);
+        EXPECT_EQ(moved.failure, QString());
+        EXPECT_EQ(moved.path, conversationPath(taken));
+        EXPECT_EQ(Globals::CurrentConversation, taken);
+        EXPECT_EQ(say(u"Assistant:    \ryes\r\r"_s).path, conversationPath(taken));
+
+        EXPECT_EQ(
+            readFile(conversationPath(taken)),
+            QByteArray("You:    \rhello\r\rAssistant:    \rhi\r\rYou:    \rstill there?\r\rAssistant:    \ryes\r\r"));
+        EXPECT_EQ(readFile(outside), QByteArray("13 bytes here"));
+        EXPECT_TRUE(c.left(conversationPath(name)));
+        // The old name's words are gone with its file, the new name has its own; the browser lists what can
+        // be opened, and only that.
+        const conversations::ConversationPage page = conversations::storedConversationsPage({});
+        BackgroundWrites::settle();
+        EXPECT_FALSE(QFileInfo::exists(previewPath(name)));
+        EXPECT_TRUE(Files::isPlainFile(previewPath(taken)));
+        QStringList rows;
+        for (const conversations::ConversationRow& row : page.rows)
+            rows.append(row.hidden + u" = "_s + row.text);
+        QStringList expected{taken + u" = 2026-12-15 3:30:00 PM - hello..."_s};
+        for (const QString& earlier : before)
+            expected.append(earlier + u" = 2026-12-15 3:30:00 PM - earlier chat..."_s);
+        EXPECT_EQ(rows, expected);
     }
-    ASSERT_TRUE(QFile::remove(conversationPath(startName())));
-    ASSERT_TRUE(QFile::link(outside, conversationPath(startName())));
-
-    const conversations::AppendedEntry appended = conversations::appendConversationEntry(u"Assistant:    \rhi\r\r"_s);
-
-    EXPECT_EQ(appended.path, conversationPath(startName()));
-    EXPECT_EQ(appended.failure, u"it is a link, not a file"_s);
-    EXPECT_EQ(readFile(outside), QByteArray("13 bytes here"));
-    EXPECT_TRUE(QFileInfo(conversationPath(startName())).isSymLink());
-    EXPECT_EQ(Globals::CurrentConversation, startName());
-    EXPECT_EQ(conversationNames(), QStringList{startName()});
 }
 
 // A conversation whose file is gone while it goes on (deleted, or never written because the disk was full)

@@ -68,38 +68,80 @@ TEST(ConversationDateTest, ReadsTheDateAndTimeOfAName)
 }
 
 // Walking every page from the newest: each conversation shows once, newest first, and "Back" returns to
-// the first page.
+// the first page; also where hundreds were started within one second and differ only in their count.
 TEST(ConversationPageTest, PagesCoverEveryConversationOnce)
 {
-    QStringList names = namesUpTo(1000);
-    std::reverse(names.begin(), names.end()); // the folder's own order is no order
-    std::rotate(names.begin(), names.begin() + 317, names.end());
+    QStringList sameSecond{nameAt(0)};
+    for (int n = 2; n <= 450; ++n)
+        sameSecond.append(nameAt(0) + u".%1"_s.arg(n));
+    const struct {
+        const char* name;
+        QStringList oldestFirst;
+        QString newestRow;
+    } cases[] = {
+        {"a second each", namesUpTo(1000), u"2026-01-01 12:16:39 AM"_s},
+        {"all in one second", sameSecond, u"2026-01-01 12:00:00 AM"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList names = c.oldestFirst;
+        std::reverse(names.begin(), names.end()); // the folder's own order is no order
+        std::rotate(names.begin(), names.begin() + 317, names.end());
 
-    QStringList seen;
-    QString key;
-    ConversationPage first;
-    for (int pageNumber = 0;; ++pageNumber) {
-        ASSERT_LT(pageNumber, 10);
-        const ConversationPage page = buildConversationPage(names, key, noPreview);
-        if (pageNumber == 0)
-            first = page;
-        QStringList cells = hiddenCells(page);
-        const bool older = cells.contains(conversations::OLDER_MARKER);
-        EXPECT_EQ(cells.contains(conversations::NEWEST_MARKER), !key.isEmpty());
-        cells.removeAll(conversations::OLDER_MARKER);
-        cells.removeAll(conversations::NEWEST_MARKER);
-        EXPECT_LE(cells.size(), conversations::PAGE_SIZE);
-        seen += cells;
-        if (!older)
-            break;
-        ASSERT_TRUE(page.nextKey);
-        key = *page.nextKey;
+        QStringList seen;
+        QString key;
+        ConversationPage first;
+        for (int pageNumber = 0;; ++pageNumber) {
+            ASSERT_LT(pageNumber, 10);
+            const ConversationPage page = buildConversationPage(names, key, noPreview);
+            if (pageNumber == 0)
+                first = page;
+            QStringList cells = hiddenCells(page);
+            const bool older = cells.contains(conversations::OLDER_MARKER);
+            EXPECT_EQ(cells.contains(conversations::NEWEST_MARKER), !key.isEmpty());
+            cells.removeAll(conversations::OLDER_MARKER);
+            cells.removeAll(conversations::NEWEST_MARKER);
+            EXPECT_LE(cells.size(), conversations::PAGE_SIZE);
+            seen += cells;
+            if (!older)
+                break;
+            ASSERT_TRUE(page.nextKey);
+            key = *page.nextKey;
+        }
+        QStringList expected = c.oldestFirst;
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(first.rows.first().text, c.newestRow);
+        EXPECT_EQ(buildConversationPage(names, {}, noPreview).rows.size(), first.rows.size());
     }
-    QStringList expected = namesUpTo(1000);
-    std::reverse(expected.begin(), expected.end());
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(first.rows.first().text, u"2026-01-01 12:16:39 AM"_s);
-    EXPECT_EQ(buildConversationPage(names, {}, noPreview).rows.size(), first.rows.size());
+}
+
+// Conversations started within the same second are listed by their count as a number, newest first: ".10"
+// after ".9", the name without a count the oldest of its second. Other names keep the order of their text.
+TEST(ConversationPageTest, CountsAreOrderedAsNumbers)
+{
+    const QString second = u"15-12-2026_15+30+00"_s;
+    const QStringList newestFirst{
+        u"notes.10"_s,
+        u"notes.2"_s,
+        u"notes"_s,
+        u"15-12-2026_15+30+01"_s,
+        second + u".txt"_s,
+        second + u".100"_s,
+        second + u".13"_s,
+        second + u".11"_s,
+        second + u".10"_s,
+        second + u".010"_s, // the same count, told apart by its text
+        second + u".9"_s,
+        second + u".3"_s,
+        second + u".2"_s,
+        second,
+        u"15-12-2026_15+29+59.10"_s,
+        u"15-12-2026_15+29+59.2"_s,
+    };
+    QStringList names = newestFirst;
+    std::sort(names.begin(), names.end()); // the order of their text, ".10" before ".2"
+    EXPECT_EQ(hiddenCells(buildConversationPage(names, {}, noPreview)), newestFirst);
 }
 
 TEST(ConversationPageTest, PagingRowsAtTheEdges)
