@@ -111,7 +111,14 @@ void ImageGenerateWin::HandleLanguage()
     SaveImageButton->setText(u"Shrani sliko "_s);
 }
 
-void ImageGenerateWin::Event_Close() { MainWin::instance().ImageGenerateButton->setChecked(false); }
+void ImageGenerateWin::Event_Close()
+{
+    MainWin::instance().ImageGenerateButton->setChecked(false);
+    // Only this window shows the picture, and the largest holds over a hundred megabytes: it is let go now, not
+    // when the next opening decodes the stored one beside it.
+    ImageCanvas->clear();
+    Globals::GeneratedImage = QImage();
+}
 
 bool ImageGenerateWin::Event_KeyDown(QKeyEvent* event)
 {

@@ -24,19 +24,14 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 const QString NO_TOKENS = u"No tokens remaining"_s;
-}
 
-namespace Globals {
-
-void InitialiseImageGenWin()
+// The images left, and what follows from them and from the key: the count shown or hidden, Generate and the
+// prompt.
+void showAllowance()
 {
-    // Whether the user pays for images follows the key: a window shown before the keyring answered is
-    // set up again once it has.
-    if (!settings::apikey::isKnown())
-        settings::apikey::whenKnown(&ImageGenerateWin::instance(), [] { InitialiseImageGenWin(); });
-    const int left = GetImageGenTokens();
-    CheckTempImageExists();
+    const int left = Globals::GetImageGenTokens();
     const bool own = imagegen::allowanceLifted();
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.TokensRemainingLabel->setVisible(!own);
@@ -55,6 +50,25 @@ void InitialiseImageGenWin()
         window.ImagePrompt->setText(NO_TOKENS);
         window.ImagePrompt->setEnabled(false);
     }
+}
+
+} // namespace
+
+namespace Globals {
+
+void InitialiseImageGenWin()
+{
+    // A window opened here shows the stored image from its own open step: asked again, the picture would be
+    // decoded twice (the largest takes seconds, and twice its memory while both are held).
+    const bool opening = ImageGenerateWin::existing() == nullptr;
+    ImageGenerateWin& window = ImageGenerateWin::instance();
+    // Whether the user pays for images follows the key: a window shown before the keyring answered has its
+    // allowance set up again once it has (the stored image is the same whatever the key).
+    if (!settings::apikey::isKnown())
+        settings::apikey::whenKnown(&window, [] { showAllowance(); });
+    if (!opening)
+        CheckTempImageExists();
+    showAllowance();
 }
 
 QString SetImageSize() { return imagegen::imageSize(ImageGenerateWin::instance().sizeMenu->currentText(), APIKey); }

@@ -245,13 +245,15 @@ void StandInService::postUpstream(const QString& url, const QByteArray& key, con
     connect(silence, &QTimer::timeout, this, tooLate);
     connect(deadline, &QTimer::timeout, this, tooLate);
     connect(socket, &UpstreamRequest::progress, silence, qOverload<>(&QTimer::start));
-    // Once the service has answered at all, a failure is an answer cut short, not a service out of reach.
-    auto answered = std::make_shared<bool>(false);
-    connect(socket, &UpstreamRequest::headersReceived, this, [answered] { *answered = true; });
-    connect(socket, &UpstreamRequest::failed, this, [finish, what, upstreamHost, answered](int code) {
+    connect(socket, &UpstreamRequest::failed, this, [finish, socket, what, upstreamHost](int code) {
         if (code == UpstreamReplyReader::BodyTooLarge || code == UpstreamReplyReader::HeadersTooLarge)
             return finish(502, {}, u"The answer of the "_s + what + u" at "_s + upstreamHost + u" was too large."_s);
-        if (*answered)
+        // The service was reached and answered; what it sent breaks the rules of HTTP.
+        if (code == UpstreamReplyReader::Malformed)
+            return finish(502, {},
+                          u"The "_s + what + u" at "_s + upstreamHost + u" sent an answer that could not be read."_s);
+        // Once the service has sent anything at all, a failure is an answer cut short, not a service out of reach.
+        if (socket->answerStarted())
             return finish(502, {},
                           u"The answer of the "_s + what + u" at "_s + upstreamHost + u" broke off (error "_s +
                               QString::number(code) + u")."_s);

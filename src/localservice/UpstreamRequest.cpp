@@ -54,6 +54,7 @@ void UpstreamReplyReader::fail(int code)
 
 void UpstreamReplyReader::feed(QByteArrayView data)
 {
+    m_started = m_started || !data.isEmpty();
     while (!data.isEmpty() && (m_state == State::Header || m_state == State::Body)) {
         if (m_state == State::Body) {
             data = data.sliced(takeBody(data));

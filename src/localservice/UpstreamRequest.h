@@ -38,6 +38,8 @@ public:
     void closed();
 
     State state() const { return m_state; }
+    // Some of the reply has arrived, the start of its header block at least.
+    bool started() const { return m_started; }
     bool headerDone() const { return m_state == State::Body || m_state == State::Done; }
     int failure() const { return m_failure; }
     int status() const { return m_status; }
@@ -63,6 +65,7 @@ private:
 
     Limits m_limits;
     State m_state{State::Header};
+    bool m_started{false};
     int m_failure{0};
     QByteArray m_head;      // the header block being read
     qsizetype m_scanned{0}; // how much of m_head has been searched for the blank line
@@ -87,6 +90,8 @@ public:
 
     // `headers`: extra request headers, values cleaned by Http::cleanHeaderValue.
     void post(const QString& url, const HttpHeaderList& headers, const QByteArray& body, const QString& contentType);
+    // The peer has sent something of its reply: a failure now is the reply's, not the connection's.
+    bool answerStarted() const { return m_reader.started(); }
 
 signals:
     void headersReceived(int status);

@@ -124,6 +124,7 @@ public:
     void add(Task task)
     {
         ++m_outstanding;
+        ++m_asked;
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(std::move(task));
@@ -134,6 +135,7 @@ public:
     }
 
     bool busy() const { return m_outstanding > 0; }
+    qint64 asked() const { return m_asked; }
 
 private:
     void work()
@@ -168,6 +170,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Task> m_queue;
     std::atomic<int> m_outstanding{0};
+    std::atomic<qint64> m_asked{0};
     bool m_stopping{false};
     std::thread m_thread; // last: it starts once everything above exists
 };
@@ -186,6 +189,8 @@ void decodeLater(std::function<QImage()> work, QObject* context, std::function<v
 }
 
 bool decoding() { return decoder().busy(); }
+
+qint64 decodesAsked() { return decoder().asked(); }
 
 QImage decode(QByteArrayView bytes, qint64 maxPixelBytes, int maxSide)
 {

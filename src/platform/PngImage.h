@@ -28,5 +28,8 @@ QImage load(const QString& path, qint64 maxPixelBytes = MaxPixelBytes);
 void decodeLater(std::function<QImage()> work, QObject* context, std::function<void(const QImage&)> done);
 // Whether a picture handed to decodeLater has not reached its `done` (or been dropped) yet.
 bool decoding();
+// How many pictures have been handed to decodeLater since the start: each one is seconds of decoder work at
+// the largest size, so tests count them.
+qint64 decodesAsked();
 
 } // namespace PngImage

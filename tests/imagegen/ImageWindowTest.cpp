@@ -194,3 +194,35 @@ TEST_F(ImageWindowTest, PromptRule)
     QTest::keyClick(w.ImagePrompt, Qt::Key_Backspace);
     EXPECT_TRUE(w.GenerateImageButton->isEnabled());
 }
+
+// Each opening from the main window decodes the stored picture once (the largest takes seconds), also when the
+// keyring answers only after the window opened; closing the window lets its picture go, so the next opening
+// never holds two full-size pictures.
+TEST_F(ImageWindowTest, EachOpeningDecodesTheStoredPictureOnce)
+{
+    write(files().latest(), red);
+    write(files().previous(), blue);
+    for (const bool keyKnown : {true, false, true}) {
+        SCOPED_TRACE(keyKnown ? "the key known" : "the keyring answering later");
+        if (!keyKnown)
+            settings::apikey::load({}); // as the first read of the settings does: the keyring is asked later
+        const qint64 before = PngImage::decodesAsked();
+        QTest::mouseClick(MainWin::instance().ImageGenerateButton, Qt::LeftButton);
+        if (!keyKnown) {
+            settings::apikey::readNow();
+            ASSERT_TRUE(waitUntil([] { return settings::apikey::isKnown(); }));
+        }
+        ASSERT_TRUE(picturesDecoded());
+        EXPECT_EQ(PngImage::decodesAsked() - before, 1);
+        ImageGenerateWin* w = ImageGenerateWin::existing();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ImageCanvas->picture().size(), QSize(64, 32));
+        EXPECT_TRUE(w->SaveImageButton->isEnabled());
+
+        const QImage shown = Globals::GeneratedImage;
+        ASSERT_FALSE(shown.isNull());
+        w->close();
+        EXPECT_TRUE(Globals::GeneratedImage.isNull());
+        EXPECT_TRUE(shown.isDetached()) << "the closed window's picture is still held";
+    }
+}

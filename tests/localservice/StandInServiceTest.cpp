@@ -422,6 +422,55 @@ TEST_F(StandInServiceTest, UpstreamHeaderBlocksAreBounded)
     }
 }
 
+// An upstream answer that breaks the rules of HTTP came from a service that was reached: the program hears that
+// its answer could not be read (a header block that stops short broke off), for the chat and the images service.
+TEST_F(StandInServiceTest, MalformedUpstreamAnswersAreSaidSo)
+{
+    const QByteArray answer = R"({"choices":[{"message":{"content":"ok"}}]})";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray chatUnread = "The chat service at 127.0.0.1 sent an answer that could not be read.";
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        QByteArray body;
+        bool images{false};
+    };
+    const Case cases[] = {
+        {"two Content-Length headers that differ", head + "Content-Length: 44\r\nContent-Length: 45\r\n\r\n" + answer,
+         chatUnread},
+        {"one Content-Length header with two values", head + "Content-Length: 44, 45\r\n\r\n" + answer, chatUnread},
+        {"a Content-Length that is no number", head + "Content-Length: 4x\r\n\r\n" + answer, chatUnread},
+        {"no status line", "SSH-2.0-server\r\n\r\n", chatUnread},
+        {"a header line without a colon", head + "Broken header\r\n\r\n" + answer, chatUnread},
+        {"a folded header line", head + "X-A: 1\r\n continued\r\n\r\n" + answer, chatUnread},
+        {"a chunk size that is no number", chunked + "zz\r\n" + answer + "\r\n0\r\n\r\n", chatUnread},
+        {"a chunk longer than its size", chunked + "4\r\n" + answer + "\r\n0\r\n\r\n", chatUnread},
+        {"a chunk-size line past its bound", chunked + QByteArray(5000, '0'), chatUnread},
+        {"a header block cut short", head + "Content-Le",
+         "The answer of the chat service at 127.0.0.1 broke off (error 102)."},
+        {"a body cut short", head + "Content-Length: 100\r\n\r\n" + answer,
+         "The answer of the chat service at 127.0.0.1 broke off (error 102)."},
+        {"the images service's answer with two lengths",
+         head + "Content-Length: 44\r\nContent-Length: 45\r\n\r\n" + answer,
+         "The images service at 127.0.0.1 sent an answer that could not be read.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileServer upstream({.act = HostileServer::Act::Raw, .body = c.reply});
+        ServiceSettings settings = settingsIn(dir);
+        settings.upstreamUrl = upstream.url(u"/v1/chat/completions"_s);
+        settings.imageUpstreamUrl = upstream.url(u"/v1/images"_s);
+        StandIn standIn(settings);
+        const Reply reply = c.images ? standIn.post(R"({"prompt": "a fox", "n": 1, "size": "32x32"})",
+                                                    {{u"API-Key"_s, ""}}, QLatin1StringView(ServicePaths::ImageProxy))
+                                     : standIn.post(programBody(QString(), {{u"user"_s, u"hi"_s}}, Encoding::Utf8),
+                                                    {{u"Text-Encoding"_s, "mac_roman"}});
+        EXPECT_EQ(reply.status, 502);
+        EXPECT_EQ(reply.body, c.body);
+    }
+}
+
 // An https upstream is verified TLS: one whose certificate no trusted authority signed never gets the key
 // nor the chat, and the program hears that the service could not be reached.
 TEST_F(StandInServiceTest, AnUntrustedUpstreamCertificateIsRefused)
