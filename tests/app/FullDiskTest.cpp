@@ -374,7 +374,7 @@ TEST_F(FullDiskTest, AHandEditAfterAFailedSaveSurvivesTheRetry)
     BackgroundWrites::settle();
     drainEvents();
     EXPECT_EQ(readFile(prefs), edited);
-    EXPECT_EQ(settings::readPreferencesFile().pairs, settings::parsePreferences(edited));
+    EXPECT_EQ(settings::formatPreferences(settings::readPreferencesFile().pairs), edited);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
 }
 
@@ -397,8 +397,7 @@ TEST_F(FullDiskTest, AnotherInstancesRecordsAndSaveSurvive)
     };
     const Case cases[] = {
         {"a retry", [] { BackgroundWrites::retryFailed(); }, 100},
-        {"this one's next record",
-         [&] { Globals::RecordAPIUsage(u"gpt-4o-mini"_s, 1000, 0, 0, 0, u"1"_s); }, 1100},
+        {"this one's next record", [&] { Globals::RecordAPIUsage(u"gpt-4o-mini"_s, 1000, 0, 0, 0, u"1"_s); }, 1100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
