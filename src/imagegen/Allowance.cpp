@@ -18,24 +18,53 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Every line of the config file, or nothing when it can't be read.
-std::optional<QStringList> configLines(const QString& path)
+QStringList linesOf(const QByteArray& bytes)
 {
-    const std::optional<QByteArray> bytes = LineFile::read(path);
-    if (!bytes)
-        return std::nullopt;
-    LineReader reader(*bytes);
+    LineReader reader(bytes);
     QStringList lines;
     while (!reader.atEnd())
         lines.append(reader.readLine());
     return lines;
 }
 
+// Every line of the config file, or nothing when it can't be read.
+std::optional<QStringList> configLines(const QString& path)
+{
+    const std::optional<QByteArray> bytes = LineFile::read(path);
+    if (!bytes)
+        return std::nullopt;
+    return linesOf(*bytes);
+}
+
+// The quota line a change makes of the line a file holds now (trimmed).
+using QuotaChange = std::function<QString(const QString& lineNow)>;
+
+// One image fewer than the file counts now.
+QuotaChange spendOne(const QString& month)
+{
+    return [month](const QString& lineNow) { return imagegen::quotaLine(imagegen::imagesLeft(lineNow) - 1, month); };
+}
+
+// `count` for the month, unless the file counts that month already: then it was renewed by someone else, who
+// may have spent from it since.
+QuotaChange countForMonth(int count, const QString& month)
+{
+    return [count, month](const QString& lineNow) {
+        const imagegen::QuotaLine quota = imagegen::readQuotaLine(lineNow);
+        if (quota.hasMonth && imagegen::monthNumber(quota.month) == imagegen::monthNumber(month))
+            return lineNow;
+        return imagegen::quotaLine(count, month);
+    };
+}
+
 // Hands the config file with `count` in its quota line to the writer thread (a flush to disk can take seconds).
 // The lines come from what the program last meant the file to say, queued or failed bytes included, so a
-// write that failed on a full disk loses no spend: the newest count is written once there is room. False when
-// there is no file to write into, or one that can't be read (never replaced by a few lines of our own).
-bool storeImageGenTokenCount(int count, QObject* context = nullptr, std::function<void(bool)> stored = {})
+// write that failed on a full disk loses no spend: the newest count is written once there is room, and over a
+// file another instance changed meanwhile `change` is made again to its quota line. A write whose outcome
+// `stored` is told is not kept when it fails: it was told it failed. False when there is no file to write into,
+// or one that can't be read (never replaced by a few lines of our own).
+bool storeImageGenTokenCount(int count, QuotaChange change, QObject* context = nullptr,
+                             std::function<void(bool)> stored = {})
 {
     const QString line = imagegen::quotaLine(std::clamp(count, 0, imagegen::MONTHLY_IMAGES), imagegen::currentMonth());
     const QString path = DataFolders::configFile();
@@ -49,9 +78,15 @@ bool storeImageGenTokenCount(int count, QObject* context = nullptr, std::functio
     BackgroundWrites::WriteOptions options;
     options.type = "pref";
     options.creator = "BRWK";
+    options.rebase = [change = std::move(change)](const std::optional<QByteArray>& now) {
+        const QStringList linesNow = linesOf(now ? *now : DataFolders::newConfigContents());
+        const QString lineNow = linesNow.value(imagegen::QUOTA_LINE - 1).trimmed();
+        return LineFile::join(imagegen::withQuotaLine(linesNow, change(lineNow)));
+    };
     if (stored) {
         options.context = context;
         options.done = [stored = std::move(stored)](const QString& reason) { stored(reason.isEmpty()); };
+        options.keepIfFailed = false;
     }
     BackgroundWrites::writeFile(path, LineFile::join(imagegen::withQuotaLine(*lines, line)), std::move(options));
     return true;
@@ -75,7 +110,7 @@ int GetImageGenTokens()
 bool SetImageGenTokenCount(int count, QObject* context, std::function<void(bool stored)> stored)
 {
     count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
-    if (!storeImageGenTokenCount(count, context, std::move(stored)))
+    if (!storeImageGenTokenCount(count, countForMonth(count, imagegen::currentMonth()), context, std::move(stored)))
         return false;
     ImageGenMaxTokens = count;
     return true;
@@ -90,7 +125,7 @@ void UpdateImageGenTokens()
     const int left = ImageGenMaxTokens - 1;
     // The count in memory drops at once, even when the file can't take it; the file follows.
     ImageGenMaxTokens = left;
-    storeImageGenTokenCount(left);
+    storeImageGenTokenCount(left, spendOne(imagegen::currentMonth()));
     const bool enable = ImageGenMaxTokens > 0 || imagegen::allowanceLifted();
     ImageGenerateWin& window = ImageGenerateWin::instance();
     window.GenerateImageButton->setEnabled(enable);

@@ -16,9 +16,10 @@ namespace Globals {
 int GetImageGenTokens();
 // Writes `count` (limited to 0 to 24) with the current month into the config file, behind the window (a flush
 // to disk can take seconds): the count in memory and every later read of the file have it at once, and a write
-// that fails is made again once there is room. False when there is no config file to write into. `stored`, when
-// given, is told on the event loop (while `context` lives) whether the write reached the disk; without it, a
-// failure is told as every failed write is.
+// that fails is made again once there is room (over a file another instance changed meanwhile, only when that
+// file doesn't count this month yet). False when there is no config file to write into. `stored`, when given, is
+// told on the event loop (while `context` lives) whether the write reached the disk, and a write it is told
+// failed is not made later; without it, a failure is told as every failed write is.
 bool SetImageGenTokenCount(int count, QObject* context = nullptr, std::function<void(bool stored)> stored = {});
 // Spends one image of the allowance, and disables Generate and the prompt when none is left.
 void UpdateImageGenTokens();

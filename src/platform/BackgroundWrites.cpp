@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace BackgroundWrites {
 namespace {
@@ -27,11 +30,36 @@ FailureReporter& failureReporter()
     return reporter;
 }
 
+// The files whose kept bytes are made again from the file on disk are records of a few kilobytes.
+constexpr qint64 MAX_REBASE_BYTES = 16 * 1024 * 1024;
+
+// Writes the bytes given and sets the marks: "" or the reason it failed.
+using WriteBytes = std::function<QString(const QByteArray& bytes)>;
+
+// One write's change to its file, to be made again over a file changed meanwhile (none: a whole state).
+struct Change {
+    quint64 version{0};
+    Rebase rebase;
+};
+
+// What a whole-file write puts on disk.
+struct Content {
+    QByteArray bytes;
+    // The version of the file the bytes were made from, once they may land only over that one: bytes kept
+    // after a failed write, and what was made from them.
+    std::optional<Stamp> base;
+    // The writes whose changes the bytes hold and the disk doesn't, oldest first.
+    QList<Change> changes;
+};
+
 struct Task {
     QStringList paths;
-    Job job;
+    Job job;            // any work but a whole-file write
     QString wholeFile;  // set for a whole-file write, which a newer one of the same file may replace
     quint64 version{0}; // of a whole-file write: which bytes handed over for the file it writes
+    Content content;
+    WriteBytes write;
+    Files::Links links{Files::Links::Refuse};
     bool hasContext{false};
     QPointer<QObject> context;
     std::function<void(const QString&)> done;
@@ -40,10 +68,43 @@ struct Task {
 // The newest bytes handed over for a file that are not on disk yet, and the write that puts them there.
 struct Unwritten {
     quint64 version{0};
-    QByteArray bytes;
-    Job write;
+    Content content;
+    WriteBytes write;
+    Files::Links links{Files::Links::Refuse};
+    bool keep{true};
     bool failed{false}; // its last try failed: tried again at the next chance
+    // Of a write not kept when it fails: the kept bytes it took the place of, kept again then.
+    std::shared_ptr<Unwritten> replaced;
 };
+
+// How a whole-file write came out.
+struct Landing {
+    QString reason;      // "" or why it failed
+    bool asHanded{true}; // the file holds the bytes handed over (or would, had the write not failed)
+};
+
+// Writes the content over the version of the file it was made from. Over another version, the bytes are made
+// again from the file as it is now, change by change; a whole state among the changes can't be, and the file
+// is left as it is then.
+Landing land(const QString& path, const Content& content, const WriteBytes& write, Files::Links links)
+{
+    if (!content.base || stamp(path) == *content.base)
+        return {write(content.bytes), true};
+    const bool remakeable = std::all_of(content.changes.begin(), content.changes.end(),
+                                        [](const Change& change) { return bool(change.rebase); });
+    if (!remakeable || content.changes.isEmpty())
+        return {QString(), false};
+    const Files::WholeFile file = Files::readWholeFile(path, MAX_REBASE_BYTES, links);
+    // What is there can't be added to, nor may it be replaced: the bytes stay kept, as after a failed write.
+    if (file.exists && !file.bytes)
+        return {file.error.isEmpty() ? u"it can't be read"_s : file.error, false};
+    std::optional<QByteArray> bytes = file.bytes;
+    for (const Change& change : content.changes)
+        bytes = change.rebase(bytes);
+    if (bytes == file.bytes)
+        return {QString(), false};
+    return {write(*bytes), false};
+}
 
 class Writer {
 public:
@@ -68,12 +129,28 @@ public:
     }
 
     // A whole-file write: its bytes are the file's newest from now on, whatever failed before.
-    void addWrite(Task task, QByteArray bytes)
+    void addWrite(Task task, QByteArray bytes, Rebase rebase, bool keep)
     {
         {
             std::lock_guard lock(m_mutex);
-            task.version = ++m_versions;
-            m_unwritten.insert(task.wholeFile, Unwritten{task.version, std::move(bytes), task.job, false});
+            Unwritten newest;
+            newest.version = task.version = ++m_versions;
+            newest.content.bytes = std::move(bytes);
+            newest.content.changes = {Change{newest.version, rebase}};
+            newest.write = task.write;
+            newest.links = task.links;
+            newest.keep = keep;
+            if (const auto older = m_unwritten.constFind(task.wholeFile); older != m_unwritten.constEnd()) {
+                // A change to the bytes meant before, which never reached the disk: it lands where they would.
+                if (rebase) {
+                    newest.content.base = older->content.base;
+                    newest.content.changes = older->content.changes + newest.content.changes;
+                }
+                if (!keep)
+                    newest.replaced = older->keep ? std::make_shared<Unwritten>(*older) : older->replaced;
+            }
+            task.content = newest.content;
+            m_unwritten.insert(task.wholeFile, std::move(newest));
             enqueue(std::move(task));
         }
         m_wake.notify_all();
@@ -85,7 +162,7 @@ public:
         const auto it = m_unwritten.constFind(path);
         if (it == m_unwritten.constEnd())
             return std::nullopt;
-        return it->bytes;
+        return it->content.bytes;
     }
 
     void retryFailed()
@@ -168,7 +245,9 @@ private:
             retry.paths = {it.key()};
             retry.wholeFile = it.key();
             retry.version = it->version;
-            retry.job = it->write;
+            retry.content = it->content;
+            retry.write = it->write;
+            retry.links = it->links;
             enqueue(std::move(retry));
         }
     }
@@ -199,20 +278,18 @@ private:
             m_queue.pop_front();
             m_running = task.paths;
             lock.unlock();
-            const QString reason = task.job();
-            const Stamp after = task.wholeFile.isEmpty() ? Stamp{} : stamp(task.wholeFile);
-            lock.lock();
-            if (!task.wholeFile.isEmpty()) {
-                m_written.insert(task.wholeFile, after);
-                const auto unwritten = m_unwritten.find(task.wholeFile);
-                // A newer write of the file, queued meanwhile, is what counts now.
-                if (unwritten != m_unwritten.end() && unwritten->version == task.version) {
-                    if (reason.isEmpty())
-                        m_unwritten.erase(unwritten);
-                    else
-                        unwritten->failed = true;
-                }
+            Landing landing;
+            Stamp after;
+            if (task.wholeFile.isEmpty()) {
+                landing.reason = task.job();
+            } else {
+                landing = land(task.wholeFile, task.content, task.write, task.links);
+                after = stamp(task.wholeFile);
             }
+            const QString reason = landing.reason;
+            lock.lock();
+            if (!task.wholeFile.isEmpty())
+                noteLanding(task, landing, after);
             if (!task.paths.isEmpty()) {
                 if (!task.done)
                     noteOutcome(task.paths.first(), reason);
@@ -236,6 +313,54 @@ private:
                     Qt::QueuedConnection);
             }
         }
+    }
+
+    // What a whole-file write leaves to do: nothing once the newest bytes are on disk; kept bytes to write again
+    // when they failed; for a newer write made from these bytes, only its own changes.
+    void noteLanding(const Task& task, const Landing& landing, const Stamp& after)
+    {
+        m_written.insert(task.wholeFile, landing.asHanded ? after : Stamp{});
+        const auto newest = m_unwritten.find(task.wholeFile);
+        if (newest == m_unwritten.end())
+            return;
+        if (newest->version != task.version) {
+            if (landing.reason.isEmpty()) {
+                for (Unwritten* later = &*newest; later; later = later->replaced.get())
+                    landedBefore(*later, task.version, landing.asHanded, after);
+            }
+            return;
+        }
+        if (landing.reason.isEmpty()) {
+            m_unwritten.erase(newest);
+        } else if (newest->keep) {
+            kept(*newest, after);
+        } else if (std::shared_ptr<Unwritten> replaced = newest->replaced) {
+            *newest = std::move(*replaced);
+            kept(*newest, after);
+        } else {
+            m_unwritten.erase(newest);
+        }
+    }
+
+    // Bytes that failed to reach the disk wait for the next chance, over the file they were made from: the one
+    // the failed write left (a failed write doesn't touch it), unless they were made from an older one.
+    static void kept(Unwritten& bytes, const Stamp& after)
+    {
+        bytes.failed = true;
+        if (!bytes.content.base)
+            bytes.content.base = after;
+    }
+
+    // An older write of the file landed, and `later` was made from its bytes: the changes it carried from them
+    // are on disk now. Landed as handed over, the file is the version its bytes were made from; made again
+    // from a changed file, it is not, and they are made again in turn.
+    static void landedBefore(Unwritten& later, quint64 version, bool asHanded, const Stamp& after)
+    {
+        later.content.changes.removeIf([version](const Change& change) { return change.version <= version; });
+        if (later.content.base && asHanded)
+            later.content.base = after;
+        if (later.replaced && later.replaced->version <= version)
+            later.replaced.reset();
     }
 
     // A failure is told when it is the first for its file since that file was last written well.
@@ -288,9 +413,10 @@ void writeFile(const QString& path, QByteArray bytes, WriteOptions options)
     task.hasContext = options.context != nullptr;
     task.context = options.context;
     task.done = std::move(options.done);
-    task.job = [path, bytes, permissions = options.permissions, invisible = options.invisible, links = options.links,
-                type = std::move(options.type), creator = std::move(options.creator)] {
-        QString reason = Files::writeAtomically(path, bytes, permissions, links);
+    task.links = options.links;
+    task.write = [path, permissions = options.permissions, invisible = options.invisible, links = options.links,
+                  type = std::move(options.type), creator = std::move(options.creator)](const QByteArray& content) {
+        QString reason = Files::writeAtomically(path, content, permissions, links);
         if (!reason.isEmpty())
             return reason;
         if (invisible)
@@ -299,7 +425,7 @@ void writeFile(const QString& path, QByteArray bytes, WriteOptions options)
             Files::setTypeAndCreator(path, type, creator);
         return reason;
     };
-    writer().addWrite(std::move(task), std::move(bytes));
+    writer().addWrite(std::move(task), std::move(bytes), std::move(options.rebase), options.keepIfFailed);
 }
 
 void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible)

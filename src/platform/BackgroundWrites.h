@@ -17,6 +17,11 @@ class QObject;
 // it is given. Whatever is queued is on disk once settle() returns; the application settles at quit.
 namespace BackgroundWrites {
 
+// Bytes made again from a file that changed after they were made: the file's bytes now (nothing: there is none)
+// in, the bytes to write out; bytes equal to the file's leave it untouched. It runs on the writer thread, so it
+// works only on what it holds by value (no Globals, no window).
+using Rebase = std::function<QByteArray(const std::optional<QByteArray>& now)>;
+
 // A whole-file atomic write (Files::writeAtomically), then the marks asked for. A write of the same path still
 // waiting replaces the earlier one: only the newest content matters. Until the newest bytes are on disk the
 // writer keeps them: intended() hands them to readers, and a write that failed (a full disk) is made again at
@@ -24,6 +29,14 @@ namespace BackgroundWrites {
 // room the file says what the program last meant it to. A failure goes to `done` when there is one (on the
 // event loop, while `context` lives), else to the failure reporter; a repeated write that fails again is
 // told to nobody.
+//
+// Kept bytes land only over the version of the file they were made from (the one whose place their failed
+// write would have taken, "no file" included). Over a file changed since, by another instance or by hand,
+// nothing put there is lost: the write's `rebase` makes its bytes again from the file as it is now (a record
+// is added to it, as the next record would be), and without one the kept bytes are dropped and the file stays
+// as it is. A write with a rebase is a change to what the program meant the file to say before: while older
+// bytes of the file are kept, it carries their changes too, and a rebase makes them all again, oldest first.
+// A write without one is a whole state (the file made anew, the settings saved): it stands on its own.
 struct WriteOptions {
     QFileDevice::Permissions permissions{QFileDevice::ReadOwner | QFileDevice::WriteOwner};
     bool invisible{false};
@@ -33,12 +46,17 @@ struct WriteOptions {
     Files::Links links{Files::Links::Refuse};
     QObject* context{nullptr};
     std::function<void(const QString& reason)> done;
+    Rebase rebase;
+    // False for a state the user is told was not saved (a Settings Save): when the write fails its bytes are
+    // forgotten at once, never written later, and what the file was meant to say before is kept again.
+    bool keepIfFailed{true};
 };
 void writeFile(const QString& path, QByteArray bytes, WriteOptions options);
 void writeFile(const QString& path, QByteArray bytes, QFileDevice::Permissions permissions, bool invisible);
 
 // The newest bytes handed over for `path` that are not on disk yet (queued, being written, or failed and
-// waiting for a retry); nothing when the file on disk is the newest.
+// waiting for a retry); nothing when the file on disk is the newest, or when they were forgotten (a write
+// not kept when it failed, kept bytes dropped over a changed file).
 std::optional<QByteArray> intended(const QString& path);
 
 // Who is told, on the event loop, that a write failed (the old file is kept): once for a file, and
@@ -82,7 +100,8 @@ struct Stamp {
 };
 Stamp stamp(const QString& path);
 // The stamp of `path` right after the writer's last whole-file write of it, whether that succeeded or not
-// (none: not written this run).
+// (none: not written this run, or the file holds other bytes than those handed over: kept bytes were made
+// again from a file changed meanwhile, or dropped).
 Stamp writtenStamp(const QString& path);
 
 // Test seam: while held, queued work waits (settle() still does it all).

@@ -67,7 +67,7 @@ void clearFileLine()
             break;
         }
     }
-    writePreferencesFile(pairs, nullptr, [](const QString& error) {
+    writePreferencesFile(pairs, IfFailed::Forget, nullptr, [](const QString& error) {
         if (!error.isEmpty())
             Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
     });

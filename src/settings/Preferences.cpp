@@ -115,7 +115,7 @@ void CreatePreferencesFile()
     auto read = readPreferencesFile();
     if (!read.exists) {
         read.pairs = newFilePairs();
-        writePreferencesFile(read.pairs, nullptr, [](const QString& error) {
+        writePreferencesFile(read.pairs, IfFailed::Keep, nullptr, [](const QString& error) {
             if (!error.isEmpty())
                 Ui::MsgBox(u"The preferences file could not be created: %1"_s.arg(error));
         });
@@ -200,7 +200,7 @@ void UpdatePreferences()
             {Key::CustomPrompt, CustomPrompt},
             {Key::ContextMaxTokens, contextText},
         };
-        writePreferencesFile(pairs, nullptr, [](const QString& error) {
+        writePreferencesFile(pairs, IfFailed::Forget, nullptr, [](const QString& error) {
             if (!error.isEmpty())
                 Ui::MsgBox(u"The settings could not be saved: %1"_s.arg(error));
         });

@@ -110,7 +110,7 @@ void UpdateUsageIndicator()
     if (const std::optional<usage::MonthUsage> read = usage::usageFileMonth(path, month, &exists); read && exists) {
         totals = usage::totalsOf(*read);
         if (!read->thisMonth)
-            usage::replaceUsageFile(path, usage::emptyFileText(month));
+            usage::startMonth(path, month);
     }
     const QString level = UsageLevelFromTotals(totals.costMicroUSD, totals.tokens());
 
@@ -194,7 +194,16 @@ void NotifySharedUsageLevel(const QString& level)
     const bool high = !isModerate(level) || UsageAlertAlreadyRecorded(usage::LevelHigh);
     UsageAlertsGiven.append(givenKey(month, level));
     const QString path = alertsFilePath();
-    BackgroundWrites::writeFile(path, usage::alertsFileText(month, moderate, high), Files::PrivateFile, true);
+    BackgroundWrites::WriteOptions options;
+    options.permissions = Files::PrivateFile;
+    options.invisible = true;
+    // Over a file another instance wrote meanwhile, the levels it noted stay noted beside ours.
+    options.rebase = [month, moderate, high](const std::optional<QByteArray>& now) {
+        const QString text = now ? QString::fromUtf8(*now) : QString();
+        return usage::alertsFileText(month, moderate || usage::alertRecorded(text, month, usage::LevelModerate),
+                                     high || usage::alertRecorded(text, month, usage::LevelHigh));
+    };
+    BackgroundWrites::writeFile(path, usage::alertsFileText(month, moderate, high), std::move(options));
     showAfterNextPaint(usage::alertWarning(level));
 }
 

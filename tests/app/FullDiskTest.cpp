@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "settings/Preferences.h"
+#include "settings/PreferencesWindow.h"
 #include "settings/SettingsGlobals.h"
 #include "settings/core/DataFolders.h"
 #include "settings/core/PreferencesFile.h"
@@ -25,6 +26,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QLineEdit>
 #include <QDirIterator>
 #include <QImage>
 
@@ -139,6 +141,38 @@ const Row ROWS[] = {
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+QString fontSizeIn(const QString& path)
+{
+    for (const settings::PrefPair& pair : settings::parsePreferences(readFile(path))) {
+        if (pair.key == settings::Key::FontSize)
+            return pair.value;
+    }
+    return {};
+}
+
+// The preferences file as another writer leaves it: the font size changed, the rest as it was.
+QByteArray withFontSize(const QString& path, const QString& size)
+{
+    settings::PrefPairs pairs = settings::parsePreferences(readFile(path));
+    for (settings::PrefPair& pair : pairs) {
+        if (pair.key == settings::Key::FontSize)
+            pair.value = size;
+    }
+    return settings::formatPreferences(pairs);
+}
+
+// A Save of the settings window with the font size typed.
+void saveFontSize(const char* size)
+{
+    PreferencesWindow::instance().FontSizeInput->setText(QString::fromLatin1(size));
+    Globals::UpdatePreferences();
+}
+
+QString quotaLine()
+{
+    return QString::fromUtf8(readFile(DataFolders::configFile())).split(u'\n').value(imagegen::QUOTA_LINE - 1);
+}
 
 // Every file under the folders, with its bytes.
 std::map<QString, QByteArray> filesUnder(const QStringList& folders)
@@ -306,5 +340,124 @@ TEST_F(FullDiskTest, FreedDiskMakesEveryFileRight)
         EXPECT_EQ(usage::totalsOf(recorded).images, 2 + c.imagesAfter) << readFile(usageFile).toStdString();
         Globals::UsageAlertsGiven.clear();
         EXPECT_TRUE(Globals::UsageAlertAlreadyRecorded(usage::LevelHigh));
+    }
+}
+
+// A Save that failed on the full disk is not written later: the user was told it could not be saved, and the
+// file he then edits by hand (or a backup restores) keeps what he put there, also after the retry every minute
+// and at quit. Meanwhile the program reads the file, not the Save it dropped.
+TEST_F(FullDiskTest, AHandEditAfterAFailedSaveSurvivesTheRetry)
+{
+    const QString prefs = settings::preferencesFilePath();
+    saveFontSize("12");
+    BackgroundWrites::settle();
+    ASSERT_EQ(fontSizeIn(prefs), u"12"_s);
+    {
+        Files::ScopedFullDisk full;
+        saveFontSize("13");
+        BackgroundWrites::settle();
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    }
+    EXPECT_EQ(takeMessages(), QStringList{u"The settings could not be saved: No space left on device"_s});
+    EXPECT_EQ(BackgroundWrites::intended(prefs), std::nullopt);
+
+    // Edited in place, as an editor saving through the file does.
+    const QByteArray edited = withFontSize(prefs, u"20"_s);
+    {
+        QFile file(prefs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(edited), edited.size());
+    }
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    Globals::SetImageGenTokenCount(10); // the next good write
+    BackgroundWrites::settle();
+    drainEvents();
+    EXPECT_EQ(readFile(prefs), edited);
+    EXPECT_EQ(settings::formatPreferences(settings::readPreferencesFile().pairs), edited);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+}
+
+// Two instances on one home: this one's chat, image, alert and Save fail on the full disk; once there is room the
+// other one (which never failed, or was restarted meanwhile) records a chat and two images, spends two images,
+// notes the Moderate alert and saves font size 15. What this one kept is then added to the files as they are now,
+// whether a retry or its next record brings it: every record of both is counted, the allowance has both spends
+// taken off, both alerts are noted, and the other's Save stands.
+TEST_F(FullDiskTest, AnotherInstancesRecordsAndSaveSurvive)
+{
+    const QString usageFile = usage::usageFilePath();
+    const QString alerts = DataFolders::appDataFolder() + u"/usage-alerts"_s;
+    const QString prefs = settings::preferencesFilePath();
+    const QString month = usage::currentMonth();
+    const QString model = u"gpt-4o-mini"_s;
+    struct Case {
+        const char* name;
+        std::function<void()> nextChance;
+        double ownInput; // this instance's chat tokens in the end
+    };
+    const Case cases[] = {
+        {"a retry", [] { BackgroundWrites::retryFailed(); }, 100},
+        {"this one's next record", [&] { Globals::RecordAPIUsage(u"gpt-4o-mini"_s, 1000, 0, 0, 0, u"1"_s); }, 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::APIKey.clear();
+        Globals::UsageAlertsGiven.clear();
+        ASSERT_TRUE(Globals::SetImageGenTokenCount(24));
+        saveFontSize("12");
+        put(usageFile, "");
+        QFile::remove(alerts);
+        BackgroundWrites::settle();
+        drainEvents();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+        {
+            Files::ScopedFullDisk full;
+            Globals::RecordAPIUsage(model, 100, 200, 0, 30, u"1"_s);
+            Globals::RecordAPIUsage(usage::ImageModel, 5, 0, 1, 40, u"1"_s);
+            Globals::UpdateImageGenTokens();
+            Globals::NotifySharedUsageLevel(usage::LevelHigh);
+            saveFontSize("13");
+            BackgroundWrites::settle();
+            ASSERT_TRUE(waitUntil([&] { return messages.size() >= 5; }));
+            drainEvents();
+        }
+        takeMessages();
+
+        // The other instance, as its writer leaves the files: each renamed over ours.
+        usage::MonthUsage theirs;
+        usage::addRecord(theirs, model, 1, 2, 0, 3, u"1"_s);
+        usage::addRecord(theirs, usage::ImageModel, 4, 0, 1, 5, u"1"_s);
+        usage::addRecord(theirs, usage::ImageModel, 4, 0, 1, 5, u"1"_s);
+        put(usageFile, usage::fileText(month, theirs));
+        put(DataFolders::configFile(), readFile(DataFolders::configFile())
+                                           .replace(imagegen::quotaLine(24, imagegen::currentMonth()).toUtf8(),
+                                                    imagegen::quotaLine(22, imagegen::currentMonth()).toUtf8()));
+        ASSERT_EQ(quotaLine(), imagegen::quotaLine(22, imagegen::currentMonth()));
+        put(alerts, usage::alertsFileText(month, true, false));
+        put(prefs, withFontSize(prefs, u"15"_s));
+
+        c.nextChance();
+        BackgroundWrites::settle();
+        drainEvents();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u" | "_s).toStdString();
+        const usage::MonthUsage recorded = usage::readMonth(QString::fromUtf8(readFile(usageFile)), month);
+        const usage::Totals totals = usage::totalsOf(recorded);
+        EXPECT_EQ(totals.images, 3) << readFile(usageFile).toStdString();
+        EXPECT_EQ(totals.inputTokens, 1 + 4 + 4 + c.ownInput + 5) << readFile(usageFile).toStdString();
+        EXPECT_EQ(totals.outputTokens, 2 + 200);
+        EXPECT_EQ(totals.costMicroUSD, 3 + 5 + 5 + 30 + 40);
+        EXPECT_EQ(quotaLine(), imagegen::quotaLine(21, imagegen::currentMonth()));
+        Globals::UsageAlertsGiven.clear();
+        EXPECT_TRUE(Globals::UsageAlertAlreadyRecorded(usage::LevelModerate));
+        EXPECT_TRUE(Globals::UsageAlertAlreadyRecorded(usage::LevelHigh));
+        EXPECT_EQ(fontSizeIn(prefs), u"15"_s);
+        for (const QString& path : {usageFile, alerts, prefs, DataFolders::configFile()})
+            EXPECT_EQ(BackgroundWrites::intended(path), std::nullopt) << path.toStdString();
+
+        // This instance goes on from the files as they are now.
+        Globals::RecordAPIUsage(model, 7, 0, 0, 0, u"1"_s);
+        BackgroundWrites::settle();
+        EXPECT_EQ(usage::totalsOf(usage::readMonth(QString::fromUtf8(readFile(usageFile)), month)).inputTokens,
+                  totals.inputTokens + 7);
     }
 }

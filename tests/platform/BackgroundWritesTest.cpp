@@ -219,3 +219,135 @@ TEST_F(BackgroundWritesTest, AWriteWithAnAnswerTellsItsOwnFailure)
     EXPECT_EQ(answers.last(), QString());
     EXPECT_EQ(readFile(prefs), "three");
 }
+
+namespace {
+
+// A record as the usage and alerts files take them: a line added to the file as it is.
+BackgroundWrites::Rebase adding(const QByteArray& line)
+{
+    return [line](const std::optional<QByteArray>& now) { return now.value_or(QByteArray()) + line; };
+}
+
+void writeKept(const QString& path, const QByteArray& bytes, BackgroundWrites::Rebase rebase)
+{
+    BackgroundWrites::WriteOptions options;
+    options.rebase = std::move(rebase);
+    BackgroundWrites::writeFile(path, bytes, std::move(options));
+    BackgroundWrites::settle(path);
+}
+
+} // namespace
+
+// Kept bytes land only over the version of the file they were made from. Over a file changed since, whoever
+// changed it, nothing put there is lost: records kept are added to it as it is now, oldest first, whether a
+// retry or the next record brings them; a whole state is dropped and the file stays as it is.
+TEST_F(BackgroundWritesTest, KeptBytesLandOnlyOverTheFileTheyWereMadeFrom)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: no file
+        std::function<void(const QString& path)> change;
+    };
+    const Case cases[] = {
+        {"edited by hand in place", "ours\n",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // the same file, truncated: no new inode
+             file.write("edited by hand\n");
+         }},
+        {"renamed over by another writer", "ours\n",
+         [](const QString& path) { ASSERT_TRUE(Files::writeAtomically(path, "another's\n").isEmpty()); }},
+        {"made where there was none", nullptr,
+         [](const QString& path) { ASSERT_TRUE(Files::writeAtomically(path, "another's\n").isEmpty()); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool nextRecord : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nextRecord ? ", then a record" : ", then a retry"));
+            const QString records = dir.filePath(u"records"_s);
+            const QString state = dir.filePath(u"state"_s);
+            QFile::remove(records);
+            QFile::remove(state);
+            const QByteArray before = c.before ? QByteArray(c.before) : QByteArray();
+            if (c.before) {
+                ASSERT_TRUE(Files::writeAtomically(records, before).isEmpty());
+                ASSERT_TRUE(Files::writeAtomically(state, before).isEmpty());
+            }
+            {
+                Files::ScopedFullDisk full;
+                writeKept(records, before + "1\n", adding("1\n"));
+                writeKept(records, before + "1\n2\n", adding("2\n"));
+                writeKept(state, "our whole state\n", {});
+            }
+            EXPECT_EQ(BackgroundWrites::intended(records), before + "1\n2\n");
+            c.change(records);
+            c.change(state);
+            const QByteArray changed = readFile(records);
+
+            if (nextRecord) {
+                writeKept(records, before + "1\n2\n3\n", adding("3\n"));
+                BackgroundWrites::settle();
+                EXPECT_EQ(readFile(records), changed + "1\n2\n3\n");
+            } else {
+                BackgroundWrites::retryFailed();
+                BackgroundWrites::settle();
+                EXPECT_EQ(readFile(records), changed + "1\n2\n");
+            }
+            EXPECT_EQ(readFile(state), changed);
+            EXPECT_EQ(BackgroundWrites::intended(records), std::nullopt);
+            EXPECT_EQ(BackgroundWrites::intended(state), std::nullopt);
+            // What landed is not what was handed over: a copy of that is out of date.
+            EXPECT_FALSE(BackgroundWrites::writtenStamp(records).exists);
+            // Nothing is left to land later over what is there now.
+            writeKept(records, "a state of ours, later\n", {});
+            BackgroundWrites::retryFailed();
+            BackgroundWrites::settle();
+            EXPECT_EQ(readFile(records), "a state of ours, later\n");
+            EXPECT_EQ(readFile(state), changed);
+        }
+    }
+    drainEvents();
+    takeMessages();
+}
+
+// A write not kept when it fails (a Save the user is told could not be saved) is forgotten at once: readers see
+// the file again, and nothing writes it later. What was kept before it is kept again in its place.
+TEST_F(BackgroundWritesTest, AWriteNotKeptIsForgottenWhenItFails)
+{
+    QTemporaryDir dir;
+    const QString prefs = dir.filePath(u"prefs"_s);
+    QStringList answers;
+    const auto save = [&](const char* text) {
+        BackgroundWrites::WriteOptions options;
+        options.keepIfFailed = false;
+        options.done = [&answers](const QString& reason) { answers.append(reason); };
+        BackgroundWrites::writeFile(prefs, text, std::move(options));
+        BackgroundWrites::settle(prefs);
+        drainEvents();
+    };
+    {
+        Files::ScopedFullDisk full;
+        BackgroundWrites::writeFile(prefs, "made new", Files::PrivateFile, false); // kept
+        BackgroundWrites::settle(prefs);
+        save("saved");
+        EXPECT_EQ(answers, QStringList{u"No space left on device"_s});
+        EXPECT_EQ(BackgroundWrites::intended(prefs), "made new");
+    }
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    EXPECT_EQ(readFile(prefs), "made new");
+
+    {
+        Files::ScopedFullDisk full;
+        save("saved again");
+    }
+    EXPECT_EQ(BackgroundWrites::intended(prefs), std::nullopt);
+    BackgroundWrites::retryFailed();
+    BackgroundWrites::settle();
+    EXPECT_EQ(readFile(prefs), "made new");
+    save("saved at last");
+    EXPECT_EQ(answers, (QStringList{u"No space left on device"_s, u"No space left on device"_s, QString()}));
+    EXPECT_EQ(readFile(prefs), "saved at last");
+    drainEvents();
+    takeMessages();
+}

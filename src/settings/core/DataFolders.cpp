@@ -67,6 +67,9 @@ Outcome createConfigFile()
     BackgroundWrites::WriteOptions options;
     options.type = "pref";
     options.creator = "BRWK";
+    // Kept after a failed write, it is made only while there is still no file: one another instance made
+    // meanwhile stays as it is, and a spend kept with ours is counted in it.
+    options.rebase = [](const std::optional<QByteArray>& now) { return now ? *now : newConfigContents(); };
     BackgroundWrites::writeFile(path, newConfigContents(), std::move(options));
     return {true, {}};
 }

@@ -231,7 +231,8 @@ bool preferencesFileExists()
     return BackgroundWrites::intended(path) || file.exists() || file.isSymLink();
 }
 
-void writePreferencesFile(const PrefPairs& pairs, QObject* context, std::function<void(const QString& reason)> done)
+void writePreferencesFile(const PrefPairs& pairs, IfFailed ifFailed, QObject* context,
+                          std::function<void(const QString& reason)> done)
 {
     const QString folder = Paths::preferencesFolder();
     if (!QDir().mkpath(folder)) {
@@ -245,6 +246,7 @@ void writePreferencesFile(const PrefPairs& pairs, QObject* context, std::functio
     options.links = Files::Links::Follow;
     options.context = context;
     options.done = std::move(done);
+    options.keepIfFailed = ifFailed == IfFailed::Keep;
     BackgroundWrites::writeFile(preferencesFilePath(), formatPreferences(pairs), std::move(options));
 }
 

@@ -94,9 +94,15 @@ ReadResult readPreferencesFile();
 // Whether there is a preferences file, on disk or on its way there, or a link in its place.
 bool preferencesFileExists();
 
+// What becomes of a write that fails. A Save the user is told could not be saved is forgotten: it is never
+// written later (over a file that may be newer by then), and reads see the file again. The file made at first
+// start is kept and written at the next chance, but only while there is still no file.
+enum class IfFailed { Keep, Forget };
+
 // Handed to the writer thread (a flush to disk can take seconds): atomic; a new file is private to the user
 // (0600); type "pref" and creator BRWK afterwards. A read made meanwhile sees these pairs. `done` gets "" or
 // the reason it failed, on the event loop while `context` lives (at once when the folder can't be made).
-void writePreferencesFile(const PrefPairs& pairs, QObject* context, std::function<void(const QString& reason)> done);
+void writePreferencesFile(const PrefPairs& pairs, IfFailed ifFailed, QObject* context,
+                          std::function<void(const QString& reason)> done);
 
 } // namespace settings

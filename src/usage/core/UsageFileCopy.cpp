@@ -38,20 +38,37 @@ Copy& current(const QString& path)
     if (c.loaded && c.path == path && !changedOnDisk(c))
         return c;
     c.path = path;
-    c.seen = BackgroundWrites::stamp(path);
-    c.text = readSmallFile(path, &c.exists);
     c.loaded = true;
     c.written = false;
+    // Bytes kept after a failed write hold records the disk doesn't have yet: they are the file as this run
+    // means it (the writer adds them to the file as it is, should someone else change it meanwhile).
+    if (const std::optional<QByteArray> kept = BackgroundWrites::intended(path)) {
+        c.seen = BackgroundWrites::stamp(path);
+        c.text = QString::fromUtf8(*kept);
+        c.exists = true;
+        c.written = true;
+        return c;
+    }
+    c.seen = BackgroundWrites::stamp(path);
+    c.text = readSmallFile(path, &c.exists);
     return c;
 }
 
-void keepAndWrite(Copy& c, const QByteArray& text)
+// Hands the new text to the writer with the change it makes, so that bytes kept after a failed write can be
+// made again from the file as someone else left it.
+void keepAndWrite(Copy& c, const QByteArray& text, BackgroundWrites::Rebase change)
 {
     c.text = QString::fromUtf8(text);
     c.exists = true;
     c.written = true;
-    BackgroundWrites::writeFile(c.path, text, Files::PrivateFile, true);
+    BackgroundWrites::WriteOptions options;
+    options.permissions = Files::PrivateFile;
+    options.invisible = true;
+    options.rebase = std::move(change);
+    BackgroundWrites::writeFile(c.path, text, std::move(options));
 }
+
+QString textOf(const std::optional<QByteArray>& bytes) { return bytes ? QString::fromUtf8(*bytes) : QString(); }
 
 } // namespace
 
@@ -71,12 +88,23 @@ RecordResult recordUsage(const QString& path, const QString& month, const QStrin
     // The month's earlier totals are out of reach: this record is lost rather than written over them.
     if (!c.text)
         return RecordResult::Unreadable;
-    MonthUsage usage = readMonth(*c.text, month);
-    addRecord(usage, model, inputTokens, outputTokens, images, costMicroUSD, sharedFlag);
-    keepAndWrite(c, fileText(month, usage));
+    const auto record = [=](const QString& text) {
+        MonthUsage usage = readMonth(text, month);
+        addRecord(usage, model, inputTokens, outputTokens, images, costMicroUSD, sharedFlag);
+        return fileText(month, usage);
+    };
+    keepAndWrite(c, record(*c.text), [record](const std::optional<QByteArray>& now) { return record(textOf(now)); });
     return RecordResult::Written;
 }
 
-void replaceUsageFile(const QString& path, const QByteArray& text) { keepAndWrite(current(path), text); }
+void startMonth(const QString& path, const QString& month)
+{
+    keepAndWrite(current(path), emptyFileText(month), [month](const std::optional<QByteArray>& now) {
+        // Someone else started the month already, and may have recorded into it since.
+        if (now && readMonth(textOf(now), month).thisMonth)
+            return *now;
+        return emptyFileText(month);
+    });
+}
 
 } // namespace usage

@@ -23,7 +23,7 @@ std::optional<MonthUsage> usageFileMonth(const QString& path, const QString& mon
 RecordResult recordUsage(const QString& path, const QString& month, const QString& model, double inputTokens,
                          double outputTokens, double images, double costMicroUSD, const QString& sharedFlag);
 
-// Replaces the file's whole text (a month started afresh).
-void replaceUsageFile(const QString& path, const QByteArray& text);
+// Starts the month afresh: the file of another month is replaced by an empty one of `month`.
+void startMonth(const QString& path, const QString& month);
 
 } // namespace usage
