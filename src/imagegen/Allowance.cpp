@@ -110,7 +110,13 @@ int GetImageGenTokens()
 bool SetImageGenTokenCount(int count, QObject* context, std::function<void(bool stored)> stored)
 {
     count = std::clamp(count, 0, imagegen::MONTHLY_IMAGES);
-    if (!storeImageGenTokenCount(count, countForMonth(count, imagegen::currentMonth()), context, std::move(stored)))
+    const QString month = imagegen::currentMonth();
+    // A count whose storing is told (the reset) stands whatever the file counts by then, as the user is told;
+    // the month's renewal leaves a month someone else has counted already.
+    QuotaChange change = stored
+                             ? QuotaChange([line = imagegen::quotaLine(count, month)](const QString&) { return line; })
+                             : countForMonth(count, month);
+    if (!storeImageGenTokenCount(count, std::move(change), context, std::move(stored)))
         return false;
     ImageGenMaxTokens = count;
     return true;

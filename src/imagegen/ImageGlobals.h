@@ -19,7 +19,8 @@ int GetImageGenTokens();
 // that fails is made again once there is room (over a file another instance changed meanwhile, only when that
 // file doesn't count this month yet). False when there is no config file to write into. `stored`, when given, is
 // told on the event loop (while `context` lives) whether the write reached the disk, and a write it is told
-// failed is not made later; without it, a failure is told as every failed write is.
+// failed is not made later, while one it is told stored sets the count whatever the file counted; without it, a
+// failure is told as every failed write is.
 bool SetImageGenTokenCount(int count, QObject* context = nullptr, std::function<void(bool stored)> stored = {});
 // Spends one image of the allowance, and disables Generate and the prompt when none is left.
 void UpdateImageGenTokens();

@@ -461,3 +461,33 @@ TEST_F(FullDiskTest, AnotherInstancesRecordsAndSaveSurvive)
                   totals.inputTokens + 7);
     }
 }
+
+// A reset says the allowance is full again: made over a spend still kept and a file another instance changed
+// meanwhile, it still leaves the full count, as it tells.
+TEST_F(FullDiskTest, AResetOverAKeptSpendLeavesTheFullCount)
+{
+    const QString month = imagegen::currentMonth();
+    ASSERT_TRUE(Globals::SetImageGenTokenCount(24));
+    BackgroundWrites::settle();
+    drainEvents();
+    {
+        Files::ScopedFullDisk full;
+        Globals::UpdateImageGenTokens();
+        BackgroundWrites::settle();
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+        drainEvents();
+    }
+    takeMessages();
+    put(DataFolders::configFile(),
+        readFile(DataFolders::configFile())
+            .replace(imagegen::quotaLine(24, month).toUtf8(), imagegen::quotaLine(22, month).toUtf8()));
+    ASSERT_EQ(quotaLine(), imagegen::quotaLine(22, month));
+
+    std::optional<bool> told;
+    ASSERT_TRUE(Globals::SetImageGenTokenCount(24, nullptr, [&told](bool stored) { told = stored; }));
+    BackgroundWrites::settle();
+    ASSERT_TRUE(waitUntil([&] { return told.has_value(); }));
+    EXPECT_TRUE(*told);
+    EXPECT_EQ(quotaLine(), imagegen::quotaLine(24, month));
+    EXPECT_EQ(BackgroundWrites::intended(DataFolders::configFile()), std::nullopt);
+}
